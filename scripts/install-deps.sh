@@ -1,0 +1,52 @@
+#!/bin/sh
+# Installs the Debian packages that a build or a test needs.
+#   scripts/install-deps.sh native   compilers, CMake and the native test libraries
+#   scripts/install-deps.sh windows  the MinGW-w64 cross compilers for x64 and x86
+#   scripts/install-deps.sh wine     Wine for 64-bit and 32-bit programs
+#   scripts/install-deps.sh fuzz     clang with libFuzzer and the sanitizer runtimes
+# Several groups may be named at once. Packages already present are skipped, so
+# a second run costs a second. Without root it lists what is missing and stops.
+set -eu
+
+native_pkgs="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev python3"
+windows_pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686"
+wine_pkgs="wine wine64 wine32:i386"
+fuzz_pkgs="clang libclang-rt-14-dev"
+
+[ $# -gt 0 ] || set -- native windows wine
+
+wanted=""
+need_i386=no
+for group in "$@"; do
+    case "$group" in
+        native)  wanted="$wanted $native_pkgs" ;;
+        windows) wanted="$wanted $windows_pkgs" ;;
+        wine)    wanted="$wanted $wine_pkgs"; need_i386=yes ;;
+        fuzz)    wanted="$wanted $fuzz_pkgs" ;;
+        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs"; need_i386=yes ;;
+        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, all)" >&2; exit 2 ;;
+    esac
+done
+
+missing=""
+for p in $wanted; do
+    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $p"
+    fi
+done
+[ -n "$missing" ] || exit 0
+
+if [ "$(id -u)" != 0 ]; then
+    echo "install-deps: these Debian packages are missing:$missing" >&2
+    [ "$need_i386" = no ] || echo "install-deps: wine32:i386 needs 'dpkg --add-architecture i386' first" >&2
+    echo "install-deps: install them as root (apt-get install$missing) and run this again" >&2
+    exit 1
+fi
+
+echo "install-deps: installing$missing"
+if [ "$need_i386" = yes ] && ! dpkg --print-foreign-architectures | grep -qx i386; then
+    dpkg --add-architecture i386
+fi
+export DEBIAN_FRONTEND=noninteractive
+apt-get update -qq
+apt-get install -y -qq --no-install-recommends $missing >/dev/null

@@ -1,0 +1,20 @@
+#!/bin/sh
+# Builds everything and runs all the tests: the native unit tests and the
+# checks of the real Windows builds. Installs what it needs first.
+set -eu
+cd "$(dirname "$0")/.."
+jobs=$(nproc 2>/dev/null || echo 2)
+
+scripts/install-deps.sh native windows wine
+
+echo "== building the native tests"
+cmake --preset native >/dev/null
+cmake --build build/native -j "$jobs"
+for preset in windows-x64 windows-x86; do
+    echo "== building hatkeys.exe ($preset)"
+    cmake --preset "$preset" >/dev/null
+    cmake --build "build/$preset" -j "$jobs"
+done
+
+echo "== running the tests"
+ctest --test-dir build/native --output-on-failure -j "$jobs"

@@ -1,0 +1,47 @@
+#include "main.h"
+
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "joystick.h"
+#include "keyboard.h"
+#include "model.h"
+#include "profile.h"
+
+int start_up(int argc, char** argv) {
+    std::string path = argc > 1 ? argv[1] : "default.ini";
+    {
+        std::ifstream pr(path);
+        if (pr.fail()) {
+            std::cerr << "Failed to read file " << path << std::endl;
+            return 0;
+        }
+        if (!load_profile(pr)) return 0;
+    }
+    return prepare_joystick();
+}
+
+void change(DWORD hat_dir, int up_button) {
+    int wanted;
+    if (hat_dir <= max_hat_reading) {
+        wanted = profile[up_button ? 1 : 0][hat_dir / sector_width];
+    } else {
+        wanted = up_button ? profile_up : 0;
+    }
+    update_state(wanted);
+}
+
+void poll_pass() {
+    DWORD current_status = 0;
+    int button_pressed = 0;
+    getstatus(current_status, button_pressed);
+    change(current_status, button_pressed);
+}
+
+void polling_loop() {
+    for (;;) {
+        poll_pass();
+        Sleep(100);
+    }
+}

@@ -1,0 +1,14 @@
+#include "model.h"
+
+const char cdir[7] = "LRUDFB";
+const int directions[6] = {VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN};
+
+int profile[2][8] = {};
+int profile_up = 0;
+
+int use_extended = 1;
+int button_no = -1;
+int print_log = 0;
+
+int joyid = -1;
+int state = 0;

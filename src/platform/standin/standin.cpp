@@ -1,0 +1,130 @@
+#include "standin.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace standin {
+
+UINT num_devs;
+std::vector<device> devices;
+DWORD pov;
+UINT button_word;
+MMRESULT pos_ex_result;
+MMRESULT pos_result;
+std::vector<joy_call> joy_calls;
+
+std::vector<INPUT> sent;
+std::vector<int> sent_sizes;
+std::vector<UINT> send_counts;
+UINT send_result;
+DWORD last_error;
+LPARAM extra_info;
+std::vector<DWORD> sleeps;
+int sleeps_before_stop;
+bool record;
+unsigned long joy_call_count;
+unsigned long send_call_count;
+
+void reset() {
+    record = true;
+    joy_call_count = 0;
+    send_call_count = 0;
+    num_devs = 0;
+    devices.clear();
+    pov = JOY_POVCENTERED;
+    button_word = 0;
+    pos_ex_result = JOYERR_NOERROR;
+    pos_result = JOYERR_NOERROR;
+    joy_calls.clear();
+    sent.clear();
+    sent_sizes.clear();
+    send_counts.clear();
+    send_result = 1;
+    last_error = 0;
+    extra_info = 0;
+    sleeps.clear();
+    sleeps_before_stop = -1;
+}
+
+WORD scan_code(int vk) {
+    switch (vk) {
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_PRIOR: return 0x49;
+    case VK_NEXT: return 0x51;
+    case VK_UP: return 0x48;
+    case VK_DOWN: return 0x50;
+    case VK_HOME: return 0x47;
+    default: return 0;
+    }
+}
+
+namespace {
+void log_joy_call(const char* function, UINT id, UINT size, DWORD flags) {
+    ++joy_call_count;
+    if (record) joy_calls.push_back({function, id, size, flags});
+}
+
+// Runs reset() before any test touches the stand-in.
+struct initial_reset {
+    initial_reset() { reset(); }
+} initial_reset_instance;
+}  // namespace
+
+}  // namespace standin
+
+using namespace standin;
+
+UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize) {
+    ++send_call_count;
+    if (record) {
+        send_counts.push_back(cInputs);
+        sent_sizes.push_back(cbSize);
+        sent.insert(sent.end(), pInputs, pInputs + cInputs);
+    }
+    return send_result ? cInputs : 0;
+}
+
+UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType) {
+    return uMapType == MAPVK_VK_TO_VSC ? scan_code(static_cast<int>(uCode)) : 0;
+}
+
+LPARAM WINAPI GetMessageExtraInfo() { return extra_info; }
+
+DWORD WINAPI GetLastError() { return last_error; }
+
+void WINAPI Sleep(DWORD dwMilliseconds) {
+    if (record) sleeps.push_back(dwMilliseconds);
+    if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+}
+
+UINT WINAPI joyGetNumDevs() {
+    log_joy_call("joyGetNumDevs", 0, 0, 0);
+    return num_devs;
+}
+
+MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
+    log_joy_call("joyGetDevCapsA", static_cast<UINT>(uJoyID), cbjc, 0);
+    if (uJoyID >= devices.size()) return JOYERR_PARMS;
+    const device& d = devices[uJoyID];
+    if (d.caps_result != JOYERR_NOERROR) return d.caps_result;
+    pjc->wCaps = d.caps;
+    pjc->wNumButtons = d.buttons;
+    std::memcpy(pjc->szPname, d.name.data(), std::min<std::size_t>(d.name.size(), sizeof pjc->szPname));
+    return JOYERR_NOERROR;
+}
+
+MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji) {
+    log_joy_call("joyGetPosEx", uJoyID, pji->dwSize, pji->dwFlags);
+    if (pos_ex_result != JOYERR_NOERROR) return pos_ex_result;
+    pji->dwPOV = pov;
+    pji->dwButtons = button_word;
+    return JOYERR_NOERROR;
+}
+
+MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
+    log_joy_call("joyGetPos", uJoyID, sizeof *pji, 0);
+    if (pos_result != JOYERR_NOERROR) return pos_result;
+    pji->wButtons = button_word;
+    return JOYERR_NOERROR;
+}

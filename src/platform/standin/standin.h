@@ -1,0 +1,69 @@
+// Controls of the stand-in platform for native tests: a scripted joystick
+// service and a recorder of every keyboard event passed to SendInput.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+namespace standin {
+
+// One joystick id as joyGetDevCapsA answers for it.
+struct device {
+    MMRESULT caps_result = JOYERR_NOERROR;  // non-zero: the query fails
+    UINT caps = 0;                          // wCaps
+    UINT buttons = 0;                       // wNumButtons
+    std::string name;                       // copied into szPname, at most 32 bytes, no NUL added
+};
+
+// One call into the joystick service.
+struct joy_call {
+    std::string function;  // "joyGetNumDevs", "joyGetDevCapsA", "joyGetPosEx", "joyGetPos"
+    UINT id = 0;
+    UINT size = 0;   // the record size passed (joyGetDevCapsA) or set in dwSize (joyGetPosEx)
+    DWORD flags = 0; // dwFlags of joyGetPosEx
+};
+
+// The joystick: joyGetNumDevs answers num_devs; ids beyond `devices` fail
+// with JOYERR_PARMS. The polls answer with the fields below; a failing
+// query, like the platform's, leaves the record as it was given.
+extern UINT num_devs;
+extern std::vector<device> devices;
+extern DWORD pov;
+extern UINT button_word;
+extern MMRESULT pos_ex_result;
+extern MMRESULT pos_result;
+extern std::vector<joy_call> joy_calls;
+
+// The keyboard: every record passed to SendInput, with the size given.
+// SendInput answers send_result (1, or 0 to refuse) and GetLastError then
+// answers last_error. MapVirtualKeyA maps the seven keys the program uses to
+// the scan codes of a US layout, anything else to 0.
+extern std::vector<INPUT> sent;
+extern std::vector<int> sent_sizes;
+extern std::vector<UINT> send_counts;
+extern UINT send_result;
+extern DWORD last_error;
+extern LPARAM extra_info;
+extern std::vector<DWORD> sleeps;
+
+// Sleep throws stop_loop once it has been called this many times (never
+// while negative), so that a test can run the endless polling loop for a
+// number of passes.
+struct stop_loop {};
+extern int sleeps_before_stop;
+
+// Counts of calls, kept also while `record` is false. With record false the
+// stand-in stores nothing, so that a benchmark sees only the program's own
+// allocations.
+extern bool record;
+extern unsigned long joy_call_count;
+extern unsigned long send_call_count;
+
+// Back to a machine with no joystick and a keyboard that takes every event.
+void reset();
+
+// The scan code of a virtual key, as the stand-in maps it.
+WORD scan_code(int vk);
+
+}  // namespace standin

@@ -1,0 +1,218 @@
+#include "main.h"
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+const int L = 1, R = 2, U = 4, F = 16, B = 32;
+
+class wanted_mask : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        // A different mask in every cell, so that the cell taken shows.
+        for (int s = 0; s < 8; ++s) {
+            profile[0][s] = s + 1;
+            profile[1][s] = s + 9;
+        }
+        profile_up = 40;
+        state = 63;  // never wanted: every change() is a transition
+    }
+};
+
+TEST_F(wanted_mask, comes_from_the_row_and_sector_of_the_reading) {
+    const struct {
+        DWORD hat;
+        int up;
+        int mask;
+    } cases[] = {
+        {0, 0, 1},      {4499, 0, 1},    {4500, 0, 2},     {35999, 0, 8},    {18000, 0, 5},
+        {0, 1, 9},      {35999, 1, 16},  {4500, 2, 10},    {9000, -1, 11},   {36000, 0, 0},
+        {65534, 0, 0},  {65535, 0, 0},   {65536, 0, 0},    {36000, 1, 40},   {65535, 1, 40},
+        {65536, 7, 40}, {4294967295u, 1, 40},
+    };
+    for (const auto& c : cases) {
+        state = 63;
+        change(c.hat, c.up);
+        EXPECT_EQ(state, c.mask) << c.hat << " " << c.up;
+    }
+}
+
+class poll : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        joyid = 0;
+    }
+};
+
+TEST_F(poll, the_road_of_one_event) {
+    print_log = 1;
+    button_no = 2;
+    profile[1][7] = F | L | U;
+    standin::pov = 31500;
+    standin::button_word = 2;
+    captured c = capture([] { poll_pass(); });
+    EXPECT_EQ(c.err, "Dir  315 up\n");
+    EXPECT_EQ(c.out, "LUF\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"down L", "down U", "down F"}));
+    EXPECT_EQ(state, 21);
+
+    standin::sent.clear();
+    c = capture([] { poll_pass(); });  // same readings: nothing
+    EXPECT_EQ(c.out + c.err, "");
+    EXPECT_TRUE(standin::sent.empty());
+
+    standin::pov = 65535;
+    standin::button_word = 0;
+    c = capture([] { poll_pass(); });
+    EXPECT_EQ(c.err, "Dir  off   \n-R\n-D\n-B\n");
+    EXPECT_EQ(c.out, " None\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F", "down R", "up R", "down D",
+                                                       "up D", "down B", "up B", "down Home", "up Home"}));
+}
+
+TEST_F(poll, an_unplugged_stick_releases_the_keys_instead_of_holding_forward) {
+    profile[0][0] = F;
+    profile[0][2] = R;
+    standin::pov = 9000;
+    poll_pass();
+    EXPECT_EQ(state, R);
+    standin::pos_ex_result = JOYERR_UNPLUGGED;
+    standin::pos_result = JOYERR_UNPLUGGED;
+    poll_pass();
+    EXPECT_EQ(state, 0);
+}
+
+TEST_F(poll, a_profile_without_entries_never_sends_a_key) {
+    button_no = 1;
+    const DWORD readings[] = {0, 4500, 9000, 31500, 65535};
+    for (DWORD pov : readings)
+        for (UINT buttons : {0u, 1u}) {
+            standin::pov = pov;
+            standin::button_word = buttons;
+            poll_pass();
+        }
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+TEST_F(poll, the_loop_reads_changes_and_then_waits_100_ms_in_every_pass) {
+    profile[0][0] = F;
+    standin::pov = 0;
+    standin::sleeps_before_stop = 3;
+    EXPECT_THROW(polling_loop(), standin::stop_loop);
+    EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, 100)));
+    EXPECT_EQ(standin::joy_calls.size(), 6u);
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
+}
+
+// Start-up runs against real files: the profile is opened by its path.
+class start : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        char pattern[] = "/tmp/hatkeys-start-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd_), 0);
+        for (const std::string& f : files_) std::remove((dir_ + "/" + f).c_str());
+        rmdir(dir_.c_str());
+        program_test::TearDown();
+    }
+    void write(const std::string& name, const std::string& text) {
+        std::ofstream(name, std::ios::binary) << text;
+        files_.push_back(name);
+    }
+    int run(std::vector<std::string> args, captured& out) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        int result = -1;
+        out = capture([&] { result = start_up(static_cast<int>(argv.size()), argv.data()); });
+        return result;
+    }
+    void one_stick() {
+        standin::num_devs = 1;
+        standin::device d;
+        d.caps = JOYCAPS_HASPOV;
+        d.buttons = 4;
+        d.name = "Stick";
+        standin::devices = {d};
+    }
+
+private:
+    std::string dir_;
+    char old_cwd_[4096];
+    std::vector<std::string> files_;
+};
+
+TEST_F(start, without_an_argument_reads_default_ini) {
+    captured c;
+    EXPECT_EQ(run({"hatkeys"}, c), 0);
+    EXPECT_EQ(c.err, "Failed to read file default.ini\n");
+    EXPECT_TRUE(standin::joy_calls.empty());
+
+    write("default.ini", "fwd F\nbutton 4\n");
+    one_stick();
+    EXPECT_EQ(run({"hatkeys"}, c), 1);
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
+    EXPECT_EQ(c.err, "16 16\n");
+    EXPECT_EQ(profile[0][0], F);
+    EXPECT_EQ(joyid, 0);
+}
+
+TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {
+    write("default.ini", "fwd F\n");
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "missing.ini"}, c), 0);
+    EXPECT_EQ(c.err, "Failed to read file missing.ini\n");
+    EXPECT_EQ(profile[0][0], 0);
+    EXPECT_EQ(run({"hatkeys", ""}, c), 0);
+    EXPECT_EQ(c.err, "Failed to read file \n");
+}
+
+TEST_F(start, only_the_first_argument_counts) {
+    write("a.ini", "fwd L\n");
+    write("b.ini", "fwd R\n");
+    one_stick();
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini", "c.ini"}, c), 1);
+    EXPECT_EQ(profile[0][0], L);
+}
+
+TEST_F(start, a_bad_profile_ends_before_any_joystick_is_looked_at) {
+    write("bad.ini", "fwd F\nbck FB\n");
+    one_stick();
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "bad.ini"}, c), 0);
+    EXPECT_EQ(c.err, "Invalid combination of F and B for bck\n");
+    EXPECT_EQ(c.out, "");
+    EXPECT_TRUE(standin::joy_calls.empty());
+}
+
+TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
+    write("good.ini", "fwd F\n");
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "good.ini"}, c), 0);
+    EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
+    EXPECT_EQ(c.out, "");
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+TEST_F(start, a_folder_is_no_profile) {
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "."}, c), 0);
+    EXPECT_NE(c.err.find("Failed to read"), std::string::npos) << c.err;
+    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+}  // namespace

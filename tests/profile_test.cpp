@@ -1,0 +1,223 @@
+#include "profile.h"
+
+#include <climits>
+#include <sstream>
+
+#include "test_support.h"
+
+namespace {
+
+struct load_result {
+    int result;
+    captured output;
+};
+
+load_result load(const std::string& text) {
+    std::istringstream in(text);
+    int result = -1;
+    captured output = capture([&] { result = load_profile(in); });
+    return {result, output};
+}
+
+class profile_reader : public program_test {};
+
+// Profiles that the reader refuses, with the one message each must give.
+struct refused_case {
+    const char* name;
+    std::string text;
+    std::string message;
+};
+
+const refused_case refused_cases[] = {
+    {"blank_line", "mode normal\n \t \n", "Invalid Entry  \t \n"},
+    {"key_alone", "debug\n", "Invalid Entry debug\n"},
+    {"joined_by_equals", "debug=yes\n", "Invalid Entry debug=yes\n"},
+    {"hash_after_blank_is_a_key", " # remark\n", "Invalid key #\n"},
+    {"hash_alone_after_blank", " #\n", "Invalid Entry  #\n"},
+    {"mode_value", "mode extended\n", "Invalid value extended of a key mode\n"},
+    {"mode_value_case", "mode Normal\n", "Invalid value Normal of a key mode\n"},
+    {"debug_value", "debug on\n", "Invalid value on of a key debug\n"},
+    {"key_case", "Mode normal\n", "Invalid key Mode\n"},
+    {"unknown_key", "fwd-up F\n", "Invalid key fwd-up\n"},
+    {"up_dash_alone", "up- F\n", "Invalid key up-\n"},
+    {"up_dash_up", "up-up F\n", "Invalid key up-up\n"},
+    {"up_joined_to_sector", "upfwd F\n", "Invalid key upfwd\n"},
+    {"equals_as_value", "a0 = F\n", "Invalid position for a0==\n"},
+    {"lower_case_letter", "up-fwd f\n", "Invalid position for up-fwd=f\n"},
+    {"bad_char_before_pair", "a0 LRx\n", "Invalid position for a0=x\n"},
+    {"pair_order_decides", "a0 UDLR\n", "Invalid combination of L and R for a0\n"},
+    {"up_pair", "up FB\n", "Invalid combination of F and B for up\n"},
+    {"up_row_pair", "up-a90 BF\n", "Invalid combination of F and B for up-a90\n"},
+    {"byte_order_mark", "\xEF\xBB\xBFmode normal\n", "Invalid key \xEF\xBB\xBFmode\n"},
+    {"multibyte_letter", "fwd \xC3\x9C\n", "Invalid position for fwd=\xC3\n"},
+    {"nul_in_value", std::string("fwd F\0F\n", 8), std::string("Invalid position for fwd=\0\n", 27)},
+    {"last_line_without_end", "fwd F\nbck X", "Invalid position for bck=X\n"},
+};
+
+class refused_profile : public profile_reader, public testing::WithParamInterface<refused_case> {};
+
+TEST_P(refused_profile, gives_exactly_its_message) {
+    load_result r = load(GetParam().text);
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.output.err, GetParam().message);
+    EXPECT_EQ(r.output.out, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(messages, refused_profile, testing::ValuesIn(refused_cases),
+                         [](const testing::TestParamInfo<refused_case>& p) { return p.param.name; });
+
+TEST_F(profile_reader, empty_profile_changes_nothing) {
+    load_result r = load("");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.output.err, "");
+    EXPECT_EQ(use_extended, 1);
+    EXPECT_EQ(button_no, -1);
+    EXPECT_EQ(print_log, 0);
+    EXPECT_EQ(profile_up, 0);
+    for (auto& row : profile)
+        for (int cell : row) EXPECT_EQ(cell, 0);
+}
+
+TEST_F(profile_reader, every_sector_name_fills_its_cell) {
+    const char* names[8][2] = {{"a0", "fwd"},   {"a45", "fwd-right"}, {"a90", "right"},
+                               {"a135", "bck-right"}, {"a180", "bck"}, {"a225", "bck-left"},
+                               {"a270", "left"}, {"a315", "fwd-left"}};
+    for (int i = 0; i < 8; ++i) {
+        for (int name = 0; name < 2; ++name) {
+            reset_program();
+            std::string key = names[i][name];
+            ASSERT_EQ(load(key + " L\nup-" + key + " RU\n").result, 1) << key;
+            for (int s = 0; s < 8; ++s) {
+                EXPECT_EQ(profile[0][s], s == i ? 1 : 0) << key << " sector " << s;
+                EXPECT_EQ(profile[1][s], s == i ? 6 : 0) << key << " sector " << s;
+            }
+        }
+    }
+}
+
+TEST_F(profile_reader, settings_take_the_last_entry) {
+    load_result r = load("mode numpad\ndebug yes\nbutton 3\nup F\ndebug no\n");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(use_extended, 0);
+    EXPECT_EQ(print_log, 0);
+    EXPECT_EQ(button_no, 3);
+    EXPECT_EQ(profile_up, 16);
+    EXPECT_EQ(load("mode normal\n").result, 1);
+    EXPECT_EQ(use_extended, 1);
+}
+
+TEST_F(profile_reader, both_names_address_one_cell_and_the_last_wins) {
+    EXPECT_EQ(load("a0 L\nfwd R\n").result, 1);
+    EXPECT_EQ(profile[0][0], 2);
+}
+
+TEST_F(profile_reader, letters_make_masks) {
+    EXPECT_EQ(load("fwd FFF\nup-fwd UF\na90 FL\nbck LF\nup LRx").result, 0);
+    EXPECT_EQ(profile[0][0], 16);
+    EXPECT_EQ(profile[1][0], 20);
+    EXPECT_EQ(profile[0][2], 17);
+    EXPECT_EQ(profile[0][4], 17);
+}
+
+TEST_F(profile_reader, lines_are_split_at_any_white_space) {
+    load_result r = load("# comment\n\n  mode\tnumpad\n\tdebug \v\f yes # remark\r\nfwd F extra words\n");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.output.err, "");
+    EXPECT_EQ(use_extended, 0);
+    EXPECT_EQ(print_log, 1);
+    EXPECT_EQ(profile[0][0], 16);
+}
+
+TEST_F(profile_reader, cr_only_line_ends_make_one_line) {
+    EXPECT_EQ(load("fwd F\rbck B\rmode numpad\r").result, 1);
+    EXPECT_EQ(profile[0][0], 16);
+    EXPECT_EQ(profile[0][4], 0);
+    EXPECT_EQ(use_extended, 1);
+    reset_program();
+    EXPECT_EQ(load("#fwd F\rbck B\r").result, 1);
+    EXPECT_EQ(profile[0][0], 0);
+    EXPECT_EQ(profile[0][4], 0);
+}
+
+TEST_F(profile_reader, last_line_without_end_is_applied) {
+    EXPECT_EQ(load("fwd F\nbck B").result, 1);
+    EXPECT_EQ(profile[0][4], 32);
+}
+
+TEST_F(profile_reader, bad_line_keeps_earlier_effects_and_stops) {
+    load_result r = load("fwd F\nmode numpad\nbogus X\nbck B\nmode normal\n");
+    EXPECT_EQ(r.result, 0);
+    EXPECT_EQ(r.output.err, "Invalid key bogus\n");
+    EXPECT_EQ(profile[0][0], 16);
+    EXPECT_EQ(use_extended, 0);
+    EXPECT_EQ(profile[0][4], 0);
+}
+
+TEST_F(profile_reader, bad_letter_leaves_the_bits_before_it) {
+    EXPECT_EQ(load("fwd LUx\n").result, 0);
+    EXPECT_EQ(profile[0][0], 5);
+    EXPECT_EQ(load("up FBL\n").result, 0);
+    EXPECT_EQ(profile_up, 49);
+}
+
+TEST_F(profile_reader, button_is_converted_like_atoi_and_clamped) {
+    const struct {
+        const char* value;
+        int number;
+    } cases[] = {
+        {"7", 7},
+        {"+4", 4},
+        {"-2", -2},
+        {"12abc", 12},
+        {"abc", 0},
+        {"+-3", 0},
+        {"007", 7},
+        {"2147483647", INT_MAX},
+        {"2147483648", INT_MAX},
+        {"99999999999999999999999", INT_MAX},
+        {"-2147483648", INT_MIN},
+        {"-99999999999999999999999", INT_MIN},
+    };
+    for (const auto& c : cases) {
+        reset_program();
+        load_result r = load(std::string("button ") + c.value + "\n");
+        EXPECT_EQ(r.result, 1) << c.value;
+        EXPECT_EQ(r.output.err, "") << c.value;
+        EXPECT_EQ(button_no, c.number) << c.value;
+    }
+}
+
+// A stream buffer that hands out some text and then fails as a disk would.
+class failing_buf : public std::streambuf {
+public:
+    explicit failing_buf(std::string text) : text_(std::move(text)) {
+        setg(&text_[0], &text_[0], &text_[0] + text_.size());
+    }
+
+protected:
+    int_type underflow() override { throw std::ios_base::failure("read error"); }
+
+private:
+    std::string text_;
+};
+
+TEST_F(profile_reader, read_error_is_reported_and_refused) {
+    failing_buf buf("mode numpad\nfwd F\nbck");
+    std::istream in(&buf);
+    int result = -1;
+    captured c = capture([&] { result = load_profile(in); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(c.err, "Failed to read the profile\n");
+}
+
+TEST(read_profile_direct, reports_the_key_it_is_given) {
+    int out = -1;
+    captured c = capture([&] { EXPECT_EQ(read_profile("up-a45", "LF", out), 1); });
+    EXPECT_EQ(out, 17);
+    EXPECT_EQ(c.err, "");
+    c = capture([&] { EXPECT_EQ(read_profile("any key", "RL", out), 0); });
+    EXPECT_EQ(c.err, "Invalid combination of L and R for any key\n");
+    EXPECT_EQ(out, 3);
+}
+
+}  // namespace

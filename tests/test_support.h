@@ -1,0 +1,72 @@
+// Shared fixture of the native tests: every test starts with the settings,
+// tables and run state at their initial values and a fresh stand-in.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "joystick.h"
+#include "model.h"
+#include "standin.h"
+
+// What one piece of code wrote to standard output and standard error,
+// captured at the file descriptors so that printf and the streams both count.
+struct captured {
+    std::string out;
+    std::string err;
+};
+
+template <class F>
+captured capture(F f) {
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    f();
+    std::cout.flush();
+    std::cerr.flush();
+    std::fflush(nullptr);
+    captured c;
+    c.err = testing::internal::GetCapturedStderr();
+    c.out = testing::internal::GetCapturedStdout();
+    return c;
+}
+
+inline void reset_program() {
+    for (auto& row : profile)
+        for (int& cell : row) cell = 0;
+    profile_up = 0;
+    use_extended = 1;
+    button_no = -1;
+    print_log = 0;
+    joyid = -1;
+    state = 0;
+    prev_hat = 65535;
+    prev_but = 0;
+    standin::reset();
+}
+
+class program_test : public testing::Test {
+protected:
+    void SetUp() override { reset_program(); }
+    void TearDown() override { reset_program(); }
+};
+
+// The key events recorded by the stand-in, one word pair each, such as
+// "down L" or "up Home"; "?" for a scan code that is none of the program's.
+inline std::vector<std::string> sent_events() {
+    static const struct {
+        int vk;
+        const char* name;
+    } keys[] = {{VK_LEFT, "L"}, {VK_RIGHT, "R"}, {VK_PRIOR, "U"}, {VK_NEXT, "D"},
+                {VK_UP, "F"},   {VK_DOWN, "B"},  {VK_HOME, "Home"}};
+    std::vector<std::string> events;
+    for (const INPUT& in : standin::sent) {
+        std::string name = "?";
+        for (const auto& k : keys)
+            if (standin::scan_code(k.vk) == in.ki.wScan) name = k.name;
+        events.push_back(std::string(in.ki.dwFlags & KEYEVENTF_KEYUP ? "up " : "down ") + name);
+    }
+    return events;
+}
