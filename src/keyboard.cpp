@@ -57,3 +57,9 @@ void update_state(int new_state) {
         std::cout << std::endl;
     }
 }
+
+void release_keys() {
+    for (int i = 0; i < total_directions; ++i)
+        if (state & (1 << i)) unpress(directions[i]);
+    state = 0;
+}

@@ -12,3 +12,6 @@ void unpress(int key);
 // held keys, presses the wanted ones in direction order, counter-taps each
 // axis that went idle, and taps Home when nothing is wanted any more.
 void update_state(int new_state);
+
+// Key up for every held key, in direction order, and nothing held after it.
+void release_keys();

@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "interrupt.h"
 #include "joystick.h"
 #include "keyboard.h"
 #include "model.h"
@@ -36,10 +37,12 @@ void poll_pass() {
     DWORD current_status = 0;
     int button_pressed = 0;
     getstatus(current_status, button_pressed);
-    change(current_status, button_pressed);
+    if (begin_transition()) change(current_status, button_pressed);
+    end_transition();
 }
 
 void polling_loop() {
+    install_interrupt_handler();
     for (;;) {
         poll_pass();
         Sleep(100);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "interrupt.h"
 #include "joystick.h"
 #include "model.h"
 #include "standin.h"
@@ -44,6 +45,7 @@ inline void reset_program() {
     state = 0;
     prev_hat = 65535;
     prev_but = 0;
+    keys_released = 0;
     standin::reset();
 }
 

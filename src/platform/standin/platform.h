@@ -5,6 +5,7 @@
 // keyboard event (see standin.h).
 #pragma once
 #include <cstdint>
+#include <mutex>
 
 #define WINAPI
 
@@ -75,6 +76,24 @@ UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType);
 LPARAM WINAPI GetMessageExtraInfo();
 DWORD WINAPI GetLastError();
 void WINAPI Sleep(DWORD dwMilliseconds);
+
+// Console control events and the lock that orders them against the loop.
+const BOOL TRUE = 1;
+const BOOL FALSE = 0;
+const DWORD CTRL_C_EVENT = 0;
+const DWORD CTRL_BREAK_EVENT = 1;
+const DWORD CTRL_CLOSE_EVENT = 2;
+const DWORD CTRL_LOGOFF_EVENT = 5;
+const DWORD CTRL_SHUTDOWN_EVENT = 6;
+typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add);
+
+struct CRITICAL_SECTION {
+    std::recursive_mutex mutex;
+};
+void WINAPI InitializeCriticalSection(CRITICAL_SECTION* cs);
+void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs);
+void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs);
 
 // Joystick service.
 const MMRESULT JOYERR_NOERROR = 0;

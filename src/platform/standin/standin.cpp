@@ -21,6 +21,7 @@ DWORD last_error;
 LPARAM extra_info;
 std::vector<DWORD> sleeps;
 int sleeps_before_stop;
+std::vector<PHANDLER_ROUTINE> ctrl_handlers;
 bool record;
 unsigned long joy_call_count;
 unsigned long send_call_count;
@@ -44,6 +45,7 @@ void reset() {
     extra_info = 0;
     sleeps.clear();
     sleeps_before_stop = -1;
+    ctrl_handlers.clear();
 }
 
 WORD scan_code(int vk) {
@@ -128,3 +130,14 @@ MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
     pji->wButtons = button_word;
     return JOYERR_NOERROR;
 }
+
+BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
+    if (Add) ctrl_handlers.push_back(HandlerRoutine);
+    return TRUE;
+}
+
+void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
+
+void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
+
+void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }

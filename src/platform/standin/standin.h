@@ -53,6 +53,9 @@ extern std::vector<DWORD> sleeps;
 struct stop_loop {};
 extern int sleeps_before_stop;
 
+// The console handlers registered with SetConsoleCtrlHandler, in order.
+extern std::vector<PHANDLER_ROUTINE> ctrl_handlers;
+
 // Counts of calls, kept also while `record` is false. With record false the
 // stand-in stores nothing, so that a benchmark sees only the program's own
 // allocations.

@@ -1,0 +1,22 @@
+// Releasing the held keys when the console stops the program (Ctrl+C,
+// Ctrl+Break, closing the window), so that no key stays down in the game.
+// The console calls its handler on a thread of its own, so the release and
+// the loop's transitions exclude each other through one lock.
+#pragma once
+#include "platform.h"
+
+// Registers the console handler; called once, before the first pass.
+void install_interrupt_handler();
+
+// Brackets one transition of the loop. begin_transition takes the lock and
+// returns 0 once the keys have been released for good: the loop must then
+// press nothing. end_transition gives the lock back, in either case.
+int begin_transition();
+void end_transition();
+
+// The console handler: releases every held key, without counter-tap or
+// home tap, and lets the platform end the process as it would have.
+BOOL WINAPI release_on_interrupt(DWORD event);
+
+// Set by release_on_interrupt, under the lock; never cleared in a run.
+extern int keys_released;

@@ -1,0 +1,105 @@
+#include "interrupt.h"
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "keyboard.h"
+#include "main.h"
+#include "test_support.h"
+
+namespace {
+
+const int L = 1, U = 4, F = 16, B = 32;
+
+class interrupt : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        joyid = 0;
+    }
+};
+
+TEST_F(interrupt, the_loop_installs_the_handler_before_its_first_pass) {
+    standin::sleeps_before_stop = 1;
+    EXPECT_THROW(polling_loop(), standin::stop_loop);
+    ASSERT_EQ(standin::ctrl_handlers.size(), 1u);
+    EXPECT_EQ(standin::ctrl_handlers[0], &release_on_interrupt);
+}
+
+TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
+    const DWORD events[] = {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT};
+    for (DWORD event : events) {
+        reset_program();
+        joyid = 0;
+        profile[0][7] = L | U | F;
+        profile[0][4] = B;
+        standin::pov = 31500;
+        poll_pass();
+        standin::sent.clear();
+        captured c = capture([&] { EXPECT_EQ(release_on_interrupt(event), FALSE); });
+        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F"})) << event;
+        EXPECT_EQ(c.out + c.err, "");
+        EXPECT_EQ(state, 0);
+
+        // The loop may still run a pass before the process ends: it sends nothing.
+        standin::sent.clear();
+        standin::pov = 18000;
+        poll_pass();
+        standin::pov = 65535;
+        poll_pass();
+        EXPECT_TRUE(standin::sent.empty()) << event;
+    }
+}
+
+TEST_F(interrupt, with_nothing_held_sends_nothing) {
+    EXPECT_EQ(release_on_interrupt(CTRL_C_EVENT), FALSE);
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+TEST_F(interrupt, a_second_event_releases_nothing_twice) {
+    state = F;
+    release_on_interrupt(CTRL_C_EVENT);
+    release_on_interrupt(CTRL_CLOSE_EVENT);
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"up F"});
+}
+
+// The handler runs on a thread of its own while the loop changes keys. Let
+// them race many times: afterwards no key may be down and the last events
+// must be key ups.
+TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
+    for (int trial = 0; trial < 200; ++trial) {
+        reset_program();
+        joyid = 0;
+        profile[0][0] = F | L;
+        profile[0][2] = B | U;
+        std::atomic<bool> stop{false};
+        std::thread loop([&] {
+            for (int pass = 0; !stop; ++pass) {
+                // Only the loop thread writes the reading the stand-in answers.
+                standin::pov = pass % 3 == 0 ? 0 : pass % 3 == 1 ? 9000 : 65535;
+                poll_pass();
+            }
+        });
+        std::this_thread::sleep_for(std::chrono::microseconds(trial * 7));
+        release_on_interrupt(CTRL_C_EVENT);
+        std::size_t after_release = standin::sent.size();
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        stop = true;
+        loop.join();
+
+        EXPECT_EQ(standin::sent.size(), after_release) << "a key event after the release, trial " << trial;
+        std::set<WORD> down;
+        for (const INPUT& in : standin::sent) {
+            if (in.ki.dwFlags & KEYEVENTF_KEYUP) {
+                down.erase(in.ki.wScan);
+            } else {
+                down.insert(in.ki.wScan);
+            }
+        }
+        EXPECT_TRUE(down.empty()) << "a key left down, trial " << trial;
+        EXPECT_EQ(state, 0);
+    }
+}
+
+}  // namespace
