@@ -1,0 +1,218 @@
+"""One Wine prefix with a key recorder, for running the real hatkeys.exe.
+
+Shared by the end-to-end runner and the demo. Everything the Windows
+processes write goes to files: Wine's helper processes inherit standard
+handles, so a pipe could stay open after the program has ended. Every wait
+has a time limit, and whatever the session started is ended when it closes.
+"""
+
+import os
+import re
+import shutil
+import signal
+import subprocess
+import time
+
+# Scan codes of the keys hatkeys sends, as the key recorder reports them.
+KEY_NAMES = {
+    0x4B: "Left",
+    0x4D: "Right",
+    0x49: "PgUp",
+    0x51: "PgDn",
+    0x48: "Up",
+    0x50: "Down",
+    0x47: "Home",
+}
+
+
+class SessionError(Exception):
+    pass
+
+
+def windows_path(path):
+    """The path as a Windows program sees it, through Wine's drive Z:."""
+    return "Z:" + os.path.abspath(path).replace("/", "\\")
+
+
+def wait_for(condition, timeout, what):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            raise SessionError("timed out after %g s waiting for %s" % (timeout, what))
+        time.sleep(0.02)
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
+def key_events(raw):
+    """Key recorder lines as "down Left ext": direction, key, flags.
+
+    The time stamp is dropped; the injected flag is left out since every
+    event of the program is injected, and an event that is not gets "real".
+    """
+    events = []
+    for line in raw.decode("latin-1").replace("\r", "").splitlines():
+        parts = line.split()
+        if len(parts) < 3 or parts[0] == "ready":
+            continue
+        scan = int(parts[2], 16)
+        text = "%s %s" % (parts[1], KEY_NAMES.get(scan, "0x%02x" % scan))
+        if "ext" in parts[3:]:
+            text += " ext"
+        if "inj" not in parts[3:]:
+            text += " real"
+        events.append(text)
+    return events
+
+
+class WineSession:
+    """A fresh prefix in `work`, its server kept alive, a key recorder running."""
+
+    def __init__(self, work, tools, log=print):
+        self.work = os.path.abspath(work)
+        self.tools = os.path.abspath(tools)
+        self.log = log
+        self.prefix = os.path.join(self.work, "prefix")
+        self.keys_path = os.path.join(self.work, "keys.log")
+        self.stop_path = os.path.join(self.work, "keys.stop")
+        self.env = dict(os.environ, WINEPREFIX=self.prefix, WINEDEBUG="-all")
+        self.env.pop("WINEDLLOVERRIDES", None)
+        self.recorder = None
+        self.server_started = False
+
+    # -- life cycle ------------------------------------------------------
+
+    def open(self, boot_timeout=240):
+        if os.path.exists(self.prefix):
+            self._server("-k")
+            shutil.rmtree(self.prefix)
+        os.makedirs(self.prefix)
+        start = time.monotonic()
+        # A persistent server: each later run starts in well under a second.
+        self._server("-p")
+        self.server_started = True
+        status = self._run_logged(["wineboot", "-i"], "wineboot", boot_timeout)
+        if status != 0:
+            raise SessionError("wineboot -i failed with status %d (see %s/wineboot.err)" % (status, self.work))
+        self.log("  prefix ready in %.1f s" % (time.monotonic() - start))
+        self._start_recorder()
+
+    def close(self):
+        if self.recorder is not None:
+            open(self.stop_path, "w").close()
+            try:
+                self.recorder.wait(timeout=10)
+            except subprocess.TimeoutExpired:
+                self._kill_group(self.recorder)
+            self.recorder = None
+        if self.server_started:
+            self._server("-k")
+            try:
+                subprocess.run(["wineserver", "-w"], env=self.env, timeout=30,
+                               stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            except subprocess.TimeoutExpired:
+                self.log("  warning: the wineserver of %s did not stop within 30 s" % self.prefix)
+            self.server_started = False
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    # -- keys ------------------------------------------------------------
+
+    def keys_mark(self):
+        return len(read_bytes(self.keys_path))
+
+    def keys_since(self, mark, quiet=0.2, timeout=3.0):
+        """The events recorded after `mark`, once the recorder has gone quiet."""
+        deadline = time.monotonic() + timeout
+        size, since = -1, time.monotonic()
+        while time.monotonic() < deadline:
+            now = len(read_bytes(self.keys_path))
+            if now != size:
+                size, since = now, time.monotonic()
+            elif time.monotonic() - since >= quiet:
+                break
+            time.sleep(0.02)
+        return key_events(read_bytes(self.keys_path)[mark:])
+
+    # -- running a program ----------------------------------------------
+
+    def start(self, exe, args, cwd, out, err, extra_env):
+        env = dict(self.env, **extra_env)
+        with open(out, "wb") as o, open(err, "wb") as e:
+            return subprocess.Popen(["wine", exe] + list(args), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
+                                    stdout=o, stderr=e, start_new_session=True)
+
+    def finish(self, proc, timeout):
+        """The exit status, or None after killing a process that did not end."""
+        try:
+            return proc.wait(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            self._kill_group(proc)
+            return None
+
+    def windows_pids(self, exe):
+        """Linux processes running `exe`, found by its Windows path."""
+        pattern = re.sub(r"[^A-Za-z0-9]", ".", windows_path(exe))
+        found = subprocess.run(["pgrep", "-f", pattern], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
+                               stdin=subprocess.DEVNULL, timeout=10)
+        return [int(p) for p in found.stdout.split()]
+
+    def interrupt(self, exe):
+        """Ctrl+C for the running `exe`: SIGINT to its Linux process."""
+        pids = self.windows_pids(exe)
+        if not pids:
+            raise SessionError("no running process of %s to interrupt" % exe)
+        for pid in pids:
+            os.kill(pid, signal.SIGINT)
+        return pids
+
+    # -- inside ----------------------------------------------------------
+
+    def _server(self, option):
+        subprocess.run(["wineserver", option], env=self.env, timeout=30, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def _run_logged(self, command, name, timeout):
+        with open(os.path.join(self.work, name + ".out"), "wb") as o, \
+                open(os.path.join(self.work, name + ".err"), "wb") as e:
+            proc = subprocess.Popen(command, env=self.env, stdin=subprocess.DEVNULL, stdout=o, stderr=e,
+                                    start_new_session=True)
+        status = self.finish(proc, timeout)
+        if status is None:
+            raise SessionError("%s did not end within %d s" % (" ".join(command), timeout))
+        return status
+
+    def _start_recorder(self):
+        for path in (self.keys_path, self.stop_path):
+            if os.path.exists(path):
+                os.remove(path)
+        exe = os.path.join(self.tools, "key_recorder.exe")
+        self.recorder = self.start(exe, [windows_path(self.keys_path), windows_path(self.stop_path)], self.work,
+                                   os.path.join(self.work, "key_recorder.out"),
+                                   os.path.join(self.work, "key_recorder.err"), {})
+        # The first start of the desktop takes a few seconds.
+        wait_for(lambda: read_bytes(self.keys_path).startswith(b"ready") or self.recorder.poll() is not None,
+                 60, "the key recorder to be ready")
+        if self.recorder.poll() is not None:
+            raise SessionError("the key recorder ended at once: %s"
+                               % read_bytes(os.path.join(self.work, "key_recorder.err")).decode("latin-1"))
+
+    def _kill_group(self, proc):
+        try:
+            os.killpg(proc.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
+        try:
+            proc.wait(timeout=10)
+        except subprocess.TimeoutExpired:
+            pass
