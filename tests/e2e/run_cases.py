@@ -121,7 +121,10 @@ def run_case(session, case, exe, work):
             failures.append(str(e))
         if proc.poll() is None and not failures:
             session.keys_since(mark)  # the held keys are in before Ctrl+C
-            session.interrupt(exe)
+            try:
+                session.interrupt(exe)
+            except SessionError as e:
+                failures.append(str(e))
         elif not failures:
             failures.append("the program ended before the hold was reached")
         status = session.finish(proc, INTERRUPTED_TIMEOUT)

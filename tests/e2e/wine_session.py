@@ -161,8 +161,9 @@ class WineSession:
             return None
 
     def windows_pids(self, exe):
-        """Linux processes running `exe`, found by its Windows path."""
-        pattern = re.sub(r"[^A-Za-z0-9]", ".", windows_path(exe))
+        """Linux processes running `exe`, found by its path: a 64-bit program
+        shows its Windows path (Z:\\...), a 32-bit one the path it was started by."""
+        pattern = re.sub(r"[^A-Za-z0-9]", ".", os.path.abspath(exe))
         found = subprocess.run(["pgrep", "-f", pattern], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
                                stdin=subprocess.DEVNULL, timeout=10)
         return [int(p) for p in found.stdout.split()]

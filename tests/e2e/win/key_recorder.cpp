@@ -6,7 +6,8 @@
 //   key_recorder.exe OUT STOP
 //
 // Writes "ready" to OUT once the hook is in place, then one line per event:
-// "<ms since ready> down|up 0x<scan code> [ext] [inj]". Ends when the file
+// "<ms> down|up 0x<scan code> [ext] [inj]", the time on the system's
+// performance counter, as the scripted joystick service stamps its calls. Ends when the file
 // STOP exists, or after ten minutes at the latest.
 #include <windows.h>
 
@@ -17,12 +18,19 @@ namespace {
 FILE* out = nullptr;
 const char* stop_path = nullptr;
 DWORD ready_at = 0;
+LARGE_INTEGER frequency;
+
+double now_ms() {
+    LARGE_INTEGER t;
+    QueryPerformanceCounter(&t);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
 const DWORD longest_life_ms = 10 * 60 * 1000;
 
 LRESULT CALLBACK on_key(int code, WPARAM, LPARAM data) {
     if (code == HC_ACTION) {
         const KBDLLHOOKSTRUCT* k = reinterpret_cast<const KBDLLHOOKSTRUCT*>(data);
-        std::fprintf(out, "%lu %s 0x%02lx%s%s\n", static_cast<unsigned long>(GetTickCount() - ready_at),
+        std::fprintf(out, "%.1f %s 0x%02lx%s%s\n", now_ms(),
                      (k->flags & LLKHF_UP) ? "up" : "down", static_cast<unsigned long>(k->scanCode),
                      (k->flags & LLKHF_EXTENDED) ? " ext" : "", (k->flags & LLKHF_INJECTED) ? " inj" : "");
         std::fflush(out);
@@ -48,6 +56,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     stop_path = argv[2];
+    QueryPerformanceFrequency(&frequency);
     HHOOK hook = SetWindowsHookExA(WH_KEYBOARD_LL, on_key, GetModuleHandleA(nullptr), 0);
     if (!hook) {
         std::fprintf(stderr, "key_recorder: no hook, error %lu\n", static_cast<unsigned long>(GetLastError()));

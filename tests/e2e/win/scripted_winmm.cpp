@@ -7,7 +7,9 @@
 //
 // HATKEYS_E2E_JOYSTICK  path of the script (see tests/e2e/README.md)
 // HATKEYS_E2E_CALLS     path of the call log, one line a call:
-//                       "<ms since load> <function> <arguments> -> <result>"
+//                       "<ms> <function> <arguments> -> <result>", the time on
+//                       the system's performance counter, as the key recorder
+//                       stamps its events
 #include <windows.h>
 #include <mmsystem.h>
 
@@ -57,12 +59,12 @@ const reading* current = nullptr;  // the reading of the pass under way
 DWORD hold_began = 0;
 bool hold_logged = false;
 FILE* log_file = nullptr;
-LARGE_INTEGER started, frequency;
+LARGE_INTEGER frequency;
 
 double now_ms() {
     LARGE_INTEGER t;
     QueryPerformanceCounter(&t);
-    return 1000.0 * static_cast<double>(t.QuadPart - started.QuadPart) / static_cast<double>(frequency.QuadPart);
+    return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
 void log_line(const char* format, ...) {
@@ -187,11 +189,6 @@ void check_script() {
 }  // namespace
 
 extern "C" {
-
-BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) QueryPerformanceCounter(&started);
-    return TRUE;
-}
 
 UINT WINAPI joyGetNumDevs(void) {
     check_script();
