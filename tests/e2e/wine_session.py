@@ -50,6 +50,17 @@ def read_bytes(path):
         return b""
 
 
+def timed_key_events(raw):
+    """(time in ms, direction, scan code, extended, injected) of each event."""
+    events = []
+    for line in raw.decode("latin-1").replace("\r", "").splitlines():
+        parts = line.split()
+        if len(parts) < 3 or parts[0] == "ready":
+            continue
+        events.append((float(parts[0]), parts[1], int(parts[2], 16), "ext" in parts[3:], "inj" in parts[3:]))
+    return events
+
+
 def key_events(raw):
     """Key recorder lines as "down Left ext": direction, key, flags.
 
@@ -57,15 +68,11 @@ def key_events(raw):
     event of the program is injected, and an event that is not gets "real".
     """
     events = []
-    for line in raw.decode("latin-1").replace("\r", "").splitlines():
-        parts = line.split()
-        if len(parts) < 3 or parts[0] == "ready":
-            continue
-        scan = int(parts[2], 16)
-        text = "%s %s" % (parts[1], KEY_NAMES.get(scan, "0x%02x" % scan))
-        if "ext" in parts[3:]:
+    for _, direction, scan, extended, injected in timed_key_events(raw):
+        text = "%s %s" % (direction, KEY_NAMES.get(scan, "0x%02x" % scan))
+        if extended:
             text += " ext"
-        if "inj" not in parts[3:]:
+        if not injected:
             text += " real"
         events.append(text)
     return events
@@ -88,19 +95,24 @@ class WineSession:
 
     # -- life cycle ------------------------------------------------------
 
-    def open(self, boot_timeout=240):
-        if os.path.exists(self.prefix):
-            self._server("-k")
-            shutil.rmtree(self.prefix)
-        os.makedirs(self.prefix)
+    def open(self, fresh=True, boot_timeout=240):
+        """Prepares the prefix (anew, or only when there is none yet) and
+        starts the key recorder."""
+        reuse = not fresh and os.path.exists(os.path.join(self.prefix, "system.reg"))
+        if not reuse:
+            if os.path.exists(self.prefix):
+                self._server("-k")
+                shutil.rmtree(self.prefix)
+            os.makedirs(self.prefix)
         start = time.monotonic()
         # A persistent server: each later run starts in well under a second.
         self._server("-p")
         self.server_started = True
-        status = self._run_logged(["wineboot", "-i"], "wineboot", boot_timeout)
-        if status != 0:
-            raise SessionError("wineboot -i failed with status %d (see %s/wineboot.err)" % (status, self.work))
-        self.log("  prefix ready in %.1f s" % (time.monotonic() - start))
+        if not reuse:
+            status = self._run_logged(["wineboot", "-i"], "wineboot", boot_timeout)
+            if status != 0:
+                raise SessionError("wineboot -i failed with status %d (see %s/wineboot.err)" % (status, self.work))
+            self.log("  prefix ready in %.1f s" % (time.monotonic() - start))
         self._start_recorder()
 
     def close(self):
@@ -133,6 +145,9 @@ class WineSession:
 
     def keys_since(self, mark, quiet=0.2, timeout=3.0):
         """The events recorded after `mark`, once the recorder has gone quiet."""
+        return key_events(self.raw_keys_since(mark, quiet, timeout))
+
+    def raw_keys_since(self, mark, quiet=0.2, timeout=3.0):
         deadline = time.monotonic() + timeout
         size, since = -1, time.monotonic()
         while time.monotonic() < deadline:
@@ -142,15 +157,17 @@ class WineSession:
             elif time.monotonic() - since >= quiet:
                 break
             time.sleep(0.02)
-        return key_events(read_bytes(self.keys_path)[mark:])
+        return read_bytes(self.keys_path)[mark:]
 
     # -- running a program ----------------------------------------------
 
     def start(self, exe, args, cwd, out, err, extra_env):
+        """Starts `exe` with standard output and error in the files `out` and
+        `err`; one file for both when they are the same path."""
         env = dict(self.env, **extra_env)
-        with open(out, "wb") as o, open(err, "wb") as e:
+        with open(out, "wb") as o, open(err if err != out else os.devnull, "wb") as e:
             return subprocess.Popen(["wine", exe] + list(args), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
-                                    stdout=o, stderr=e, start_new_session=True)
+                                    stdout=o, stderr=o if err == out else e, start_new_session=True)
 
     def finish(self, proc, timeout):
         """The exit status, or None after killing a process that did not end."""
