@@ -13,6 +13,7 @@ import argparse
 import difflib
 import os
 import shutil
+import signal
 import statistics
 import sys
 import time
@@ -202,6 +203,8 @@ def main():
     parser.add_argument("only", nargs="*", help="run only these cases")
     opts = parser.parse_args()
 
+    # Killed from outside (a CTest time-out): still stop Wine on the way out.
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("e2e: terminated"))
     started = time.monotonic()
     for path, what in ((opts.exe, "hatkeys.exe"), (os.path.join(opts.tools, "winmm.dll"), "the scripted winmm.dll"),
                        (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder")):

@@ -105,8 +105,10 @@ class WineSession:
                 shutil.rmtree(self.prefix)
             os.makedirs(self.prefix)
         start = time.monotonic()
-        # A persistent server: each later run starts in well under a second.
-        self._server("-p")
+        # A server that outlives each run, so that the next one starts in well
+        # under a second; the key recorder keeps it busy for the whole session,
+        # and if the session dies it still ends a minute after its last client.
+        self._server("-p60")
         self.server_started = True
         if not reuse:
             status = self._run_logged(["wineboot", "-i"], "wineboot", boot_timeout)
