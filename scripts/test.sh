@@ -14,6 +14,7 @@ for preset in windows-x64 windows-x86; do
     echo "== building hatkeys.exe ($preset)"
     cmake --preset "$preset" >/dev/null
     cmake --build "build/$preset" -j "$jobs"
+    cmake --build "build/$preset" --target package
 done
 
 echo "== running the tests"
