@@ -5,7 +5,7 @@ set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/install-deps.sh native windows wine
+scripts/install-deps.sh native windows wine fuzz
 
 echo "== building the native tests"
 cmake --preset native >/dev/null
@@ -14,7 +14,16 @@ for preset in windows-x64 windows-x86; do
     echo "== building hatkeys.exe ($preset)"
     cmake --preset "$preset" >/dev/null
     cmake --build "build/$preset" -j "$jobs"
+    cmake --build "build/$preset" --target package
 done
 
 echo "== running the tests"
 ctest --test-dir build/native --output-on-failure -j "$jobs"
+
+echo "== running the unit tests under ASan and UBSan"
+cmake --preset sanitize >/dev/null
+cmake --build build/sanitize -j "$jobs"
+ctest --test-dir build/sanitize -L unit --output-on-failure -j "$jobs"
+
+echo "== fuzzing the profile reader for 30 s"
+scripts/fuzz.sh 30

@@ -3,6 +3,7 @@
 #include <climits>
 #include <cstddef>
 #include <iostream>
+#include <utility>
 
 #include "model.h"
 
@@ -117,7 +118,9 @@ int load_profile(std::istream& in) {
                 return 0;
             }
         } else if (key == "up") {
-            if (!read_profile(key, value, profile_up)) return 0;
+            // The tokens are not needed after the call: hand them over rather
+            // than copy a value that may be as long as the file.
+            if (!read_profile(std::move(key), std::move(value), profile_up)) return 0;
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
             int* row = profile[up_row ? 1 : 0];
@@ -128,7 +131,7 @@ int load_profile(std::istream& in) {
                 std::cerr << "Invalid key " << key << std::endl;
                 return 0;
             }
-            if (!read_profile(key, value, row[i])) return 0;
+            if (!read_profile(std::move(key), std::move(value), row[i])) return 0;
         }
     }
 }

@@ -80,6 +80,15 @@ const transition transitions[] = {
     {L | R, 0, {"up L", "up R", "down L", "up L", "down Home", "up Home"}, " None\n", "-L\n"},
 };
 
+std::string letters(int mask) {
+    std::string s;
+    for (int i = 0; i < total_directions; ++i)
+        if (mask & (1 << i)) s += cdir[i];
+    return s.empty() ? "none" : s;
+}
+
+void PrintTo(const transition& t, std::ostream* os) { *os << letters(t.held) << " to " << letters(t.wanted); }
+
 class key_transition : public program_test, public testing::WithParamInterface<transition> {};
 
 TEST_P(key_transition, sends_the_events_in_order_with_its_trace) {
@@ -99,13 +108,6 @@ TEST_P(key_transition, writes_nothing_with_the_trace_off) {
     captured c = capture([&] { update_state(t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out + c.err, "");
-}
-
-std::string letters(int mask) {
-    std::string s;
-    for (int i = 0; i < total_directions; ++i)
-        if (mask & (1 << i)) s += cdir[i];
-    return s.empty() ? "none" : s;
 }
 
 INSTANTIATE_TEST_SUITE_P(table, key_transition, testing::ValuesIn(transitions),

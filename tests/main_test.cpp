@@ -210,7 +210,10 @@ TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
 TEST_F(start, a_folder_is_no_profile) {
     captured c;
     EXPECT_EQ(run({"hatkeys", "."}, c), 0);
-    EXPECT_NE(c.err.find("Failed to read"), std::string::npos) << c.err;
+    // Linux opens a folder and fails at the read; Windows fails at the open
+    // and names the path instead.
+    EXPECT_EQ(c.err, "Failed to read the profile\n");
+    EXPECT_EQ(c.out, "");
     EXPECT_TRUE(standin::joy_calls.empty());
     EXPECT_TRUE(standin::sent.empty());
 }

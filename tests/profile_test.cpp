@@ -54,6 +54,8 @@ const refused_case refused_cases[] = {
     {"last_line_without_end", "fwd F\nbck X", "Invalid position for bck=X\n"},
 };
 
+void PrintTo(const refused_case& c, std::ostream* os) { *os << c.name; }
+
 class refused_profile : public profile_reader, public testing::WithParamInterface<refused_case> {};
 
 TEST_P(refused_profile, gives_exactly_its_message) {

@@ -1,0 +1,232 @@
+// Cost of one polling pass and of reading a profile, against the stand-in
+// platform. Besides time, each benchmark reports how many heap allocations
+// an iteration makes (every replaceable operator new below counts one), and
+// the passes report how many joystick queries and SendInput calls they make.
+#include <benchmark/benchmark.h>
+
+#include <atomic>
+#include <cstddef>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <optional>
+#include <sstream>
+#include <string>
+
+#include "main.h"
+#include "model.h"
+#include "profile.h"
+#include "standin.h"
+
+// ---- Allocation counter ----------------------------------------------------
+// Only operator new is counted: memory that the C library takes with malloc
+// itself (stdio buffers, for one) does not show here.
+
+namespace {
+
+std::atomic<unsigned long> allocations{0};
+
+unsigned long allocs_now() { return allocations.load(std::memory_order_relaxed); }
+
+void* counted_alloc(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size ? size : 1);
+}
+
+void* counted_aligned_alloc(std::size_t size, std::align_val_t align) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    std::size_t a = static_cast<std::size_t>(align);
+    if (a < sizeof(void*)) a = sizeof(void*);
+    // aligned_alloc wants a size that is a multiple of the alignment.
+    std::size_t rounded = (size + a - 1) / a * a;
+    return std::aligned_alloc(a, rounded ? rounded : a);
+}
+
+// Out of line, so that the compiler does not see new paired with free and
+// warn about a mismatch that these replacements make right.
+[[gnu::noinline]] void release(void* p) noexcept { std::free(p); }
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    if (void* p = counted_alloc(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted_alloc(size); }
+void* operator new(std::size_t size, std::align_val_t align) {
+    if (void* p = counted_aligned_alloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size, std::align_val_t align) {
+    if (void* p = counted_aligned_alloc(size, align)) return p;
+    throw std::bad_alloc();
+}
+void* operator new(std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return counted_aligned_alloc(size, align);
+}
+void* operator new[](std::size_t size, std::align_val_t align, const std::nothrow_t&) noexcept {
+    return counted_aligned_alloc(size, align);
+}
+
+void operator delete(void* p) noexcept { release(p); }
+void operator delete[](void* p) noexcept { release(p); }
+void operator delete(void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, const std::nothrow_t&) noexcept { release(p); }
+void operator delete(void* p, std::size_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete[](void* p, std::size_t, std::align_val_t) noexcept { release(p); }
+void operator delete(void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+void operator delete[](void* p, std::align_val_t, const std::nothrow_t&) noexcept { release(p); }
+
+// ---- Polling passes ----------------------------------------------------------
+
+namespace {
+
+// The example profile's hat table, read the way the program reads it.
+const char pass_profile[] =
+    "fwd F\nfwd-right FR\nright R\nbck-right BR\nbck B\nbck-left BL\nleft L\nfwd-left FL\n"
+    "button 2\nup-fwd U\nup-fwd-right UR\nup-right R\nup-bck-right DR\nup-bck D\n"
+    "up-bck-left DL\nup-left L\nup-fwd-left UL\nmode normal\ndebug no\n";
+
+// A loaded profile, a chosen joystick, the trace off, and a stand-in that
+// counts its calls but stores nothing.
+bool prepare_pass(benchmark::State& st) {
+    standin::reset();
+    standin::record = false;
+    std::istringstream in(pass_profile);
+    if (!load_profile(in)) {
+        st.SkipWithError("the pass profile was refused");
+        return false;
+    }
+    joyid = 0;
+    state = 0;
+    return true;
+}
+
+// Per-iteration counters from the totals taken around the timing loop.
+struct pass_counts {
+    unsigned long allocs = allocs_now();
+    unsigned long queries = standin::joy_call_count;
+    unsigned long events = standin::send_call_count;
+
+    void report(benchmark::State& st) const {
+        const auto avg = benchmark::Counter::kAvgIterations;
+        st.counters["allocs_per_pass"] = benchmark::Counter(double(allocs_now() - allocs), avg);
+        st.counters["queries_per_pass"] = benchmark::Counter(double(standin::joy_call_count - queries), avg);
+        st.counters["events_per_pass"] = benchmark::Counter(double(standin::send_call_count - events), avg);
+    }
+};
+
+// The hat held forward: every pass reads the same and wants the held mask.
+void BM_UnchangedPass(benchmark::State& st) {
+    if (!prepare_pass(st)) return;
+    standin::pov = 0;
+    poll_pass();  // takes hold of F once, outside the measurement
+    const int held = state;
+
+    pass_counts counts;
+    for (auto _ : st) poll_pass();
+    counts.report(st);
+    standin::record = true;
+    if (state != held) st.SkipWithError("the held mask changed");
+}
+BENCHMARK(BM_UnchangedPass);
+
+// The hat flips between forward-left and centred, so every pass is a
+// transition: {F, L} -> {} releases two keys, counter-taps two axes and taps
+// Home (8 events); {} -> {F, L} presses two keys (2 events).
+void BM_TransitionPass(benchmark::State& st) {
+    if (!prepare_pass(st)) return;
+    const DWORD readings[2] = {31500, JOY_POVCENTERED};
+    const int masks[2] = {profile[0][7], 0};
+    standin::pov = readings[1];
+    poll_pass();
+
+    pass_counts counts;
+    unsigned n = 0;
+    bool followed = true;
+    for (auto _ : st) {
+        const unsigned i = n++ & 1;
+        standin::pov = readings[i];
+        poll_pass();
+        followed &= state == masks[i];
+    }
+    counts.report(st);
+    standin::record = true;
+    if (!followed) st.SkipWithError("a pass did not take the wanted mask");
+}
+BENCHMARK(BM_TransitionPass);
+
+// ---- Profile reader ------------------------------------------------------------
+
+// A good profile of exactly `lines` lines, cycling through the kinds of line
+// a hand-written profile has: comments, empty lines, indented entries,
+// entries with a trailing remark, both sector names and the settings.
+const std::string& profile_text(long lines) {
+    static std::map<long, std::string> made;
+    std::string& text = made[lines];
+    if (!text.empty() || lines == 0) return text;
+    static const char* const kinds[] = {
+        "# Hat released: look around.",
+        "fwd        F",
+        "fwd-right  FR",
+        "a90        R",
+        "",
+        "  bck-right  BR",
+        "bck B # looking back",
+        "a225\tBL",
+        "left       L",
+        "up-fwd-left  UL",
+        "up-a180      D",
+        "button     2",
+        "mode   normal",
+        "debug  no",
+        "up   U",
+    };
+    const long kinds_count = static_cast<long>(sizeof kinds / sizeof kinds[0]);
+    for (long i = 0; i < lines; ++i) {
+        text += kinds[i % kinds_count];
+        text += '\n';
+    }
+    return text;
+}
+
+// load_profile on a fresh stream over a prepared profile. Building the
+// stream copies the whole text; that copy, and freeing the previous stream,
+// happen with the clock paused and outside the allocation count, so both
+// figures are the reader's own. (Pausing costs a few hundred nanoseconds per
+// iteration, which shows only in the 100-line case.)
+void BM_LoadProfile(benchmark::State& st) {
+    const long lines = st.range(0);
+    const std::string& text = profile_text(lines);
+    std::optional<std::istringstream> in;
+    unsigned long allocs = 0;
+    bool accepted = true;
+    for (auto _ : st) {
+        st.PauseTiming();
+        in.emplace(text);
+        st.ResumeTiming();
+        const unsigned long before = allocs_now();
+        accepted &= load_profile(*in) == 1;
+        allocs += allocs_now() - before;
+    }
+    in.reset();
+    if (!accepted) st.SkipWithError("the generated profile was refused");
+    st.counters["allocs_per_pass"] = benchmark::Counter(double(allocs), benchmark::Counter::kAvgIterations);
+    st.counters["bytes"] = double(text.size());
+    st.SetItemsProcessed(st.iterations() * lines);
+    st.SetComplexityN(lines);
+}
+BENCHMARK(BM_LoadProfile)->Arg(100)->Arg(10000)->Arg(1000000)->Complexity(benchmark::oN);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,37 @@
+# What a Windows release of hatkeys holds: the version resource in the
+# program, and the ZIP that `cmake --build <dir> --target package` makes.
+
+# Version information from the project's version, for Explorer's Properties.
+enable_language(RC)
+set(hatkeys_rc_version "")
+foreach(part MAJOR MINOR PATCH TWEAK)
+    set(n "${PROJECT_VERSION_${part}}")
+    if(n STREQUAL "")
+        set(n 0)
+    endif()
+    list(APPEND hatkeys_rc_version ${n})
+endforeach()
+string(REPLACE ";" "," hatkeys_rc_version "${hatkeys_rc_version}")
+configure_file(${PROJECT_SOURCE_DIR}/src/hatkeys.rc.in ${PROJECT_BINARY_DIR}/hatkeys.rc @ONLY)
+target_sources(hatkeys PRIVATE ${PROJECT_BINARY_DIR}/hatkeys.rc)
+
+# The ZIP holds exactly these (the README with its one picture), under one folder hatkeys-<version>-win64 (or
+# -win32): nothing else of the build tree goes in.
+install(TARGETS hatkeys RUNTIME DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+install(FILES ${PROJECT_SOURCE_DIR}/profiles/default.ini ${PROJECT_SOURCE_DIR}/profiles/numpad.ini
+        DESTINATION profiles)
+# The README shows this picture; without it the README's image is broken.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg DESTINATION docs)
+
+if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+    set(CPACK_SYSTEM_NAME win64)
+else()
+    set(CPACK_SYSTEM_NAME win32)
+endif()
+set(CPACK_GENERATOR ZIP)
+set(CPACK_PACKAGE_NAME hatkeys)
+set(CPACK_PACKAGE_VENDOR "the hatkeys developers")
+set(CPACK_PACKAGE_FILE_NAME hatkeys-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
+include(CPack)

@@ -1,0 +1,211 @@
+// fuzz_profile: arbitrary bytes as a profile. The reader must either accept
+// them without a word, leaving only possible masks in the tables, or refuse
+// them with exactly one message line in one of its own forms. Anything else
+// (a second message, a message split over lines, a crash, undefined
+// behaviour under the sanitizers) aborts the run with the input saved.
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+#include <string>
+
+#include "model.h"
+#include "profile.h"
+
+namespace {
+
+const char* const sector_names[] = {"a0",   "fwd",       "a45",  "fwd-right", "a90",  "right",
+                                    "a135", "bck-right", "a180", "bck",       "a225", "bck-left",
+                                    "a270", "left",      "a315", "fwd-left"};
+
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A key that takes direction letters: "up", a sector name, "up-" and a
+// sector name.
+bool is_direction_key(const std::string& key) {
+    if (key == "up") return true;
+    std::string name = key.compare(0, 3, "up-") == 0 ? key.substr(3) : key;
+    for (const char* s : sector_names)
+        if (name == s) return true;
+    return false;
+}
+
+bool is_known_key(const std::string& key) {
+    return key == "mode" || key == "button" || key == "debug" || is_direction_key(key);
+}
+
+// A token as the reader splits lines: bytes other than white space and LF.
+bool is_token(const std::string& s) {
+    if (s.empty()) return false;
+    for (char c : s)
+        if (is_blank(c) || c == '\n') return false;
+    return true;
+}
+
+int count_tokens(const std::string& line) {
+    int n = 0;
+    bool in_token = false;
+    for (char c : line) {
+        bool blank = is_blank(c);
+        if (!blank && !in_token) ++n;
+        in_token = !blank;
+    }
+    return n;
+}
+
+bool is_direction_letter(char c) {
+    for (int j = 0; j < total_directions; ++j)
+        if (cdir[j] == c) return true;
+    return false;
+}
+
+// At most one member of each axis pair, and no bit above the six directions.
+bool is_possible_mask(int m) {
+    if (m & ~63) return false;
+    for (int k = 0; k < total_directions; k += 2)
+        if (((m >> k) & 3) == 3) return false;
+    return true;
+}
+
+// Whether text is one whole line of the profile: it starts the data or
+// follows an LF, and it ends the data or is followed by one.
+bool is_line_of(const std::string& text, const std::string& data) {
+    for (std::size_t p = data.find(text); p != std::string::npos; p = data.find(text, p + 1)) {
+        bool starts = p == 0 || data[p - 1] == '\n';
+        std::size_t end = p + text.size();
+        bool ends = end == data.size() || data[end] == '\n';
+        if (starts && ends) return true;
+    }
+    return false;
+}
+
+bool starts_with(const std::string& s, const std::string& prefix) {
+    return s.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool ends_with(const std::string& s, const std::string& suffix) {
+    return s.size() >= suffix.size() && s.compare(s.size() - suffix.size(), suffix.size(), suffix) == 0;
+}
+
+[[noreturn]] void fault(const char* what, const std::string& err, const std::string& out) {
+    std::fprintf(stderr, "fuzz_profile: %s\n", what);
+    std::fprintf(stderr, "standard error (%zu bytes): ", err.size());
+    std::fwrite(err.data(), 1, err.size(), stderr);
+    std::fprintf(stderr, "\nstandard output (%zu bytes): ", out.size());
+    std::fwrite(out.data(), 1, out.size(), stderr);
+    std::fprintf(stderr, "\n");
+    std::abort();
+}
+
+// Checks one message of a refused profile: what each form quotes must be
+// what the reader could have found in the data. Returns what is wrong, or
+// nullptr.
+const char* check_message(const std::string& msg, const std::string& data) {
+    // One line: the LF at the end is its only one. The quoted key, value or
+    // line may hold any other byte (CR, NUL, anything), but never an LF,
+    // since the reader splits its input at every LF.
+    if (msg.empty() || msg.back() != '\n') return "the message does not end with a line end";
+    if (msg.find('\n') != msg.size() - 1) return "the message is more than one line";
+    std::string body = msg.substr(0, msg.size() - 1);
+
+    const std::string entry = "Invalid Entry ", value = "Invalid value ", key = "Invalid key ",
+                      position = "Invalid position for ", combination = "Invalid combination of ";
+    if (starts_with(body, entry)) {
+        std::string line = body.substr(entry.size());
+        if (line.empty() || line[0] == '#') return "an empty line or a comment reported as an entry";
+        if (count_tokens(line) >= 2) return "a line of two tokens reported as an invalid entry";
+        if (!is_line_of(line, data)) return "the invalid entry quoted is no line of the profile";
+        return nullptr;
+    }
+    if (starts_with(body, value)) {
+        const struct {
+            const char* key;
+            const char* good[2];
+        } settings[] = {{"mode", {"numpad", "normal"}}, {"debug", {"yes", "no"}}};
+        for (const auto& k : settings) {
+            std::string tail = std::string(" of a key ") + k.key;
+            if (!ends_with(body, tail)) continue;
+            std::string v = body.substr(value.size(), body.size() - value.size() - tail.size());
+            if (!is_token(v)) return "the invalid value is no token";
+            if (v == k.good[0] || v == k.good[1]) return "a good value refused";
+            return nullptr;
+        }
+        return "an invalid value for a key other than mode and debug";
+    }
+    if (starts_with(body, key)) {
+        std::string k = body.substr(key.size());
+        if (!is_token(k)) return "the invalid key is no token";
+        if (is_known_key(k)) return "a known key reported as invalid";
+        return nullptr;
+    }
+    if (starts_with(body, position)) {
+        // The key, "=", and the one byte that is no direction letter.
+        if (body.size() < position.size() + 3 || body[body.size() - 2] != '=')
+            return "an invalid position message without key=character";
+        std::string k = body.substr(position.size(), body.size() - position.size() - 2);
+        char c = body.back();
+        if (!is_direction_key(k)) return "an invalid position for a key that takes no letters";
+        if (is_direction_letter(c) || is_blank(c)) return "a direction letter or blank reported as invalid";
+        return nullptr;
+    }
+    if (starts_with(body, combination)) {
+        const char* pairs[] = {"L and R for ", "U and D for ", "F and B for "};
+        for (const char* p : pairs) {
+            std::string head = combination + p;
+            if (!starts_with(body, head)) continue;
+            if (!is_direction_key(body.substr(head.size())))
+                return "an invalid combination for a key that takes no letters";
+            return nullptr;
+        }
+        return "an invalid combination of letters that are no axis pair";
+    }
+    // The read-error message belongs to the reader too, but a string
+    // stream cannot fail to read.
+    return "a message that is none of the reader's";
+}
+
+void reset_profile_settings() {
+    for (auto& row : profile)
+        for (int& cell : row) cell = 0;
+    profile_up = 0;
+    use_extended = 1;
+    button_no = -1;
+    print_log = 0;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    const std::string data(reinterpret_cast<const char*>(bytes), size);
+    reset_profile_settings();
+
+    std::istringstream in(data);
+    std::ostringstream err, out;
+    std::streambuf* real_err = std::cerr.rdbuf(err.rdbuf());
+    std::streambuf* real_out = std::cout.rdbuf(out.rdbuf());
+    int result = load_profile(in);
+    std::cerr.rdbuf(real_err);
+    std::cout.rdbuf(real_out);
+
+    const std::string e = err.str(), o = out.str();
+    if (!o.empty()) fault("the reader wrote to standard output", e, o);
+    if (result == 1) {
+        if (!e.empty()) fault("an accepted profile gave a message", e, o);
+        if (!in.eof()) fault("a profile accepted before the end of the stream", e, o);
+        for (const auto& row : profile)
+            for (int cell : row)
+                if (!is_possible_mask(cell)) fault("an accepted profile left an impossible mask", e, o);
+        if (!is_possible_mask(profile_up)) fault("an accepted profile left an impossible up mask", e, o);
+        if ((use_extended != 0 && use_extended != 1) || (print_log != 0 && print_log != 1))
+            fault("a setting other than 0 or 1", e, o);
+    } else if (result == 0) {
+        if (const char* wrong = check_message(e, data)) fault(wrong, e, o);
+    } else {
+        fault("a result other than 0 and 1", e, o);
+    }
+    return 0;
+}

@@ -1,0 +1,86 @@
+// The example profiles that ship with hatkeys, read from the source tree as
+// the program reads them: each must be accepted and hold its layout.
+#include <fstream>
+#include <string>
+
+#include "profile.h"
+#include "test_support.h"
+
+namespace {
+
+const int L = 1, R = 2, U = 4, D = 8, F = 16, B = 32;
+
+struct shipped_profile {
+    const char* file;
+    int use_extended;
+    int button_no;
+    int hat[8];       // up button released, sectors a0 (fwd) to a315 (fwd-left)
+    int hat_up[8];    // up button held
+    int centred_up;   // the "up" entry
+};
+
+// Forward holds forward and each diagonal both of its directions; with the
+// up button held, forward and back look up and down instead, left and right
+// stay, and the button alone looks up.
+const shipped_profile shipped_profiles[] = {
+    {"default.ini", 1, 2,
+     {F, F | R, R, B | R, B, B | L, L, F | L},
+     {U, U | R, R, D | R, D, D | L, L, U | L},
+     U},
+    {"numpad.ini", 0, 2,
+     {F, F | R, R, B | R, B, B | L, L, F | L},
+     {U, U | R, R, D | R, D, D | L, L, U | L},
+     U},
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const shipped_profile& p, std::ostream* os) { *os << p.file; }
+
+class example_profile : public program_test,
+                        public testing::WithParamInterface<shipped_profile> {
+protected:
+    // Reads the profile as hatkeys does; its result and what it printed.
+    int load_shipped(captured& output) {
+        std::ifstream in(std::string(HATKEYS_SOURCE_DIR "/profiles/") + GetParam().file);
+        EXPECT_TRUE(in.is_open()) << GetParam().file;
+        int result = -1;
+        output = capture([&] { result = load_profile(in); });
+        return result;
+    }
+};
+
+TEST_P(example_profile, is_accepted_and_holds_its_layout) {
+    const shipped_profile& p = GetParam();
+    captured output;
+    ASSERT_EQ(load_shipped(output), 1) << output.err;
+    EXPECT_EQ(output.err, "");
+    EXPECT_EQ(output.out, "");
+    for (int sector = 0; sector < total_sectors; ++sector) {
+        EXPECT_EQ(profile[0][sector], p.hat[sector]) << "sector " << sector;
+        EXPECT_EQ(profile[1][sector], p.hat_up[sector]) << "up-sector " << sector;
+    }
+    EXPECT_EQ(profile_up, p.centred_up);
+    EXPECT_EQ(use_extended, p.use_extended);
+    EXPECT_EQ(button_no, p.button_no);
+    EXPECT_EQ(print_log, 0);
+}
+
+// Each diagonal holds exactly the keys of the two directions beside it, in
+// both layers, so that sweeping the hat round never drops a key.
+TEST_P(example_profile, diagonals_combine_their_neighbours) {
+    captured output;
+    ASSERT_EQ(load_shipped(output), 1) << output.err;
+    for (int row = 0; row < 2; ++row)
+        for (int diagonal = 1; diagonal < total_sectors; diagonal += 2)
+            EXPECT_EQ(profile[row][diagonal],
+                      profile[row][diagonal - 1] | profile[row][(diagonal + 1) % total_sectors])
+                << "row " << row << " sector " << diagonal;
+}
+
+INSTANTIATE_TEST_SUITE_P(shipped, example_profile, testing::ValuesIn(shipped_profiles),
+                         [](const testing::TestParamInfo<shipped_profile>& info) {
+                             std::string name = info.param.file;
+                             return name.substr(0, name.find('.'));
+                         });
+
+}  // namespace
