@@ -8,7 +8,7 @@
 # a second run costs a second. Without root it lists what is missing and stops.
 set -eu
 
-native_pkgs="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev python3"
+native_pkgs="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev python3 procps"
 windows_pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686"
 wine_pkgs="wine wine64 wine32:i386"
 fuzz_pkgs="clang libclang-rt-14-dev"
