@@ -13,6 +13,7 @@
 
 #include "model.h"
 #include "profile.h"
+#include "profile_settings.h"
 
 namespace {
 
@@ -166,15 +167,6 @@ const char* check_message(const std::string& msg, const std::string& data) {
     // The read-error message belongs to the reader too, but a string
     // stream cannot fail to read.
     return "a message that is none of the reader's";
-}
-
-void reset_profile_settings() {
-    for (auto& row : profile)
-        for (int& cell : row) cell = 0;
-    profile_up = 0;
-    use_extended = 1;
-    button_no = -1;
-    print_log = 0;
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "joystick.h"
 #include "model.h"
+#include "profile_settings.h"
 #include "standin.h"
 
 // What one piece of code wrote to standard output and standard error,
@@ -35,12 +36,7 @@ captured capture(F f) {
 }
 
 inline void reset_program() {
-    for (auto& row : profile)
-        for (int& cell : row) cell = 0;
-    profile_up = 0;
-    use_extended = 1;
-    button_no = -1;
-    print_log = 0;
+    reset_profile_settings();
     joyid = -1;
     state = 0;
     prev_hat = 65535;
