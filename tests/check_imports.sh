@@ -1,5 +1,5 @@
 #!/bin/sh
-# Fails unless the given executable imports only KERNEL32, USER32, WINMM and
+# Fails unless the given executable imports only KERNEL32, USER32, WINMM, ADVAPI32 and
 # msvcrt: a user must not need any DLL that Windows does not ship.
 set -eu
 exe=$1
@@ -9,7 +9,7 @@ dlls=$(printf '%s\n' "$dlls" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 
 echo "imports: $dlls"
 for d in $dlls; do
     case "$d" in
-        KERNEL32.DLL|USER32.DLL|WINMM.DLL|MSVCRT.DLL) ;;
+        KERNEL32.DLL|USER32.DLL|WINMM.DLL|ADVAPI32.DLL|MSVCRT.DLL) ;;
         *) echo "unexpected import: $d"; exit 1 ;;
     esac
 done

@@ -1,5 +1,7 @@
 #include "standin.h"
 
+#include "platform_extras.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,6 +22,9 @@ UINT send_result;
 DWORD last_error;
 LPARAM extra_info;
 std::vector<DWORD> sleeps;
+DWORD now_ms;
+std::vector<int> timer_periods;
+int keyboard_result;
 int sleeps_before_stop;
 std::vector<PHANDLER_ROUTINE> ctrl_handlers;
 bool record;
@@ -44,6 +49,9 @@ void reset() {
     last_error = 0;
     extra_info = 0;
     sleeps.clear();
+    now_ms = 1000000;
+    timer_periods.clear();
+    keyboard_result = 1;
     sleeps_before_stop = -1;
     ctrl_handlers.clear();
 }
@@ -97,7 +105,25 @@ DWORD WINAPI GetLastError() { return last_error; }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
     if (record) sleeps.push_back(dwMilliseconds);
+    now_ms += dwMilliseconds;
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+}
+
+DWORD WINAPI GetTickCount() { return now_ms; }
+
+MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
+    timer_periods.push_back(static_cast<int>(uPeriod));
+    return TIMERR_NOERROR;
+}
+
+MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
+    timer_periods.push_back(-static_cast<int>(uPeriod));
+    return TIMERR_NOERROR;
+}
+
+MMRESULT WINAPI joyConfigChanged(DWORD dwFlags) {
+    log_joy_call("joyConfigChanged", 0, 0, dwFlags);
+    return JOYERR_NOERROR;
 }
 
 UINT WINAPI joyGetNumDevs() {
@@ -110,6 +136,8 @@ MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
     if (uJoyID >= devices.size()) return JOYERR_PARMS;
     const device& d = devices[uJoyID];
     if (d.caps_result != JOYERR_NOERROR) return d.caps_result;
+    pjc->wMid = d.mid;
+    pjc->wPid = d.pid;
     pjc->wCaps = d.caps;
     pjc->wNumButtons = d.buttons;
     std::memcpy(pjc->szPname, d.name.data(), std::min<std::size_t>(d.name.size(), sizeof pjc->szPname));
@@ -141,3 +169,17 @@ void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
 void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
 
 void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }
+
+std::string joystick_other_name(UINT id, const JOYCAPSA&) {
+    return id < devices.size() ? devices[id].other_name : "";
+}
+
+std::string joystick_path(UINT id) { return id < devices.size() ? devices[id].path : ""; }
+
+int joystick_at_path(UINT id, const std::string& path) {
+    return id < devices.size() && !devices[id].path.empty() && devices[id].path == path;
+}
+
+int open_keyboard() { return keyboard_result; }
+
+const char* const readme_place = "README.md";

@@ -14,11 +14,16 @@ struct device {
     UINT caps = 0;                          // wCaps
     UINT buttons = 0;                       // wNumButtons
     std::string name;                       // copied into szPname, at most 32 bytes, no NUL added
+    WORD mid = 1;                           // wMid
+    WORD pid = 1;                           // wPid
+    std::string other_name;                 // joystick_other_name
+    std::string path;                       // joystick_path, and what joystick_at_path matches
 };
 
 // One call into the joystick service.
 struct joy_call {
-    std::string function;  // "joyGetNumDevs", "joyGetDevCapsA", "joyGetPosEx", "joyGetPos"
+    std::string function;  // "joyGetNumDevs", "joyGetDevCapsA", "joyGetPosEx", "joyGetPos",
+                           // "joyConfigChanged"
     UINT id = 0;
     UINT size = 0;   // the record size passed (joyGetDevCapsA) or set in dwSize (joyGetPosEx)
     DWORD flags = 0; // dwFlags of joyGetPosEx
@@ -46,6 +51,16 @@ extern UINT send_result;
 extern DWORD last_error;
 extern LPARAM extra_info;
 extern std::vector<DWORD> sleeps;
+
+// The clock: GetTickCount answers now_ms, and every Sleep moves it on by
+// its wait.
+extern DWORD now_ms;
+
+// timeBeginPeriod and timeEndPeriod calls, as +period and -period.
+extern std::vector<int> timer_periods;
+
+// open_keyboard answers this (1: ready).
+extern int keyboard_result;
 
 // Sleep throws stop_loop once it has been called this many times (never
 // while negative), so that a test can run the endless polling loop for a

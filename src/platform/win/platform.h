@@ -8,3 +8,9 @@
 #endif
 #include <windows.h>
 #include <mmsystem.h>
+
+// The joystick service's "reload the configuration" call: it is in winmm,
+// but MinGW-w64's headers do not declare it.
+#ifdef __MINGW32__
+extern "C" MMRESULT WINAPI joyConfigChanged(DWORD dwFlags);
+#endif

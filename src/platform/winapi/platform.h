@@ -1,8 +1,8 @@
-// Off Windows the program is built against this stand-in: the few Win32
+// Off Windows the program is built against these declarations: the few Win32
 // types, constants, records and functions it uses, with the layouts that the
-// real ones have, so that the logic can be tested natively. The functions are
-// implemented by standin.cpp, which scripts the joystick and records every
-// keyboard event (see standin.h).
+// real ones have. Two backends implement the functions: the stand-in of the
+// native tests (standin/, a scripted joystick and a recorder of every
+// keyboard event) and the Linux program's (linux/, evdev and uinput).
 #pragma once
 #include <cstdint>
 #include <mutex>
@@ -76,6 +76,7 @@ UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType);
 LPARAM WINAPI GetMessageExtraInfo();
 DWORD WINAPI GetLastError();
 void WINAPI Sleep(DWORD dwMilliseconds);
+DWORD WINAPI GetTickCount();
 
 // Console control events and the lock that orders them against the loop.
 const BOOL TRUE = 1;
@@ -135,7 +136,12 @@ struct JOYINFO {
     UINT wButtons;
 };
 
+const MMRESULT TIMERR_NOERROR = 0;
+MMRESULT WINAPI timeBeginPeriod(UINT uPeriod);
+MMRESULT WINAPI timeEndPeriod(UINT uPeriod);
+
 UINT WINAPI joyGetNumDevs();
+MMRESULT WINAPI joyConfigChanged(DWORD dwFlags);
 MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc);
 MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji);
 MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji);

@@ -1,0 +1,47 @@
+#include "platform_extras.h"
+
+#include <cstdio>
+#include <cstring>
+#include <regstr.h>
+
+namespace {
+
+// A string value of an open key, or "" when it is not there.
+std::string string_value(HKEY root, const std::string& path, const std::string& name) {
+    HKEY key;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_QUERY_VALUE, &key) != ERROR_SUCCESS) return "";
+    char data[256];
+    DWORD type = 0, size = sizeof data - 1;
+    LONG result = RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data), &size);
+    RegCloseKey(key);
+    if (result != ERROR_SUCCESS || (type != REG_SZ && type != REG_EXPAND_SZ)) return "";
+    data[size] = '\0';  // a stored string need not end in a NUL
+    return data;
+}
+
+}  // namespace
+
+std::string joystick_other_name(UINT id, const JOYCAPSA& caps) {
+    // The driver's key names, for joystick N (from 1), the OEM type under
+    // which the joystick control panel keeps the device's display name.
+    std::string reg_key(caps.szRegKey, strnlen(caps.szRegKey, sizeof caps.szRegKey));
+    if (reg_key.empty()) return "";
+    char value[32];
+    std::snprintf(value, sizeof value, REGSTR_VAL_JOYNOEMNAME, static_cast<int>(id) + 1);
+    std::string current = std::string(REGSTR_PATH_JOYCONFIG) + "\\" + reg_key + "\\" + REGSTR_KEY_JOYCURR;
+    std::string oem = string_value(HKEY_CURRENT_USER, current, value);
+    if (oem.empty()) oem = string_value(HKEY_LOCAL_MACHINE, current, value);
+    if (oem.empty()) return "";
+    std::string oem_path = std::string(REGSTR_PATH_JOYOEM) + "\\" + oem;
+    std::string name = string_value(HKEY_LOCAL_MACHINE, oem_path, REGSTR_VAL_JOYOEMNAME);
+    if (name.empty()) name = string_value(HKEY_CURRENT_USER, oem_path, REGSTR_VAL_JOYOEMNAME);
+    return name;
+}
+
+std::string joystick_path(UINT) { return ""; }
+
+int joystick_at_path(UINT, const std::string&) { return 0; }
+
+int open_keyboard() { return 1; }
+
+const char* const readme_place = "README.md in the program's folder";
