@@ -28,7 +28,8 @@ int show_help() {
                  "  poll MS                   milliseconds between readings, 1 to 1000 (100)\n"
                  "  a0 ... a315, fwd ... fwd-left\n"
                  "                            the keys (letters of LRUDFB) for a hat direction\n"
-                 "  up-a0 ... up-fwd-left, up the same while the up button is held\n"
+                 "  up-a0 ... up-fwd-left     the same while the up button is held\n"
+                 "  up                        the keys for the up button with the hat centred\n"
                  "\n"
                  "The README ("
               << readme_place << ") explains every key." << std::endl;
