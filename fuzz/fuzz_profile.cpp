@@ -36,7 +36,30 @@ bool is_direction_key(const std::string& key) {
 }
 
 bool is_known_key(const std::string& key) {
-    return key == "mode" || key == "button" || key == "debug" || is_direction_key(key);
+    return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
+           is_direction_key(key);
+}
+
+bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
+
+// The values the reader must take for each setting with a fixed set.
+bool good_setting(const std::string& key, const std::string& v) {
+    if (key == "mode") return v == "numpad" || v == "normal";
+    if (key == "debug") return v == "yes" || v == "no";
+    if (key == "poll") {
+        if (v.empty() || !all_digits(v)) return false;
+        std::size_t first = v.find_first_not_of('0');
+        if (first == std::string::npos) return false;
+        std::string n = v.substr(first);
+        return n.size() < 4 || n == "1000";
+    }
+    // joystick: any value, unless it ends in "#" and digits that are no
+    // count from 1 to 99.
+    std::size_t hash = v.rfind('#');
+    if (hash == std::string::npos) return true;
+    std::string n = v.substr(hash + 1);
+    if (!all_digits(n)) return true;
+    return !n.empty() && n.size() <= 2 && n != "0" && n != "00";
 }
 
 // A token as the reader splits lines: bytes other than white space and LF.
@@ -123,19 +146,15 @@ const char* check_message(const std::string& msg, const std::string& data) {
         return nullptr;
     }
     if (starts_with(body, value)) {
-        const struct {
-            const char* key;
-            const char* good[2];
-        } settings[] = {{"mode", {"numpad", "normal"}}, {"debug", {"yes", "no"}}};
-        for (const auto& k : settings) {
-            std::string tail = std::string(" of a key ") + k.key;
+        for (const char* k : {"mode", "debug", "poll", "joystick"}) {
+            std::string tail = std::string(" of a key ") + k;
             if (!ends_with(body, tail)) continue;
             std::string v = body.substr(value.size(), body.size() - value.size() - tail.size());
             if (!is_token(v)) return "the invalid value is no token";
-            if (v == k.good[0] || v == k.good[1]) return "a good value refused";
+            if (good_setting(k, v)) return "a good value refused";
             return nullptr;
         }
-        return "an invalid value for a key other than mode and debug";
+        return "an invalid value for a key other than mode, debug, poll and joystick";
     }
     if (starts_with(body, key)) {
         std::string k = body.substr(key.size());
@@ -194,6 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (!is_possible_mask(profile_up)) fault("an accepted profile left an impossible up mask", e, o);
         if ((use_extended != 0 && use_extended != 1) || (print_log != 0 && print_log != 1))
             fault("a setting other than 0 or 1", e, o);
+        if (poll_interval < 1 || poll_interval > 1000) fault("a poll interval outside 1 to 1000", e, o);
     } else if (result == 0) {
         if (const char* wrong = check_message(e, data)) fault(wrong, e, o);
     } else {

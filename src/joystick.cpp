@@ -1,12 +1,15 @@
 #include "joystick.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <iomanip>
 #include <iostream>
 #include <string>
 
+#include "choice.h"
 #include "model.h"
+#include "platform_extras.h"
 
 static_assert(sizeof(JOYCAPSA) == 404, "JOYCAPSA has the platform's layout");
 static_assert(sizeof(JOYINFOEX) == 52, "JOYINFOEX has the platform's layout");
@@ -14,37 +17,80 @@ static_assert(sizeof(JOYINFO) == 16, "JOYINFO has the platform's layout");
 
 DWORD prev_hat = 65535;
 int prev_but = 0;
+int joystick_lost = 0;
+int joystick_failing = 0;
+DWORD failing_since = 0;
+DWORD last_search = 0;
 
-int prepare_joystick() {
+namespace {
+
+std::string joy_name;  // of the chosen joystick, for the messages
+
+// The name field need not hold a NUL: never read past it.
+std::string product_name(const JOYCAPSA& caps) {
+    const char* name = caps.szPname;
+    return std::string(name, std::find(name, name + MAXPNAMELEN, '\0'));
+}
+
+// The joystick the profile's rule names: its id, or -1. `loud` prints the
+// capability line of every device looked at, as start-up does.
+int find_joystick(bool loud, JOYCAPSA& jp) {
+    joystick_choice_rule rule;
+    parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
     int jnum = static_cast<int>(joyGetNumDevs());
-    joyid = -1;
-    int joy_but = 0;
-    JOYCAPSA jp;
+    int matches = 0;
     for (int i = 0; i < jnum; ++i) {
         std::memset(&jp, 0, sizeof jp);
         if (joyGetDevCapsA(static_cast<UINT_PTR>(i), &jp, sizeof jp) != JOYERR_NOERROR) continue;
-        std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
-        if (jp.wCaps & JOYCAPS_HASPOV) {
-            joyid = i;
-            joy_but = static_cast<int>(jp.wNumButtons);
-            // The name field need not hold a NUL: never read past it.
-            const char* name = jp.szPname;
-            std::string shown(name, std::find(name, name + MAXPNAMELEN, '\0'));
-            std::cout << "Found joystick " << i << " " << shown
-                      << " with " << joy_but << " buttons and POV" << std::endl;
-            break;
-        }
+        if (loud) std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
+        if ((jp.wCaps & JOYCAPS_HASPOV) && choice_matches(rule, static_cast<UINT>(i), jp) &&
+            ++matches == rule.nth)
+            return i;
     }
-    if (joyid == -1) {
-        std::cerr << "Can't find joysticks with POV!\n" << std::endl;
-        return 0;
-    }
-    if (joy_but >= button_no) return 1;
-    std::cerr << "Invalud number of up button " << button_no;
-    return 0;
+    return -1;
 }
 
-void getstatus(DWORD& hat, int& but) {
+void take_joystick(int id, const JOYCAPSA& jp) {
+    joyid = id;
+    joy_name = product_name(jp);
+    std::cout << "Found joystick " << id << " " << joy_name << " with " << static_cast<int>(jp.wNumButtons)
+              << " buttons and POV" << std::endl;
+}
+
+// Once a second while the joystick is lost: looks through the joysticks
+// again, quietly. 1 when it is back and joyid names it.
+int search_again() {
+    DWORD now = GetTickCount();
+    if (now - last_search < search_every_ms) return 0;
+    last_search = now;
+    // The joystick service reads its list of devices only at start, unless
+    // told that the configuration changed: without this a stick plugged
+    // back in is never seen.
+    joyConfigChanged(0);
+    JOYCAPSA jp;
+    int id = find_joystick(false, jp);
+    if (id < 0 || static_cast<int>(jp.wNumButtons) < button_no) return 0;
+    take_joystick(id, jp);
+    joystick_lost = 0;
+    joystick_failing = 0;
+    return 1;
+}
+
+// Counts a failed hat query; a second of them loses the joystick.
+void hat_query_failed() {
+    DWORD now = GetTickCount();
+    if (!joystick_failing) {
+        joystick_failing = 1;
+        failing_since = now;
+        return;
+    }
+    if (now - failing_since < lost_after_ms) return;
+    joystick_lost = 1;
+    last_search = now;
+    std::cerr << "Lost joystick " << joyid << " " << joy_name << ", looking for it again" << std::endl;
+}
+
+void query(DWORD& hat, int& but) {
     // Ask for the hat in hundredths of a degree: without JOY_RETURNPOV the
     // platform may leave dwPOV at 0, which reads as forward, and
     // JOY_RETURNPOV alone gives only the four main directions.
@@ -60,11 +106,41 @@ void getstatus(DWORD& hat, int& but) {
     // A failed query is no reading: an unplugged stick reads as centred with
     // the button released, never as a hat pushed forward.
     hat = pos_ex == JOYERR_NOERROR ? joyinfo.dwPOV : JOY_POVCENTERED;
-    but = 0;
+    if (pos_ex == JOYERR_NOERROR) {
+        joystick_failing = 0;
+    } else {
+        hat_query_failed();
+    }
     if (button_no > 0 && pos == JOYERR_NOERROR) {
         // Button numbers past 32 have no bit in the word: they read released.
         but = button_no <= 32 && ((j2.wButtons >> (button_no - 1)) & 1) ? 1 : 0;
     }
+}
+
+}  // namespace
+
+int prepare_joystick() {
+    joyid = -1;
+    JOYCAPSA jp;
+    int id = find_joystick(true, jp);
+    if (id < 0) {
+        if (joystick_choice.empty()) {
+            std::cerr << "Can't find joysticks with POV!\n" << std::endl;
+        } else {
+            std::cerr << "Can't find joystick " << joystick_choice << " with POV!" << std::endl;
+        }
+        return 0;
+    }
+    take_joystick(id, jp);
+    if (static_cast<int>(jp.wNumButtons) >= button_no) return 1;
+    std::cerr << "Invalud number of up button " << button_no;
+    return 0;
+}
+
+void getstatus(DWORD& hat, int& but) {
+    hat = JOY_POVCENTERED;
+    but = 0;
+    if (!joystick_lost || search_again()) query(hat, but);
     if (!print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == JOY_POVCENTERED) {
@@ -75,4 +151,27 @@ void getstatus(DWORD& hat, int& but) {
     std::cerr << (but ? "up" : "  ") << std::endl;
     prev_hat = hat;
     prev_but = but;
+}
+
+int list_joysticks() {
+    int jnum = static_cast<int>(joyGetNumDevs());
+    int listed = 0;
+    for (int i = 0; i < jnum; ++i) {
+        JOYCAPSA jp;
+        std::memset(&jp, 0, sizeof jp);
+        if (joyGetDevCapsA(static_cast<UINT_PTR>(i), &jp, sizeof jp) != JOYERR_NOERROR) continue;
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(jp.wMid), static_cast<unsigned>(jp.wPid));
+        std::string name = product_name(jp);
+        std::string other = joystick_other_name(static_cast<UINT>(i), jp);
+        std::string path = joystick_path(static_cast<UINT>(i));
+        std::cout << i << " " << ids << " " << jp.wNumButtons << " buttons "
+                  << (jp.wCaps & JOYCAPS_HASPOV ? "POV" : "no POV") << " " << name;
+        if (!other.empty() && other != name) std::cout << " (" << other << ")";
+        if (!path.empty()) std::cout << " at " << path;
+        std::cout << std::endl;
+        ++listed;
+    }
+    if (!listed) std::cerr << "No joysticks found" << std::endl;
+    return 0;
 }

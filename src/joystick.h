@@ -1,17 +1,37 @@
-// Joystick input: choosing the joystick at start-up, and reading its hat and
-// up button at every poll.
+// Joystick input: choosing the joystick at start-up, reading its hat and up
+// button at every poll, and finding it again after it was unplugged.
 #pragma once
 #include "platform.h"
 
-// Chooses the first joystick that reports a hat and checks the up button
-// against its buttons. 1 on success (joyid set), else 0 after a message.
+// Chooses the joystick the profile names (by default the first that reports
+// a hat) and checks the up button against its buttons. 1 on success (joyid
+// set), else 0 after a message.
 int prepare_joystick();
 
 // One reading of the chosen joystick: the hat reading (65535 when centred or
 // when the query failed) and the up-button flag, 1 or 0. Writes a trace line
 // when print_log is on and the pair differs from the last line's.
+//
+// A joystick whose hat query has failed for a second counts as lost: it is
+// no longer queried, and once a second the joysticks are looked through
+// again, by the same rule, until it is back (at any id).
 void getstatus(DWORD& hat, int& but);
+
+// hatkeys --list: a line for each joystick id that answers. Returns the exit
+// status, 0.
+int list_joysticks();
 
 // The pair of the last hat trace line; getstatus alone writes them.
 extern DWORD prev_hat;
 extern int prev_but;
+
+// Loss and search: how long the hat query may fail before the joystick is
+// lost, and how often it is then looked for.
+const DWORD lost_after_ms = 1000;
+const DWORD search_every_ms = 1000;
+
+// The state of the chosen joystick; getstatus and prepare_joystick write it.
+extern int joystick_lost;      // 1 while it is being looked for
+extern int joystick_failing;   // 1 while its hat query fails, since failing_since
+extern DWORD failing_since;
+extern DWORD last_search;

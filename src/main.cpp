@@ -8,6 +8,7 @@
 #include "joystick.h"
 #include "keyboard.h"
 #include "model.h"
+#include "platform_extras.h"
 #include "profile.h"
 
 int start_up(int argc, char** argv) {
@@ -20,7 +21,7 @@ int start_up(int argc, char** argv) {
         }
         if (!load_profile(pr)) return 0;
     }
-    return prepare_joystick();
+    return prepare_joystick() && open_keyboard();
 }
 
 void change(DWORD hat_dir, int up_button) {
@@ -42,9 +43,13 @@ void poll_pass() {
 }
 
 void polling_loop() {
+    // A short interval needs a finer timer than Windows' default of about
+    // 15.6 ms, or every wait would last at least that long. The process keeps
+    // it until it ends.
+    if (poll_interval < default_poll_interval) timeBeginPeriod(1);
     install_interrupt_handler();
     for (;;) {
         poll_pass();
-        Sleep(100);
+        Sleep(static_cast<DWORD>(poll_interval));
     }
 }

@@ -3,9 +3,9 @@
 #pragma once
 #include "platform.h"
 
-// Reads the profile named by the first argument ("default.ini" without one)
-// and chooses the joystick. 1 when the polling may start; 0 after the
-// failing step's message.
+// Reads the profile named by the first argument ("default.ini" without one),
+// chooses the joystick and readies the keyboard. 1 when the polling may
+// start; 0 after the failing step's message.
 int start_up(int argc, char** argv);
 
 // Chooses the wanted direction mask for one pair of readings and hands it to
@@ -15,5 +15,5 @@ void change(DWORD hat_dir, int up_button);
 // One pass of the loop without its wait: read the joystick, then change.
 void poll_pass();
 
-// Polls every 100 ms for the rest of the run.
+// Polls every poll_interval ms (100 by default) for the rest of the run.
 [[noreturn]] void polling_loop();

@@ -9,6 +9,8 @@ int profile_up = 0;
 int use_extended = 1;
 int button_no = -1;
 int print_log = 0;
+int poll_interval = default_poll_interval;
+std::string joystick_choice;
 
 int joyid = -1;
 int state = 0;

@@ -1,6 +1,8 @@
 // The directions, the direction mask, the hat sectors, and the process-wide
 // tables, settings and run state that the other modules fill and read.
 #pragma once
+#include <string>
+
 #include "platform.h"
 
 // Directions by index: L, R, U, D, F, B. Bit i of a direction mask stands
@@ -25,6 +27,10 @@ extern int profile_up;
 extern int use_extended;  // key events carry the extended-key flag
 extern int button_no;     // 1-based up button; 0 or below: none
 extern int print_log;     // debug trace on
+extern int poll_interval;  // milliseconds between passes
+extern std::string joystick_choice;  // the "joystick" value; empty: the first with a hat
+
+const int default_poll_interval = 100;
 
 // Run state.
 extern int joyid;  // chosen joystick, -1 while none

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <utility>
 
+#include "choice.h"
 #include "model.h"
 
 namespace {
@@ -32,6 +33,18 @@ int split_entry(const std::string& line, std::string& key, std::string& value) {
 
 void profile_error(std::string key, std::string value) {
     std::cerr << "Invalid value " << value << " of a key " << key << std::endl;
+}
+
+// A "poll" value: decimal digits only, 1 to 1000; 0 for anything else.
+int parse_poll_interval(const std::string& value) {
+    if (value.empty()) return 0;
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+        if (n > 1000) return 0;
+    }
+    return n;
 }
 
 }  // namespace
@@ -117,6 +130,20 @@ int load_profile(std::istream& in) {
                 profile_error(key, value);
                 return 0;
             }
+        } else if (key == "poll") {
+            int n = parse_poll_interval(value);
+            if (n == 0) {
+                profile_error(key, value);
+                return 0;
+            }
+            poll_interval = n;
+        } else if (key == "joystick") {
+            joystick_choice_rule rule;
+            if (!parse_joystick_choice(value, rule)) {
+                profile_error(key, value);
+                return 0;
+            }
+            joystick_choice = std::move(value);
         } else if (key == "up") {
             // The tokens are not needed after the call: hand them over rather
             // than copy a value that may be as long as the file.

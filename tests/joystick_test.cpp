@@ -104,6 +104,85 @@ TEST_F(discovery, a_full_name_field_is_printed_without_running_past_it) {
     EXPECT_EQ(c.out, "Found joystick 0 Short with 4 buttons and POV\n");
 }
 
+TEST_F(discovery, the_profile_chooses_the_joystick) {
+    // A throttle with a hat before the stick, two sticks of one kind, and a
+    // stick that lost its hat report.
+    auto with_ids = [](standin::device d, WORD mid, WORD pid) {
+        d.mid = mid;
+        d.pid = pid;
+        return d;
+    };
+    standin::device throttle = with_ids(stick(0x10, 14, "Throttle"), 0x044F, 0x0404);
+    standin::device left = with_ids(stick(0x1F, 16, "T.16000M"), 0x044F, 0xB10A);
+    standin::device right = left;
+    right.other_name = "Right stick (registry)";
+    right.path = "/dev/input/event9";
+    standin::device no_hat = with_ids(stick(0x0F, 16, "T.16000M"), 0x044F, 0xB10A);
+    const struct {
+        const char* choice;
+        int id;
+        const char* err;  // the capability lines, up to the chosen id
+    } cases[] = {
+        {"", 1, "16 16\n"},
+        {"3", 3, "16 16\n15 16\n31 16\n"},
+        {"044F:B10A", 3, "16 16\n15 16\n31 16\n"},
+        {"044f:b10a#2", 4, "16 16\n15 16\n31 16\n31 16\n"},
+        {"t.16000m#2", 4, "16 16\n15 16\n31 16\n31 16\n"},
+        {"right stick", 4, "16 16\n15 16\n31 16\n31 16\n"},
+        {"/dev/input/event9", 4, "16 16\n15 16\n31 16\n31 16\n"},
+        {"#2", 3, "16 16\n15 16\n31 16\n"},
+        {"thrott", 1, "16 16\n"},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        joystick_choice = k.choice;
+        standin::num_devs = 16;
+        standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
+        int result = -1;
+        captured c = capture([&] { result = prepare_joystick(); });
+        EXPECT_EQ(result, 1) << k.choice;
+        EXPECT_EQ(joyid, k.id) << k.choice;
+        EXPECT_EQ(c.err, k.err) << k.choice;
+        const standin::device& d = standin::devices[k.id];
+        EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.id) + " " + d.name + " with " +
+                             std::to_string(d.buttons) + " buttons and POV\n")
+            << k.choice;
+        EXPECT_EQ(queried_ids().back(), static_cast<UINT>(k.id)) << k.choice;
+    }
+}
+
+TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
+    const char* choices[] = {"2", "5", "Warthog", "044F:B10A#2", "#3", "/dev/input/event1"};
+    for (const char* choice : choices) {
+        reset_program();
+        joystick_choice = choice;
+        standin::num_devs = 3;
+        standin::device pedals = stick(0x0F, 0, "Pedals");
+        standin::device hat = stick(0x10, 8, "Stick");
+        hat.mid = 0x044F;
+        hat.pid = 0xB10A;
+        standin::devices = {hat, stick(0x10, 2, "Pad"), pedals};
+        int result = -1;
+        captured c = capture([&] { result = prepare_joystick(); });
+        EXPECT_EQ(result, 0) << choice;
+        EXPECT_EQ(joyid, -1) << choice;
+        EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n");
+        EXPECT_EQ(c.out, "") << choice;
+    }
+}
+
+TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
+    joystick_choice = "Small";
+    button_no = 5;
+    standin::num_devs = 2;
+    standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
+    int result = -1;
+    captured c = capture([&] { result = prepare_joystick(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(c.out, "Found joystick 1 Small with 4 buttons and POV\n");
+    EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5");
+}
+
 class polling : public program_test {
 protected:
     void SetUp() override {
@@ -217,6 +296,155 @@ TEST_F(polling, the_trace_leaves_the_stream_format_as_it_was) {
     read(9000, 0, hat, but);
     EXPECT_EQ(std::cerr.width(), 0);
     EXPECT_EQ(std::cerr.fill(), ' ');
+}
+
+// A stick that is unplugged and comes back, with the clock moved on by hand.
+class reconnect : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        print_log = 0;
+        standin::num_devs = 16;
+        standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
+        joystick_choice = "stick";
+        capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+        standin::joy_calls.clear();
+    }
+    // One reading, `ms` after the last one.
+    captured read(DWORD ms, DWORD& hat, int& but) {
+        standin::now_ms += ms;
+        return capture([&] { getstatus(hat, but); });
+    }
+    std::vector<std::string> calls() {
+        std::vector<std::string> out;
+        for (const auto& c : standin::joy_calls) out.push_back(c.function + " " + std::to_string(c.id));
+        standin::joy_calls.clear();
+        return out;
+    }
+    void unplug() {
+        standin::pos_ex_result = JOYERR_UNPLUGGED;
+        standin::pos_result = JOYERR_UNPLUGGED;
+        standin::devices[1].caps_result = JOYERR_UNPLUGGED;
+    }
+};
+
+TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_again_at_another_id) {
+    button_no = 2;
+    DWORD hat;
+    int but;
+    standin::pov = 9000;
+    standin::button_word = 2;
+    EXPECT_EQ(read(100, hat, but).err, "");
+    EXPECT_EQ(hat, 9000u);
+    EXPECT_EQ(but, 1);
+    calls();
+    unplug();
+    // Failing for less than a second: a centred hat, nothing printed, and
+    // the stick is still asked at every pass.
+    for (int pass = 0; pass < 10; ++pass) {
+        captured c = read(100, hat, but);
+        EXPECT_EQ(c.out + c.err, "") << pass;
+        EXPECT_EQ(hat, 65535u);
+        EXPECT_EQ(but, 0);
+        EXPECT_EQ(calls(), (std::vector<std::string>{"joyGetPosEx 1", "joyGetPos 1"}));
+    }
+    captured c = read(100, hat, but);  // a whole second since the first failure
+    EXPECT_EQ(c.err, "Lost joystick 1 Stick, looking for it again\n");
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"joyGetPosEx 1", "joyGetPos 1"}));
+    // Lost: no queries at all between the searches, one search a second.
+    std::vector<std::string> search = {"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
+                                       "joyGetDevCapsA 1"};
+    for (int i = 2; i < 16; ++i) search.push_back("joyGetDevCapsA " + std::to_string(i));
+    for (int second = 0; second < 3; ++second) {
+        for (int pass = 0; pass < 9; ++pass) {
+            c = read(100, hat, but);
+            EXPECT_EQ(c.out + c.err, "");
+            EXPECT_EQ(hat, 65535u);
+            EXPECT_TRUE(calls().empty()) << second << " " << pass;
+        }
+        c = read(100, hat, but);
+        EXPECT_EQ(c.out + c.err, "");
+        EXPECT_EQ(calls(), search) << second;
+    }
+    // Plugged back in at id 3: found at the next search, which reads it at once.
+    standin::devices.resize(4);
+    standin::devices[3] = stick(0x1F, 8, "Stick");
+    standin::pos_ex_result = JOYERR_NOERROR;
+    standin::pos_result = JOYERR_NOERROR;
+    standin::pov = 18000;
+    c = read(999, hat, but);
+    EXPECT_EQ(c.out + c.err, "");
+    EXPECT_TRUE(calls().empty());
+    c = read(1, hat, but);
+    EXPECT_EQ(c.out, "Found joystick 3 Stick with 8 buttons and POV\n");
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(joyid, 3);
+    EXPECT_EQ(hat, 18000u);
+    EXPECT_EQ(but, 1);
+    std::vector<std::string> found = {"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
+                                      "joyGetDevCapsA 1", "joyGetDevCapsA 2", "joyGetDevCapsA 3",
+                                      "joyGetPosEx 3", "joyGetPos 3"};
+    EXPECT_EQ(calls(), found);
+    EXPECT_EQ(read(100, hat, but).out, "");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"joyGetPosEx 3", "joyGetPos 3"}));
+}
+
+TEST_F(reconnect, failures_with_a_good_reading_between_are_no_loss) {
+    DWORD hat;
+    int but;
+    for (int round = 0; round < 5; ++round) {
+        unplug();
+        for (int pass = 0; pass < 9; ++pass) EXPECT_EQ(read(100, hat, but).err, "");
+        standin::pos_ex_result = JOYERR_NOERROR;
+        EXPECT_EQ(read(100, hat, but).err, "");
+    }
+    EXPECT_EQ(joystick_lost, 0);
+    calls();
+    EXPECT_EQ(read(100, hat, but).err, "");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"joyGetPosEx 1", "joyGetPos 1"}));
+}
+
+TEST_F(reconnect, the_trace_shows_the_lost_stick_as_centred) {
+    print_log = 1;
+    DWORD hat;
+    int but;
+    standin::pov = 0;
+    EXPECT_EQ(read(100, hat, but).err, "Dir    0   \n");
+    unplug();
+    EXPECT_EQ(read(100, hat, but).err, "Dir  off   \n");
+    EXPECT_EQ(read(1000, hat, but).err, "Lost joystick 1 Stick, looking for it again\n");
+    EXPECT_EQ(read(1000, hat, but).err, "");
+}
+
+TEST_F(reconnect, a_stick_without_the_up_button_is_not_taken) {
+    button_no = 6;
+    unplug();
+    DWORD hat;
+    int but;
+    read(100, hat, but);
+    read(1000, hat, but);
+    ASSERT_EQ(joystick_lost, 1);
+    // Only a small pad matches the rule now: it lacks button 6.
+    standin::devices[1] = stick(0x10, 4, "Small stick");
+    standin::pos_ex_result = JOYERR_NOERROR;
+    captured c = read(1000, hat, but);
+    EXPECT_EQ(c.out + c.err, "");
+    EXPECT_EQ(joystick_lost, 1);
+    standin::devices[1] = stick(0x10, 6, "Stick");
+    c = read(1000, hat, but);
+    EXPECT_EQ(c.out, "Found joystick 1 Stick with 6 buttons and POV\n");
+    EXPECT_EQ(joystick_lost, 0);
+}
+
+TEST_F(reconnect, the_clock_may_wrap_around) {
+    standin::now_ms = 0xFFFFFF00u;
+    unplug();
+    DWORD hat;
+    int but;
+    read(0, hat, but);
+    EXPECT_EQ(read(500, hat, but).err, "");
+    EXPECT_EQ(read(500, hat, but).err, "Lost joystick 1 Stick, looking for it again\n");
 }
 
 }  // namespace

@@ -111,6 +111,25 @@ TEST_F(poll, the_loop_reads_changes_and_then_waits_100_ms_in_every_pass) {
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
 }
 
+TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
+    const struct {
+        int interval;
+        std::vector<int> periods;
+    } cases[] = {
+        {100, {}}, {1, {1}}, {10, {1}}, {99, {1}}, {250, {}}, {1000, {}},
+    };
+    for (const auto& c : cases) {
+        reset_program();
+        joyid = 0;
+        poll_interval = c.interval;
+        standin::sleeps_before_stop = 3;
+        EXPECT_THROW(polling_loop(), standin::stop_loop);
+        EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, static_cast<DWORD>(c.interval)))) << c.interval;
+        EXPECT_EQ(standin::timer_periods, c.periods) << c.interval;
+        EXPECT_EQ(standin::joy_calls.size(), 6u) << c.interval;
+    }
+}
+
 // Start-up runs against real files: the profile is opened by its path.
 class start : public program_test {
 protected:
@@ -205,6 +224,21 @@ TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
     EXPECT_EQ(c.out, "");
     EXPECT_TRUE(standin::sent.empty());
+}
+
+TEST_F(start, the_keyboard_is_readied_last_and_its_failure_ends_start_up) {
+    write("default.ini", "fwd F\n");
+    one_stick();
+    standin::keyboard_result = 0;
+    captured c;
+    EXPECT_EQ(run({"hatkeys"}, c), 0);
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
+    EXPECT_TRUE(standin::sent.empty());
+    // A start-up that fails before it never gets to the keyboard.
+    reset_program();
+    standin::keyboard_result = 0;
+    EXPECT_EQ(run({"hatkeys"}, c), 0);
+    EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
 }
 
 TEST_F(start, a_folder_is_no_profile) {

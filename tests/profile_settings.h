@@ -11,4 +11,6 @@ inline void reset_profile_settings() {
     use_extended = 1;
     button_no = -1;
     print_log = 0;
+    poll_interval = default_poll_interval;
+    joystick_choice.clear();
 }

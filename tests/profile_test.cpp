@@ -52,6 +52,19 @@ const refused_case refused_cases[] = {
     {"multibyte_letter", "fwd \xC3\x9C\n", "Invalid position for fwd=\xC3\n"},
     {"nul_in_value", std::string("fwd F\0F\n", 8), std::string("Invalid position for fwd=\0\n", 27)},
     {"last_line_without_end", "fwd F\nbck X", "Invalid position for bck=X\n"},
+    {"poll_zero", "poll 0\n", "Invalid value 0 of a key poll\n"},
+    {"poll_too_long", "poll 1001\n", "Invalid value 1001 of a key poll\n"},
+    {"poll_huge", "poll 99999999999999999999\n", "Invalid value 99999999999999999999 of a key poll\n"},
+    {"poll_negative", "poll -5\n", "Invalid value -5 of a key poll\n"},
+    {"poll_plus", "poll +5\n", "Invalid value +5 of a key poll\n"},
+    {"poll_unit", "poll 10ms\n", "Invalid value 10ms of a key poll\n"},
+    {"poll_fraction", "poll 2.5\n", "Invalid value 2.5 of a key poll\n"},
+    {"poll_alone", "poll\n", "Invalid Entry poll\n"},
+    {"joystick_hash_alone", "joystick T.16000M#\n", "Invalid value T.16000M# of a key joystick\n"},
+    {"joystick_hash_zero", "joystick 044F:B10A#0\n", "Invalid value 044F:B10A#0 of a key joystick\n"},
+    {"joystick_hash_huge", "joystick Stick#100\n", "Invalid value Stick#100 of a key joystick\n"},
+    {"joystick_alone", "joystick\n", "Invalid Entry joystick\n"},
+    {"joystick_case", "Joystick 1\n", "Invalid key Joystick\n"},
 };
 
 void PrintTo(const refused_case& c, std::ostream* os) { *os << c.name; }
@@ -106,6 +119,34 @@ TEST_F(profile_reader, settings_take_the_last_entry) {
     EXPECT_EQ(profile_up, 16);
     EXPECT_EQ(load("mode normal\n").result, 1);
     EXPECT_EQ(use_extended, 1);
+}
+
+TEST_F(profile_reader, poll_and_joystick_take_their_values) {
+    EXPECT_EQ(poll_interval, 100);
+    EXPECT_EQ(joystick_choice, "");
+    const struct {
+        const char* text;
+        int poll;
+        const char* joystick;
+    } cases[] = {
+        {"poll 1\n", 1, ""},
+        {"poll 1000\n", 1000, ""},
+        {"poll 010\n", 10, ""},
+        {"poll 50 # remark\n", 50, ""},
+        {"joystick 3\n", 100, "3"},
+        {"joystick 044f:b10a#2\n", 100, "044f:b10a#2"},
+        {"joystick Stick#A\n", 100, "Stick#A"},
+        {"joystick #2\n", 100, "#2"},
+        {"joystick T.16000M\njoystick Throttle\npoll 20\npoll 30\n", 30, "Throttle"},
+    };
+    for (const auto& c : cases) {
+        reset_program();
+        load_result r = load(c.text);
+        EXPECT_EQ(r.result, 1) << c.text;
+        EXPECT_EQ(r.output.err, "") << c.text;
+        EXPECT_EQ(poll_interval, c.poll) << c.text;
+        EXPECT_EQ(joystick_choice, c.joystick) << c.text;
+    }
 }
 
 TEST_F(profile_reader, both_names_address_one_cell_and_the_last_wins) {

@@ -1,6 +1,8 @@
 // The example profiles that ship with hatkeys, read from the source tree as
 // the program reads them: each must be accepted and hold its layout.
 #include <fstream>
+#include <iterator>
+#include <sstream>
 #include <string>
 
 #include "profile.h"
@@ -75,6 +77,32 @@ TEST_P(example_profile, diagonals_combine_their_neighbours) {
             EXPECT_EQ(profile[row][diagonal],
                       profile[row][diagonal - 1] | profile[row][(diagonal + 1) % total_sectors])
                 << "row " << row << " sector " << diagonal;
+}
+
+// The joystick and poll lines shown as comments work once their # is
+// removed, and leave the layout as it was.
+TEST_P(example_profile, its_commented_out_settings_work_when_switched_on) {
+    std::ifstream in(std::string(HATKEYS_SOURCE_DIR "/profiles/") + GetParam().file);
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    int switched = 0;
+    std::size_t at = 0;
+    for (const char* key : {"\n#joystick ", "\n#poll "}) {
+        while ((at = text.find(key, at)) != std::string::npos) {
+            std::string on = text;
+            on.erase(at + 1, 1);
+            std::istringstream profile_text(on);
+            reset_program();
+            int result = -1;
+            captured c = capture([&] { result = load_profile(profile_text); });
+            EXPECT_EQ(result, 1) << c.err;
+            EXPECT_EQ(profile[0][0], GetParam().hat[0]);
+            EXPECT_TRUE(joystick_choice != "" || poll_interval != default_poll_interval);
+            ++switched;
+            ++at;
+        }
+        at = 0;
+    }
+    EXPECT_GE(switched, 2);
 }
 
 INSTANTIATE_TEST_SUITE_P(shipped, example_profile, testing::ValuesIn(shipped_profiles),

@@ -11,6 +11,7 @@
 #include "interrupt.h"
 #include "joystick.h"
 #include "model.h"
+#include "platform_extras.h"
 #include "profile_settings.h"
 #include "standin.h"
 
@@ -41,6 +42,10 @@ inline void reset_program() {
     state = 0;
     prev_hat = 65535;
     prev_but = 0;
+    joystick_lost = 0;
+    joystick_failing = 0;
+    failing_since = 0;
+    last_search = 0;
     keys_released = 0;
     standin::reset();
 }

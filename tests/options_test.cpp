@@ -1,0 +1,86 @@
+#include "options.h"
+
+#include "test_support.h"
+
+namespace {
+
+class options : public program_test {
+protected:
+    int run(std::vector<std::string> args, captured& out) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        int result = -2;
+        out = capture([&] { result = run_option(static_cast<int>(argv.size()), argv.data()); });
+        return result;
+    }
+};
+
+standin::device device(UINT caps, UINT buttons, const std::string& name, WORD mid, WORD pid) {
+    standin::device d;
+    d.caps = caps;
+    d.buttons = buttons;
+    d.name = name;
+    d.mid = mid;
+    d.pid = pid;
+    return d;
+}
+
+TEST_F(options, list_shows_every_id_that_answers) {
+    standin::num_devs = 16;
+    standin::device failing;
+    failing.caps_result = JOYERR_UNPLUGGED;
+    standin::device throttle = device(0x1F, 14, "T.16000M", 0x044F, 0xB10A);
+    throttle.other_name = "Thrustmaster T.16000M FCS";
+    standin::device pad = device(0x10, 0, "Pad", 0xABCD, 0x0001);
+    pad.other_name = "Pad";  // the same name twice is shown once
+    pad.path = "/dev/input/event4";
+    standin::devices = {failing, device(0x0F, 3, "Pedals", 0x06A3, 0x0763), throttle, pad,
+                        device(0x10, 4, std::string(MAXPNAMELEN, 'N'), 1, 1)};
+    profile[0][0] = 16;  // a profile plays no part
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "--list", "ignored.ini"}, c), 0);
+    EXPECT_EQ(c.out,
+              "1 06A3:0763 3 buttons no POV Pedals\n"
+              "2 044F:B10A 14 buttons POV T.16000M (Thrustmaster T.16000M FCS)\n"
+              "3 ABCD:0001 0 buttons POV Pad at /dev/input/event4\n"
+              "4 0001:0001 4 buttons POV " + std::string(MAXPNAMELEN, 'N') + "\n");
+    EXPECT_EQ(c.err, "");
+    for (const auto& call : standin::joy_calls)
+        EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
+    EXPECT_EQ(joyid, -1);
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+TEST_F(options, list_without_joysticks_says_so) {
+    standin::num_devs = 16;
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "--list"}, c), 0);
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(c.err, "No joysticks found\n");
+}
+
+TEST_F(options, help_and_version) {
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "--help"}, c), 0);
+    EXPECT_EQ(c.out.rfind("Usage: hatkeys [PROFILE]", 0), 0u) << c.out;
+    for (const char* key : {"--list", "--version", "mode", "button", "debug", "joystick", "poll", "fwd-left", "up-"})
+        EXPECT_NE(c.out.find(key), std::string::npos) << key;
+    EXPECT_NE(c.out.find(readme_place), std::string::npos);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(run({"hatkeys", "--version"}, c), 0);
+    EXPECT_EQ(c.out, "hatkeys " HATKEYS_TEST_VERSION "\n");
+    EXPECT_TRUE(standin::joy_calls.empty());
+}
+
+TEST_F(options, anything_else_is_a_profile_path) {
+    captured c;
+    for (std::vector<std::string> args : {std::vector<std::string>{"hatkeys"}, {"hatkeys", "default.ini"},
+                                          {"hatkeys", "--LIST"}, {"hatkeys", "-list"}, {"hatkeys", "--list="},
+                                          {"hatkeys", ""}, {"hatkeys", "my.ini", "--list"}}) {
+        EXPECT_EQ(run(args, c), -1) << args.size();
+        EXPECT_EQ(c.out + c.err, "");
+    }
+    EXPECT_TRUE(standin::joy_calls.empty());
+}
+
+}  // namespace
