@@ -12,6 +12,8 @@ passes, 1 when one fails, 2 when the cases could not be run at all.
 import argparse
 import difflib
 import os
+import re
+import shlex
 import shutil
 import signal
 import statistics
@@ -19,13 +21,50 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from wine_session import SessionError, WineSession, read_bytes, wait_for, windows_path  # noqa: E402
+from wine_session import (SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
+                          wait_for, windows_path)
 
 RUN_TIMEOUT = 30        # s: a case whose script ends never runs this long
 HOLD_TIMEOUT = 15       # s: until the call log shows that the hold is reached
 INTERRUPTED_TIMEOUT = 10  # s: for the process to end after Ctrl+C
-PERIOD_MIN_MS = 95      # a pass waits 100 ms after its work
-PERIOD_MEDIAN_MAX_MS = 200
+REGISTRY_TIMEOUT = 30   # s: for one import of registry entries
+
+# The pass period. A pass does its work and then sleeps the interval, so no
+# interval between two passes may be shorter than the sleep (less 5 % for
+# the clock), and a Sleep of N ms lasts N + 0.2 ms under Wine. The median
+# may exceed the interval by the pass's own work, which under Wine is a few
+# tenths of a millisecond (more when it sends keys), plus what a loaded
+# machine adds: 10 % of the interval and 2 ms at least, so that a pass that
+# sleeps twice as long as it should, or sleeps Windows' default timer tick
+# of 15.6 ms for a 10 ms interval, always fails.
+PERIOD_MIN_SHARE = 0.95
+PERIOD_SLACK_SHARE = 0.10
+PERIOD_SLACK_MIN_MS = 2.0
+
+# Latency: from a change of the reading by the clock to the first key event
+# the recorder saw. The change falls somewhere in the pass's sleep, so the
+# pass sees it at most one interval (plus the sleep's overshoot) later; then
+# the key goes from the program through the server to the recorder's hook.
+# Under Wine that road takes about 0.3 ms, and its worst seen here about
+# 3 ms; the margin allows a loaded machine 20 ms more.
+LATENCY_MARGIN_MS = 25.0
+# The first key event of a process is slower: Wine connects the program to
+# the desktop's input then, which took 7 to 30 ms here. The first change is
+# held to a bound of its own and left out of the figures.
+FIRST_KEY_EXTRA_MS = 60.0
+
+# Loss of the joystick: the program counts one second of failed hat queries
+# by GetTickCount, which moves in steps of about 16 ms under Wine, so the
+# failed polls span at least 1000 ms less a step or two, and at most a second
+# and one more pass.
+LOST_AFTER_MS = 1000.0
+TICK_MS = 16.0
+# After the loss the dead id is asked at most once a second, by the same
+# clock; and it is looked for again at least that often.
+SEARCH_EVERY_MS = 1000.0
+SEARCH_SLACK_MS = 50.0
+
+CHECKS = {"period": (0, 1), "interrupt": (0, 0), "latency": (1, 1), "lost": (1, 2)}
 
 
 def lines_of(path):
@@ -47,22 +86,237 @@ def diff(what, expected, actual):
     return "\n".join(difflib.unified_diff(expected, actual, "expected " + what, "actual " + what, lineterm=""))
 
 
-def call_lines(raw):
-    """Call log lines without their time stamps."""
+def timed_calls(raw):
+    """(time in ms, line without its time) of each call log line."""
     out = []
     for line in raw.decode("latin-1").replace("\r", "").splitlines():
         stamp, _, rest = line.partition(" ")
-        out.append(rest)
+        try:
+            out.append((float(stamp), rest))
+        except ValueError:
+            out.append((float("nan"), line))
     return out
 
 
+def call_lines(raw):
+    """Call log lines without their time stamps, and without the changes of
+    the reading by the clock, which fall between the calls as they may."""
+    return [rest for _, rest in timed_calls(raw) if not rest.startswith("change ")]
+
+
+REPEAT = re.compile(r"^(.*?)\s*\bx(\d+)(?:-(\d+))?$")
+
+
+def calls_pattern(lines):
+    """A regular expression for expected call lines, in which a line may end
+    in "xN" or "xN-M" (that line N times, or N to M times), and lines between
+    a line "(" and a line ") xN-M" repeat together."""
+    def repeat(text):
+        m = REPEAT.match(text)
+        if not m:
+            return text, ""
+        low, high = m.group(2), m.group(3) or m.group(2)
+        return m.group(1), "{%s,%s}" % (low, high)
+
+    stack = [[]]
+    for line in lines:
+        if line == "(":
+            stack.append([])
+        elif line.startswith(")"):
+            if len(stack) == 1:
+                raise SessionError("a \")\" without its \"(\" in expected/calls")
+            group = "".join(stack.pop())
+            rest, quantifier = repeat(line[1:].strip()) if line[1:].strip() else ("", "")
+            if rest:
+                raise SessionError("after \")\" only xN or xN-M: %r" % line)
+            stack[-1].append("(?:%s)%s" % (group, quantifier))
+        else:
+            text, quantifier = repeat(line)
+            stack[-1].append("(?:%s\n)%s" % (re.escape(text), quantifier))
+    if len(stack) != 1:
+        raise SessionError("a \"(\" without its \")\" in expected/calls")
+    return re.compile("".join(stack[0]) + r"\Z")
+
+
 def pass_periods(raw):
-    times = []
-    for line in raw.decode("latin-1").replace("\r", "").splitlines():
-        parts = line.split()
-        if len(parts) > 1 and parts[1] == "joyGetPosEx":
-            times.append(float(parts[0]))
+    times = [t for t, rest in timed_calls(raw) if rest.startswith("joyGetPosEx ")]
     return [b - a for a, b in zip(times, times[1:])]
+
+
+def period_failures(raw, interval):
+    """The pass period check: each interval at least 95 % of the poll
+    interval, their median at most the interval and the slack."""
+    periods = pass_periods(raw)
+    text = ", ".join("%.1f" % p for p in periods)
+    low = PERIOD_MIN_SHARE * interval
+    high = interval + max(PERIOD_SLACK_MIN_MS, PERIOD_SLACK_SHARE * interval)
+    if len(periods) < 5:
+        return ["pass period: only %d intervals (%s)" % (len(periods), text)], None
+    median = statistics.median(periods)
+    note = "period %g: median %.2f ms, min %.2f, max %.2f over %d" % (
+        interval, median, min(periods), max(periods), len(periods))
+    if min(periods) < low or median > high:
+        return ["pass period: intervals %s ms; want each >= %.1f and the median <= %.1f"
+                % (text, low, high)], note
+    return [], note
+
+
+def latencies(raw_calls, key_events):
+    """For each change of the reading by the clock, the time to the first key
+    event after it; None where no key event came before the next change."""
+    changes = [t for t, rest in timed_calls(raw_calls) if rest.startswith("change ")]
+    key_times = sorted(e[0] for e in key_events)
+    out = []
+    for i, t in enumerate(changes):
+        limit = changes[i + 1] if i + 1 < len(changes) else float("inf")
+        after = [k for k in key_times if t <= k < limit]
+        out.append(after[0] - t if after else None)
+    return out
+
+
+def latency_failures(raw_calls, key_events, interval):
+    """Each change seen within the interval and the margin; the figures are
+    of the changes after the first."""
+    found = latencies(raw_calls, key_events)
+    if len(found) < 2:
+        return ["latency: the call log shows %d changes of the reading; want 2 or more" % len(found)], None
+    missed = [i + 1 for i, v in enumerate(found) if v is None]
+    if missed:
+        return ["latency: no key event after change %s before the next one"
+                % ", ".join(map(str, missed))], None
+    first, rest = found[0], found[1:]
+    bound = interval + LATENCY_MARGIN_MS
+    note = "latency at poll %g: median %.1f ms, max %.1f over %d changes (the first: %.1f)" % (
+        interval, statistics.median(rest), max(rest), len(rest), first)
+    late = ["%d: %.1f ms" % (i + 2, v) for i, v in enumerate(rest) if v > bound]
+    if first > bound + FIRST_KEY_EXTRA_MS:
+        late.insert(0, "1: %.1f ms (want <= %.0f)" % (first, bound + FIRST_KEY_EXTRA_MS))
+    if late:
+        return ["latency: want each <= %.0f ms; late changes %s" % (bound, ", ".join(late))], note
+    return [], note
+
+
+QUERY = re.compile(r"^(joyGetPosEx|joyGetPos|joyGetDevCapsA) id=(\d+) .*-> (\d+)$")
+
+
+def lost_check(raw_calls, key_events, lost_id, interval):
+    """A device unplugged by the script: its keys come up at once, its failed
+    hat queries span a second, after which the id is asked at most once a
+    second and the devices are looked through once a second, each time after
+    joyConfigChanged; up to the first hat query that answers again."""
+    calls = timed_calls(raw_calls)
+    failures = []
+    unplug = [i for i, (_, rest) in enumerate(calls) if rest == "unplug %d" % lost_id]
+    if not unplug:
+        return ["lost: the call log shows no \"unplug %d\"" % lost_id], None
+    start = unplug[0]
+    t_unplug = calls[start][0]
+    found = len(calls)
+    for i in range(start, len(calls)):
+        m = QUERY.match(calls[i][1])
+        if m and m.group(1) == "joyGetPosEx" and m.group(3) == "0":
+            found = i
+            break
+    window = calls[start:found]
+    polls = [t for t, rest in window if rest.startswith("joyGetPosEx id=%d " % lost_id)]
+    if len(polls) < 2:
+        return ["lost: %d failed hat queries of id %d" % (len(polls), lost_id)], None
+    span = polls[-1] - polls[0]
+    low, high = LOST_AFTER_MS - 2 * TICK_MS, LOST_AFTER_MS + interval + SEARCH_SLACK_MS
+    if not low <= span <= high:
+        failures.append("lost: the failed hat queries of id %d span %.0f ms; want %.0f to %.0f"
+                        % (lost_id, span, low, high))
+    last_poll = max(i for i, (_, rest) in enumerate(window) if rest.startswith("joyGetPosEx id=%d " % lost_id))
+    after = window[last_poll + 1:]
+    # A pass's button query belongs to its hat query: one query of the id.
+    asked = [t for j, (t, rest) in enumerate(after)
+             if QUERY.match(rest) and QUERY.match(rest).group(2) == str(lost_id)
+             and not (rest.startswith("joyGetPos ") and j > 0 and after[j - 1][1].startswith("joyGetPosEx id=%d " % lost_id))
+             and not (rest.startswith("joyGetPos ") and j == 0)]
+    gaps = [b - a for a, b in zip([polls[-1]] + asked, asked)]
+    short = [g for g in gaps if g < SEARCH_EVERY_MS - SEARCH_SLACK_MS]
+    if short:
+        failures.append("lost: id %d asked again after %s ms; want at most once a second"
+                        % (lost_id, ", ".join("%.0f" % g for g in short)))
+    rescans = [i for i, (t, rest) in enumerate(after) if rest.startswith("joyGetNumDevs ")]
+    if not rescans:
+        failures.append("lost: no search after the loss")
+    bare = [i for i in rescans if i == 0 or not after[i - 1][1].startswith("joyConfigChanged 0 ")]
+    if bare:
+        failures.append("lost: %d of %d searches without joyConfigChanged(0) just before"
+                        % (len(bare), len(rescans)))
+    searches = [polls[-1]] + [after[i][0] for i in rescans]
+    gaps = [b - a for a, b in zip(searches, searches[1:])]
+    off = [g for g in gaps if not SEARCH_EVERY_MS - SEARCH_SLACK_MS <= g <= SEARCH_EVERY_MS + interval + SEARCH_SLACK_MS]
+    if off:
+        failures.append("lost: searches %s ms apart; want about one a second"
+                        % ", ".join("%.0f" % g for g in gaps))
+    first_key = [e[0] for e in key_events if e[0] >= t_unplug]
+    released = first_key[0] - polls[0] if first_key else float("nan")
+    if not first_key:
+        failures.append("lost: no key event after the unplug")
+    elif released > LATENCY_MARGIN_MS:
+        failures.append("lost: the first key event came %.1f ms after the first failed hat query; want <= %.0f"
+                        % (released, LATENCY_MARGIN_MS))
+    note = "lost: keys %.1f ms after the first failed query, failed for %.0f ms, %d searches %s ms apart" % (
+        released, span, len(rescans), "/".join("%.0f" % g for g in gaps))
+    return failures, note
+
+
+REG_ROOTS = {"HKCU": "HKEY_CURRENT_USER", "HKLM": "HKEY_LOCAL_MACHINE",
+             "HKEY_CURRENT_USER": "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE": "HKEY_LOCAL_MACHINE"}
+
+
+def reg_string(text):
+    return '"%s"' % text.replace("\\", "\\\\").replace('"', '\\"')
+
+
+def registry_files(path):
+    """The registry lines of a case, `reg add` style:
+        KEY /v NAME [/t REG_SZ|REG_DWORD] /d DATA
+    as two .reg texts: one that adds the values, one that deletes each key
+    named, with everything under it."""
+    entries = {}
+    for number, line in enumerate(read_bytes(path).decode("utf-8").splitlines(), 1):
+        if not line.strip() or line.lstrip().startswith("#"):
+            continue
+        lexer = shlex.shlex(line, posix=True)
+        lexer.whitespace_split, lexer.escape, lexer.commenters = True, "", ""  # a key path is all backslashes
+        words = list(lexer)
+        key, options = words[0], dict(zip(words[1::2], words[2::2]))
+        root, _, below = key.partition("\\")
+        if root.upper() not in REG_ROOTS or not below or len(words) % 2 != 1 \
+                or not set(options) <= {"/v", "/t", "/d"} or "/v" not in options or "/d" not in options:
+            raise SessionError("registry line %d: want KEY /v NAME [/t REG_SZ|REG_DWORD] /d DATA" % number)
+        kind = options.get("/t", "REG_SZ")
+        if kind == "REG_SZ":
+            value = reg_string(options["/d"])
+        elif kind == "REG_DWORD":
+            value = "dword:%08x" % int(options["/d"], 0)
+        else:
+            raise SessionError("registry line %d: type %s; want REG_SZ or REG_DWORD" % (number, kind))
+        full = REG_ROOTS[root.upper()] + "\\" + below
+        entries.setdefault(full, []).append("%s=%s" % (reg_string(options["/v"]), value))
+    add = "REGEDIT4\n\n" + "".join("[%s]\n%s\n\n" % (k, "\n".join(v)) for k, v in entries.items())
+    remove = "REGEDIT4\n\n" + "".join("[-%s]\n\n" % k for k in entries)
+    return add, remove
+
+
+def parse_checks(path, name):
+    checks = {}
+    for line in lines_of(path):
+        word, *args = line.split()
+        if word not in CHECKS:
+            raise SessionError("%s: unknown check %s" % (name, word))
+        low, high = CHECKS[word]
+        try:
+            values = [float(a) for a in args]
+        except ValueError:
+            values = None
+        if values is None or not low <= len(values) <= high:
+            raise SessionError("%s: check %s wants %d to %d numbers" % (name, word, low, high))
+        checks[word] = values
+    return checks
 
 
 class Case:
@@ -79,15 +333,21 @@ class Case:
         self.joystick = os.path.join(path, "joystick")
         if not os.path.exists(self.joystick):
             self.joystick = None
-        self.checks = set(lines_of(os.path.join(path, "checks")))
-        unknown = self.checks - {"period", "interrupt"}
-        if unknown:
-            raise SessionError("%s: unknown checks %s" % (self.name, sorted(unknown)))
+        self.checks = parse_checks(os.path.join(path, "checks"), self.name)
+        self.registry = None
+        if os.path.exists(os.path.join(path, "registry")):
+            self.registry = registry_files(os.path.join(path, "registry"))
         self.expected = os.path.join(path, "expected")
         if not os.path.exists(os.path.join(self.expected, "status")):
             raise SessionError("%s: expected/status is missing" % self.name)
         if self.joystick is None and (os.path.exists(os.path.join(self.expected, "calls")) or self.checks):
             raise SessionError("%s: calls and checks need a scripted joystick" % self.name)
+        self.calls = None
+        if os.path.exists(os.path.join(self.expected, "calls")):
+            self.calls = lines_of(os.path.join(self.expected, "calls"))
+            calls_pattern(self.calls)  # a bad one stops the run before it starts
+
+        self.notes = []  # measurements, shown beside the result
 
     def expect(self, name):
         return os.path.join(self.expected, name)
@@ -111,6 +371,18 @@ def run_case(session, case, exe, work):
         env = {"WINEDLLOVERRIDES": "winmm=b"}  # Wine's own joystick service
     out_path, err_path = os.path.join(here, "stdout"), os.path.join(here, "stderr")
 
+    failures = []
+    if case.registry:
+        session.import_registry(case.registry[0], os.path.join(here, "registry-add.reg"))
+    try:
+        failures = run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_path)
+    finally:
+        if case.registry:
+            session.import_registry(case.registry[1], os.path.join(here, "registry-remove.reg"))
+    return failures
+
+
+def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_path):
     failures = []
     mark = session.keys_mark()
     proc = session.start(exe, case.args or [], cwd, out_path, err_path, env)
@@ -140,7 +412,11 @@ def run_case(session, case, exe, work):
     for pid in session.windows_pids(exe):  # never leave one behind
         failures.append("process %d of the program was still running; killed" % pid)
         os.kill(pid, 9)
-    keys = session.keys_since(mark, quiet=quiet)
+    raw_keys = session.raw_keys_since(mark, quiet=quiet)
+    with open(os.path.join(here, "keys.log"), "wb") as f:
+        f.write(raw_keys)
+    keys = key_events(raw_keys)
+    timed_keys = timed_key_events(raw_keys)
     with open(os.path.join(here, "keys"), "w") as f:
         f.write("".join(k + "\n" for k in keys))
 
@@ -156,19 +432,25 @@ def run_case(session, case, exe, work):
     if keys != expected_keys:
         failures.append(diff("keys", expected_keys, keys))
     calls = read_bytes(calls_path)
-    if os.path.exists(case.expect("calls")):
+    if case.calls is not None:
         actual_calls = call_lines(calls)
-        expected_calls = lines_of(case.expect("calls"))
-        if actual_calls != expected_calls:
-            failures.append(diff("calls", expected_calls, actual_calls))
-    if "period" in case.checks:
-        periods = pass_periods(calls)
-        text = ", ".join("%.0f" % p for p in periods)
-        if len(periods) < 5:
-            failures.append("pass period: only %d intervals (%s)" % (len(periods), text))
-        elif min(periods) < PERIOD_MIN_MS or statistics.median(periods) > PERIOD_MEDIAN_MAX_MS:
-            failures.append("pass period: intervals %s ms; want each >= %d and the median <= %d"
-                            % (text, PERIOD_MIN_MS, PERIOD_MEDIAN_MAX_MS))
+        if not calls_pattern(case.calls).match("".join(c + "\n" for c in actual_calls)):
+            failures.append(diff("calls", case.calls, actual_calls))
+    notes = []
+    for check, run in (("period", lambda a: period_failures(calls, a[0] if a else 100.0)),
+                       ("latency", lambda a: latency_failures(calls, timed_keys, a[0]))):
+        if check in case.checks:
+            found, note = run(case.checks[check])
+            failures += found
+            if note:
+                notes.append(note)
+    if "lost" in case.checks:
+        args = case.checks["lost"]
+        found, note = lost_check(calls, timed_keys, int(args[0]), args[1] if len(args) > 1 else 100.0)
+        failures += found
+        if note:
+            notes.append(note)
+    case.notes = notes
     if failures and calls:
         failures.append("call log:\n" + calls.decode("latin-1").replace("\r", "").rstrip())
     return failures
@@ -244,11 +526,12 @@ def main():
                 took = time.monotonic() - t
                 if failures:
                     failed.append(case.name)
-                    print("FAIL %s (%.1f s)" % (case.name, took))
+                    print("FAIL %s (%.1f s)%s" % (case.name, took, "".join("; " + n for n in case.notes)))
                     for f in failures:
                         print("    " + f.replace("\n", "\n    "))
                 else:
-                    print("ok   %s (%.1f s)" % (case.name, took), flush=True)
+                    print("ok   %s (%.1f s)%s" % (case.name, took, "".join("; " + n for n in case.notes)),
+                          flush=True)
     except SessionError as e:
         print("e2e: %s" % e)
         return 2

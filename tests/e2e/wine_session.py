@@ -196,6 +196,14 @@ class WineSession:
             os.kill(pid, signal.SIGINT)
         return pids
 
+    def import_registry(self, text, path, timeout=30):
+        """Writes `text` (a .reg file) to `path` and imports it into the prefix."""
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(text.replace("\n", "\r\n"))
+        status = self._run_logged(["wine", "reg", "import", windows_path(path)], "reg-import", timeout)
+        if status != 0:
+            raise SessionError("reg import %s failed with status %d (see %s/reg-import.err)" % (path, status, self.work))
+
     # -- inside ----------------------------------------------------------
 
     def _server(self, option):
