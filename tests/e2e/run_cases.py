@@ -21,6 +21,8 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import check_version_info  # noqa: E402
 from wine_session import (SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
                           wait_for, windows_path)
 
@@ -353,6 +355,19 @@ class Case:
         return os.path.join(self.expected, name)
 
 
+def product_version(exe):
+    """The ProductVersion string of the program's version resource, which
+    expected output names as @VERSION@."""
+    _, _, children, _ = check_version_info.parse_block(check_version_info.version_resource(read_bytes(exe)), 0)
+    for child in children:
+        if child[0] == "StringFileInfo":
+            for table in child[2]:
+                for entry in table[2]:
+                    if entry[0] == "ProductVersion":
+                        return entry[1]
+    raise SessionError("%s: no ProductVersion in its version resource" % exe)
+
+
 def run_case(session, case, exe, work):
     """Runs one case; returns a list of failure texts, empty when it passed."""
     here = os.path.join(work, "cases", case.name)
@@ -422,7 +437,7 @@ def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_pa
 
     for stream, path in (("stdout", out_path), ("stderr", err_path)):
         actual = read_bytes(path).replace(b"\r\n", b"\n")
-        expected = read_bytes(case.expect(stream))
+        expected = read_bytes(case.expect(stream)).replace(b"@VERSION@", product_version(exe).encode())
         if actual != expected:
             failures.append(diff(stream, shown(expected), shown(actual)))
     expected_status = int(read_bytes(case.expect("status")).decode().strip())
