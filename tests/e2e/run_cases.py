@@ -220,7 +220,10 @@ def lost_check(raw_calls, key_events, lost_id, interval):
             found = i
             break
     window = calls[start:found]
-    polls = [t for t, rest in window if rest.startswith("joyGetPosEx id=%d " % lost_id)]
+    # The failed polls that make the loss: those before the first search.
+    first_search = next((i for i, (_, rest) in enumerate(window)
+                         if rest.startswith(("joyConfigChanged ", "joyGetNumDevs "))), len(window))
+    polls = [t for t, rest in window[:first_search] if rest.startswith("joyGetPosEx id=%d " % lost_id)]
     if len(polls) < 2:
         return ["lost: %d failed hat queries of id %d" % (len(polls), lost_id)], None
     span = polls[-1] - polls[0]
@@ -228,7 +231,8 @@ def lost_check(raw_calls, key_events, lost_id, interval):
     if not low <= span <= high:
         failures.append("lost: the failed hat queries of id %d span %.0f ms; want %.0f to %.0f"
                         % (lost_id, span, low, high))
-    last_poll = max(i for i, (_, rest) in enumerate(window) if rest.startswith("joyGetPosEx id=%d " % lost_id))
+    last_poll = max(i for i, (_, rest) in enumerate(window[:first_search])
+                    if rest.startswith("joyGetPosEx id=%d " % lost_id))
     after = window[last_poll + 1:]
     # A pass's button query belongs to its hat query: one query of the id.
     asked = [t for j, (t, rest) in enumerate(after)
