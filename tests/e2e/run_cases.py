@@ -47,9 +47,11 @@ PERIOD_SLACK_MIN_MS = 2.0
 # the recorder saw. The change falls somewhere in the pass's sleep, so the
 # pass sees it at most one interval (plus the sleep's overshoot) later; then
 # the key goes from the program through the server to the recorder's hook.
-# Under Wine that road takes about 0.3 ms, and its worst seen here about
-# 3 ms; the margin allows a loaded machine 20 ms more.
-LATENCY_MARGIN_MS = 25.0
+# Under Wine that road takes about 0.3 ms, mostly under 6 ms, and once in
+# some hundreds of events here 20 to 35 ms on a busy machine; the margin
+# covers that and still fails a program that polls at 100 ms when asked
+# for 10.
+LATENCY_MARGIN_MS = 50.0
 # The first key event of a process is slower: Wine connects the program to
 # the desktop's input then, which took 7 to 30 ms here. The first change is
 # held to a bound of its own and left out of the figures.
@@ -261,9 +263,9 @@ def lost_check(raw_calls, key_events, lost_id, interval):
     released = first_key[0] - polls[0] if first_key else float("nan")
     if not first_key:
         failures.append("lost: no key event after the unplug")
-    elif released > LATENCY_MARGIN_MS:
+    elif released > interval + LATENCY_MARGIN_MS:
         failures.append("lost: the first key event came %.1f ms after the first failed hat query; want <= %.0f"
-                        % (released, LATENCY_MARGIN_MS))
+                        % (released, interval + LATENCY_MARGIN_MS))
     note = "lost: keys %.1f ms after the first failed query, failed for %.0f ms, %d searches %s ms apart" % (
         released, span, len(rescans), "/".join("%.0f" % g for g in gaps))
     return failures, note

@@ -92,7 +92,8 @@ class Latency(unittest.TestCase):
             ("each seen within the interval", [100, 300, 500], [150, 320, 590], 100, True),
             ("the first slower, within its own bound", [100, 300, 500], [250, 320, 590], 100, True),
             ("the first too slow", [100, 300, 500], [300.5, 320, 590], 10, False),
-            ("one seen late", [100, 300, 500], [150, 320, 630], 100, False),
+            ("a pass of 100 ms at poll 10", [100, 300, 500], [150, 320, 561], 10, False),
+            ("one seen late", [100, 300, 500], [150, 320, 651], 100, False),
             ("one missed", [100, 300, 500], [150, 590], 100, False),
             ("a key before the change does not count", [100, 300], [99, 150], 10, False),
             ("one change only", [100], [110], 100, False),
@@ -141,7 +142,7 @@ class Lost(unittest.TestCase):
             ("a search without joyConfigChanged", no_config, (1000.5,)),
             ("lost more than a pass after a second", lost_late, (1000.5,)),
             ("lost before a second", lost_early, (1000.5,)),
-            ("the keys released late", good, (1100,)),
+            ("the keys released a pass late", good, (1151,)),
             ("no key event at all", good, ()),
             ("no unplug in the log", [c for c in good if not c[1].startswith("unplug")], (1000.5,)),
         ]
