@@ -3,11 +3,12 @@
 # it holds exactly the program, the udev rule, the module list, the README
 # with its picture, the licence and the example profiles, each where a
 # Debian system looks for it and each the same as the file it was made from.
-#   check_deb.sh BUILD_DIR SOURCE_DIR VERSION
+#   check_deb.sh BUILD_DIR SOURCE_DIR VERSION static|dynamic
 set -eu
 build=$1
 src=$2
 version=$3
+linking=$4
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -55,10 +56,12 @@ same usr/share/doc/hatkeys/docs/hat-sectors.svg docs/hat-sectors.svg
 same usr/share/doc/hatkeys/profiles/default.ini profiles/default.ini
 same usr/share/doc/hatkeys/profiles/numpad.ini profiles/numpad.ini
 
-# The program: this version, needing no shared library, and sending --help
-# readers to the README installed beside it.
+# The program: this version, needing no shared library when linked
+# statically, and sending --help readers to the README installed beside it.
 program=$work/root/usr/bin/hatkeys
 [ "$("$program" --version)" = "hatkeys $version" ] || fail "--version: $("$program" --version)"
-! readelf -lW "$program" | grep -q INTERP || fail "the program needs a dynamic loader"
+if [ "$linking" = static ]; then
+    ! readelf -lW "$program" | grep -q INTERP || fail "the program needs a dynamic loader"
+fi
 "$program" --help | grep -qF "($work/root/usr/share/doc/hatkeys/README.md)" || fail "--help does not name the installed README"
 echo "ok: hatkeys_${version}_${arch}.deb holds exactly its eight files"
