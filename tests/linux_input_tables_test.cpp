@@ -90,6 +90,24 @@ TEST(linux_keys, virtual_keys_map_to_the_scan_codes_of_their_keys) {
     for (unsigned vk : {0u, 0x23u, 0x2Du, 0x41u, 0x0Du, 0x65u}) EXPECT_EQ(scan_code(vk), 0u) << vk;
 }
 
+TEST(linux_names, are_cut_between_characters) {
+    const struct {
+        std::string name;
+        std::size_t room, fit;
+    } cases[] = {
+        {"Saitek X52 Flight Control System Stick", 31, 31},
+        {"T.16000M", 31, 8},
+        {std::string(31, 'a'), 31, 31},
+        {"", 31, 0},
+        {"ab\xC3\xA9", 3, 2},          // e acute, two bytes, would be split
+        {"ab\xC3\xA9", 4, 4},
+        {"a\xE2\x82\xAC" "b", 3, 1},  // the euro sign, three bytes
+        {"a\xE2\x82\xAC" "b", 4, 4},
+        {"\xF0\x9F\x95\xB9x", 3, 0},  // a four-byte character at the start
+    };
+    for (const auto& c : cases) EXPECT_EQ(name_fit(c.name, c.room), c.fit) << c.name << " " << c.room;
+}
+
 TEST(linux_buttons, are_the_controller_codes_in_code_order) {
     const struct {
         const char* what;

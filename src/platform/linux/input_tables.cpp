@@ -74,6 +74,14 @@ unsigned scan_code(unsigned vk) {
     }
 }
 
+std::size_t name_fit(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name.size();
+    std::size_t n = room;
+    // Back to the lead byte of a character that the cut would split.
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
 bool is_joystick_button(int code) {
     // The codes the kernel's HID layer gives a controller's buttons: a
     // joystick's first sixteen, a gamepad's, those past them (trigger-happy),

@@ -25,6 +25,10 @@ extern const int keyboard_keys[14];
 // The US-layout scan code of a virtual key the program uses, else 0.
 unsigned scan_code(unsigned vk);
 
+// How many bytes of `name` fit into `room` bytes without cutting a UTF-8
+// character in two (device names are UTF-8).
+std::size_t name_fit(const std::string& name, std::size_t room);
+
 // Key codes that count as joystick buttons (see input_tables.cpp).
 bool is_joystick_button(int code);
 

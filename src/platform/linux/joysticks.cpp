@@ -59,7 +59,7 @@ MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
     std::memset(pjc, 0, sizeof *pjc);
     pjc->wMid = j->vendor;
     pjc->wPid = j->product;
-    std::strncpy(pjc->szPname, j->name.c_str(), MAXPNAMELEN - 1);
+    std::memcpy(pjc->szPname, j->name.data(), name_fit(j->name, MAXPNAMELEN - 1));
     pjc->wNumButtons = static_cast<UINT>(j->buttons.size());
     pjc->wMaxButtons = 32;
     // Only the hat: the capability line shows this number, and no other
