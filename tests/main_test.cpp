@@ -151,13 +151,7 @@ protected:
         std::ofstream(name, std::ios::binary) << text;
         files_.push_back(name);
     }
-    int run(std::vector<std::string> args, captured& out) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        int result = -1;
-        out = capture([&] { result = start_up(static_cast<int>(argv.size()), argv.data()); });
-        return result;
-    }
+    int run(std::vector<std::string> args, captured& out) { return run_with_args(start_up, args, out); }
     void one_stick() {
         standin::num_devs = 1;
         standin::device d;

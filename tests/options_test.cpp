@@ -6,13 +6,7 @@ namespace {
 
 class options : public program_test {
 protected:
-    int run(std::vector<std::string> args, captured& out) {
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(&a[0]);
-        int result = -2;
-        out = capture([&] { result = run_option(static_cast<int>(argv.size()), argv.data()); });
-        return result;
-    }
+    int run(std::vector<std::string> args, captured& out) { return run_with_args(run_option, args, out); }
 };
 
 standin::device device(UINT caps, UINT buttons, const std::string& name, WORD mid, WORD pid) {

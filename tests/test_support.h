@@ -36,6 +36,17 @@ captured capture(F f) {
     return c;
 }
 
+// Calls f(argc, argv) with a command line made of args, capturing what it
+// writes; returns its result.
+template <class F>
+int run_with_args(F f, std::vector<std::string> args, captured& out) {
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(&a[0]);
+    int result = -2;
+    out = capture([&] { result = f(static_cast<int>(argv.size()), argv.data()); });
+    return result;
+}
+
 inline void reset_program() {
     reset_profile_settings();
     joyid = -1;

@@ -1,0 +1,134 @@
+#include "input_tables.h"
+
+#include <linux/input.h>
+
+#include <cstdlib>
+#include <tuple>
+
+#include "platform.h"
+
+namespace linux_input {
+
+namespace {
+
+int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
+
+struct key_pair {
+    unsigned scan;
+    int extended_code;  // with KEYEVENTF_EXTENDEDKEY
+    int keypad_code;    // without it
+};
+
+// The scan codes of the program's seven keys, shared by the navigation keys
+// and the keypad keys in the same places.
+const key_pair key_pairs[] = {
+    {0x4B, KEY_LEFT, KEY_KP4},     {0x4D, KEY_RIGHT, KEY_KP6}, {0x48, KEY_UP, KEY_KP8},
+    {0x50, KEY_DOWN, KEY_KP2},     {0x49, KEY_PAGEUP, KEY_KP9}, {0x51, KEY_PAGEDOWN, KEY_KP3},
+    {0x47, KEY_HOME, KEY_KP7},
+};
+
+const int bits_per_long = static_cast<int>(8 * sizeof(unsigned long));
+
+// The number of the node's eventN, or -1 for another name.
+long node_number(const std::string& node) {
+    std::size_t at = node.rfind("event");
+    if (at == std::string::npos || at + 5 >= node.size()) return -1;
+    char* end = nullptr;
+    long n = std::strtol(node.c_str() + at + 5, &end, 10);
+    return *end == '\0' ? n : -1;
+}
+
+}  // namespace
+
+std::uint32_t pov_hundredths(int x, int y) {
+    // [y + 1][x + 1], y = -1 the row of forward.
+    static const std::uint32_t table[3][3] = {
+        {31500, 0, 4500},
+        {27000, JOY_POVCENTERED, 9000},
+        {22500, 18000, 13500},
+    };
+    return table[sign(y) + 1][sign(x) + 1];
+}
+
+int key_code(unsigned scan, bool extended) {
+    for (const key_pair& k : key_pairs)
+        if (k.scan == scan) return extended ? k.extended_code : k.keypad_code;
+    return 0;
+}
+
+const int keyboard_keys[14] = {
+    KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_PAGEUP, KEY_PAGEDOWN, KEY_HOME,
+    KEY_KP4,  KEY_KP6,   KEY_KP8, KEY_KP2, KEY_KP9,    KEY_KP3,      KEY_KP7,
+};
+
+unsigned scan_code(unsigned vk) {
+    switch (vk) {
+    case VK_LEFT: return 0x4B;
+    case VK_RIGHT: return 0x4D;
+    case VK_UP: return 0x48;
+    case VK_DOWN: return 0x50;
+    case VK_PRIOR: return 0x49;
+    case VK_NEXT: return 0x51;
+    case VK_HOME: return 0x47;
+    default: return 0;
+    }
+}
+
+std::size_t name_fit(const std::string& name, std::size_t room) {
+    if (name.size() <= room) return name.size();
+    std::size_t n = room;
+    // Back to the lead byte of a character that the cut would split.
+    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
+    return n;
+}
+
+bool is_joystick_button(int code) {
+    // The codes the kernel's HID layer gives a controller's buttons: a
+    // joystick's first sixteen, a gamepad's, those past them (trigger-happy),
+    // and BTN_0..BTN_9 of controllers that are neither. Not the d-pad
+    // buttons (the hat's job), mouse, tablet or keyboard codes.
+    return (code >= BTN_0 && code <= BTN_9) || (code >= BTN_JOYSTICK && code < BTN_JOYSTICK + 16) ||
+           (code >= BTN_GAMEPAD && code <= BTN_THUMBR) ||
+           (code >= BTN_TRIGGER_HAPPY1 && code <= BTN_TRIGGER_HAPPY40);
+}
+
+bool bit_set(const unsigned long* bits, std::size_t words, int n) {
+    std::size_t word = static_cast<std::size_t>(n / bits_per_long);
+    return n >= 0 && word < words && ((bits[word] >> (n % bits_per_long)) & 1UL);
+}
+
+std::vector<int> button_codes(const unsigned long* bits, std::size_t words) {
+    std::vector<int> codes;
+    for (int code = 0; code <= KEY_MAX; ++code)
+        if (is_joystick_button(code) && bit_set(bits, words, code)) codes.push_back(code);
+    return codes;
+}
+
+std::uint32_t button_word(const std::vector<int>& buttons, const unsigned long* state, std::size_t words) {
+    std::uint32_t word = 0;
+    for (std::size_t i = 0; i < buttons.size() && i < 32; ++i)
+        if (bit_set(state, words, buttons[i])) word |= std::uint32_t{1} << i;
+    return word;
+}
+
+bool abs_caps_have_hat(const std::string& text) {
+    // ABS_HAT0X and ABS_HAT0Y are bits 16 and 17: in the last word, whatever
+    // the kernel's word size.
+    std::size_t end = text.find_last_not_of(" \t\n");
+    if (end == std::string::npos) return false;
+    std::size_t begin = text.find_last_of(" \t\n", end);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    std::string last = text.substr(begin, end + 1 - begin);
+    if (last.empty() || last.size() > 16) return false;
+    char* stop = nullptr;
+    unsigned long long word = std::strtoull(last.c_str(), &stop, 16);
+    const unsigned long long hat = (1ULL << ABS_HAT0X) | (1ULL << ABS_HAT0Y);
+    return *stop == '\0' && (word & hat) == hat;
+}
+
+bool comes_before(const node_entry& a, const node_entry& b) {
+    return std::make_tuple(a.by_id.empty(), a.by_id, node_number(a.node), a.node) <
+           std::make_tuple(b.by_id.empty(), b.by_id, node_number(b.node), b.node);
+}
+
+}  // namespace linux_input

@@ -1,0 +1,60 @@
+// The Linux backend's translations between what the program's logic speaks
+// (hat hundredths, scan codes, button words) and the kernel's input codes.
+// Pure functions, no device touched, so the native unit tests check them.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace linux_input {
+
+// The hat's two axes as hundredths of a degree clockwise from forward, or
+// 65535 when centred. y below 0 is forward, x above 0 is right; only the
+// sign counts, so hats with a range wider than -1..1 read the same.
+std::uint32_t pov_hundredths(int x, int y);
+
+// The key code for a scan code the program sends: the extended flag picks
+// the navigation key, without it the keypad key of the same scan code.
+// 0 for a scan code the program never sends.
+int key_code(unsigned scan, bool extended);
+
+// Every key code key_code can give: the virtual keyboard declares these.
+extern const int keyboard_keys[14];
+
+// The US-layout scan code of a virtual key the program uses, else 0.
+unsigned scan_code(unsigned vk);
+
+// How many bytes of `name` fit into `room` bytes without cutting a UTF-8
+// character in two (device names are UTF-8).
+std::size_t name_fit(const std::string& name, std::size_t room);
+
+// Key codes that count as joystick buttons (see input_tables.cpp).
+bool is_joystick_button(int code);
+
+// A bitmap in the kernel's layout (EVIOCGBIT, EVIOCGKEY): bit n in word
+// n / bits-per-long.
+bool bit_set(const unsigned long* bits, std::size_t words, int n);
+
+// The joystick buttons set in a key bitmap, in code order.
+std::vector<int> button_codes(const unsigned long* bits, std::size_t words);
+
+// The button word: bit i set when buttons[i] is down in the key-state
+// bitmap `state`; buttons past the 32nd have no bit.
+std::uint32_t button_word(const std::vector<int>& buttons, const unsigned long* state, std::size_t words);
+
+// 1 when the text of sysfs's capabilities/abs (hex words, most significant
+// first) has ABS_HAT0X and ABS_HAT0Y.
+bool abs_caps_have_hat(const std::string& text);
+
+// An event node and its /dev/input/by-id name ("" without one).
+struct node_entry {
+    std::string node;   // /dev/input/eventN
+    std::string by_id;
+};
+
+// The joystick order: nodes with a by-id name first, by that name, then the
+// others by node number (event2 before event10).
+bool comes_before(const node_entry& a, const node_entry& b);
+
+}  // namespace linux_input

@@ -1,0 +1,122 @@
+// The keyboard: a uinput device "hatkeys" that types the program's key
+// events. Its keys come from the kernel, so X11, Wayland and games under
+// Wine or Proton receive them like a real keyboard's.
+#include <fcntl.h>
+#include <linux/input.h>
+#include <linux/uinput.h>
+#include <sys/ioctl.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <iostream>
+
+#include "input_tables.h"
+#include "platform_extras.h"
+
+using namespace linux_input;
+
+namespace {
+
+int keyboard_fd = -1;
+thread_local DWORD last_error = 0;
+
+// Desktops (udev, then libinput or the X server) open a new device a moment
+// after it appears; a key sent before that would be lost to them.
+const long settle_ns = 200L * 1000 * 1000;
+
+void settle() {
+    timespec wait = {0, settle_ns};
+    while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
+    }
+}
+
+// Declares the keys and creates the device on an open /dev/uinput.
+bool create_device(int fd) {
+    // EV_KEY and EV_SYN only: no EV_REP, so the kernel adds no autorepeat
+    // (the X server and Wayland clients repeat held keys themselves, and a
+    // game reads them as held), and no joystick codes, so nothing takes the
+    // device for a game controller.
+    if (ioctl(fd, UI_SET_EVBIT, EV_KEY) < 0 || ioctl(fd, UI_SET_EVBIT, EV_SYN) < 0) return false;
+    for (int key : keyboard_keys)
+        if (ioctl(fd, UI_SET_KEYBIT, key) < 0) return false;
+    uinput_setup setup;
+    std::memset(&setup, 0, sizeof setup);
+    setup.id.bustype = BUS_VIRTUAL;
+    setup.id.version = 1;
+    std::strncpy(setup.name, "hatkeys", UINPUT_MAX_NAME_SIZE - 1);
+    return ioctl(fd, UI_DEV_SETUP, &setup) >= 0 && ioctl(fd, UI_DEV_CREATE) >= 0;
+}
+
+// Writes one key event and its SYN_REPORT in one go; 0 or an errno.
+int write_key(int code, int value) {
+    input_event events[2];
+    std::memset(events, 0, sizeof events);
+    events[0].type = EV_KEY;
+    events[0].code = static_cast<__u16>(code);
+    events[0].value = value;
+    events[1].type = EV_SYN;
+    events[1].code = SYN_REPORT;
+    ssize_t written;
+    do {
+        written = write(keyboard_fd, events, sizeof events);
+    } while (written < 0 && errno == EINTR);
+    if (written == static_cast<ssize_t>(sizeof events)) return 0;
+    return written < 0 ? errno : EIO;
+}
+
+}  // namespace
+
+int open_keyboard() {
+    if (keyboard_fd >= 0) return 1;
+    int fd = open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        int error = errno;
+        std::cerr << "Cannot open /dev/uinput: " << std::strerror(error) << "\n"
+                  << "hatkeys types through /dev/uinput without root: install its udev rule 70-hatkeys.rules, "
+                     "run \"sudo modprobe uinput\" and log in again (see \"On Linux\" in the README)."
+                  << std::endl;
+        return 0;
+    }
+    if (!create_device(fd)) {
+        int error = errno;
+        close(fd);  // takes with it whatever was set up
+        std::cerr << "Cannot create the keyboard \"hatkeys\" on /dev/uinput: " << std::strerror(error) << std::endl;
+        return 0;
+    }
+    keyboard_fd = fd;
+    settle();
+    return 1;
+}
+
+UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize) {
+    if (!pInputs || cbSize != static_cast<int>(sizeof(INPUT)) || keyboard_fd < 0) {
+        last_error = keyboard_fd < 0 ? EBADF : EINVAL;
+        return 0;
+    }
+    UINT sent = 0;
+    for (; sent < cInputs; ++sent) {
+        const INPUT& in = pInputs[sent];
+        // The program sends scan codes only; anything else would be a fault
+        // in it, and a wrong key in the game is worse than none.
+        int code = in.type == INPUT_KEYBOARD && (in.ki.dwFlags & KEYEVENTF_SCANCODE)
+                       ? key_code(in.ki.wScan, (in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0)
+                       : 0;
+        int error = code ? write_key(code, (in.ki.dwFlags & KEYEVENTF_KEYUP) ? 0 : 1) : EINVAL;
+        if (error) {
+            last_error = static_cast<DWORD>(error);
+            break;
+        }
+    }
+    return sent;
+}
+
+UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType) {
+    return uMapType == MAPVK_VK_TO_VSC ? scan_code(uCode) : 0;
+}
+
+LPARAM WINAPI GetMessageExtraInfo() { return 0; }
+
+// Only SendInput sets an error that the program reads.
+DWORD WINAPI GetLastError() { return last_error; }

@@ -1,0 +1,203 @@
+// The Linux backend's pure translations: hat axes to hundredths, scan codes
+// to key codes, button numbering, the sysfs hat test and the joystick order.
+#include "input_tables.h"
+
+#include <gtest/gtest.h>
+#include <linux/input.h>
+
+#include <algorithm>
+#include <climits>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform.h"
+
+using namespace linux_input;
+
+namespace {
+
+const std::size_t key_words = KEY_MAX / (8 * sizeof(unsigned long)) + 1;
+
+// A bitmap in the kernel's layout with the given codes set.
+struct key_bitmap {
+    unsigned long bits[key_words] = {};
+    explicit key_bitmap(const std::vector<int>& codes) {
+        const std::size_t per_word = 8 * sizeof(unsigned long);
+        for (int c : codes) bits[c / per_word] |= 1UL << (c % per_word);
+    }
+};
+
+TEST(linux_hat, axes_give_the_hundredths_of_each_direction) {
+    const struct {
+        int x, y;
+        std::uint32_t pov;
+    } directions[] = {
+        {0, -1, 0},      {1, -1, 4500},   {1, 0, 9000},   {1, 1, 13500},  {0, 1, 18000},
+        {-1, 1, 22500},  {-1, 0, 27000},  {-1, -1, 31500}, {0, 0, 65535},
+    };
+    // Hats with wider ranges than -1..1: only the side of centre counts.
+    const int scales[] = {1, 2, 127, 32767, INT_MAX};
+    for (const auto& d : directions) {
+        for (int s : scales) {
+            EXPECT_EQ(pov_hundredths(d.x * s, d.y * s), d.pov) << d.x * s << "," << d.y * s;
+        }
+    }
+    EXPECT_EQ(pov_hundredths(INT_MIN, INT_MIN), 31500u);
+}
+
+TEST(linux_keys, scan_codes_become_navigation_or_keypad_keys) {
+    const struct {
+        unsigned scan;
+        int extended, keypad;
+    } cases[] = {
+        {0x4B, KEY_LEFT, KEY_KP4},   {0x4D, KEY_RIGHT, KEY_KP6},    {0x48, KEY_UP, KEY_KP8},
+        {0x50, KEY_DOWN, KEY_KP2},   {0x49, KEY_PAGEUP, KEY_KP9},   {0x51, KEY_PAGEDOWN, KEY_KP3},
+        {0x47, KEY_HOME, KEY_KP7},
+    };
+    std::set<int> codes;
+    for (const auto& c : cases) {
+        EXPECT_EQ(key_code(c.scan, true), c.extended) << std::hex << c.scan;
+        EXPECT_EQ(key_code(c.scan, false), c.keypad) << std::hex << c.scan;
+        codes.insert(c.extended);
+        codes.insert(c.keypad);
+    }
+    // The keyboard declares exactly the keys that can be sent.
+    EXPECT_EQ(std::set<int>(std::begin(keyboard_keys), std::end(keyboard_keys)), codes);
+    EXPECT_EQ(codes.size(), 14u);
+}
+
+TEST(linux_keys, other_scan_codes_have_no_key) {
+    // Keypad 5, Insert, Delete, End, Enter, nothing, and codes past a byte.
+    for (unsigned scan : {0x4Cu, 0x52u, 0x53u, 0x4Fu, 0x1Cu, 0x00u, 0x14Bu, 0xE04Bu}) {
+        EXPECT_EQ(key_code(scan, true), 0) << std::hex << scan;
+        EXPECT_EQ(key_code(scan, false), 0) << std::hex << scan;
+    }
+}
+
+TEST(linux_keys, virtual_keys_map_to_the_scan_codes_of_their_keys) {
+    const struct {
+        unsigned vk;
+        int key;
+    } cases[] = {
+        {VK_LEFT, KEY_LEFT},     {VK_RIGHT, KEY_RIGHT}, {VK_UP, KEY_UP},     {VK_DOWN, KEY_DOWN},
+        {VK_PRIOR, KEY_PAGEUP},  {VK_NEXT, KEY_PAGEDOWN}, {VK_HOME, KEY_HOME},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(scan_code(c.vk), 0u) << c.vk;
+        EXPECT_EQ(key_code(scan_code(c.vk), true), c.key) << c.vk;
+    }
+    for (unsigned vk : {0u, 0x23u, 0x2Du, 0x41u, 0x0Du, 0x65u}) EXPECT_EQ(scan_code(vk), 0u) << vk;
+}
+
+TEST(linux_names, are_cut_between_characters) {
+    const struct {
+        std::string name;
+        std::size_t room, fit;
+    } cases[] = {
+        {"Saitek X52 Flight Control System Stick", 31, 31},
+        {"T.16000M", 31, 8},
+        {std::string(31, 'a'), 31, 31},
+        {"", 31, 0},
+        {"ab\xC3\xA9", 3, 2},          // e acute, two bytes, would be split
+        {"ab\xC3\xA9", 4, 4},
+        {"a\xE2\x82\xAC" "b", 3, 1},  // the euro sign, three bytes
+        {"a\xE2\x82\xAC" "b", 4, 4},
+        {"\xF0\x9F\x95\xB9x", 3, 0},  // a four-byte character at the start
+    };
+    for (const auto& c : cases) EXPECT_EQ(name_fit(c.name, c.room), c.fit) << c.name << " " << c.room;
+}
+
+TEST(linux_buttons, are_the_controller_codes_in_code_order) {
+    const struct {
+        const char* what;
+        std::vector<int> reported;
+        std::vector<int> buttons;
+    } cases[] = {
+        {"a joystick's sixteen", {BTN_TRIGGER, BTN_THUMB, BTN_BASE6, BTN_DEAD}, {BTN_TRIGGER, BTN_THUMB, BTN_BASE6, BTN_DEAD}},
+        {"a gamepad's", {BTN_SOUTH, BTN_EAST, BTN_TL, BTN_THUMBR, BTN_MODE}, {BTN_SOUTH, BTN_EAST, BTN_TL, BTN_MODE, BTN_THUMBR}},
+        {"past them", {BTN_TRIGGER_HAPPY40, BTN_TRIGGER_HAPPY1}, {BTN_TRIGGER_HAPPY1, BTN_TRIGGER_HAPPY40}},
+        {"neither joystick nor gamepad", {BTN_0, BTN_9}, {BTN_0, BTN_9}},
+        {"mixed kinds", {BTN_TRIGGER_HAPPY1, BTN_A, BTN_TRIGGER, BTN_1}, {BTN_1, BTN_TRIGGER, BTN_A, BTN_TRIGGER_HAPPY1}},
+        {"keys, mouse, d-pad, tablet", {KEY_A, KEY_ESC, BTN_LEFT, BTN_MIDDLE, BTN_DPAD_UP, BTN_TOOL_PEN, BTN_TOUCH}, {}},
+        {"the edges of each range",
+         {BTN_MISC + 10, BTN_JOYSTICK - 1, BTN_JOYSTICK + 16 - 1, BTN_THUMBR + 1, BTN_TRIGGER_HAPPY1 - 1,
+          BTN_TRIGGER_HAPPY40 + 1, KEY_MAX},
+         {BTN_JOYSTICK + 15}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases) {
+        key_bitmap bits(c.reported);
+        EXPECT_EQ(button_codes(bits.bits, key_words), c.buttons) << c.what;
+    }
+}
+
+TEST(linux_buttons, the_word_has_bit_n_minus_1_for_the_nth_button) {
+    std::vector<int> buttons;
+    for (int i = 0; i < 16; ++i) buttons.push_back(BTN_JOYSTICK + i);
+    for (int i = 0; i < 20; ++i) buttons.push_back(BTN_TRIGGER_HAPPY1 + i);  // 36 buttons
+    const struct {
+        std::vector<int> down;
+        std::uint32_t word;
+    } cases[] = {
+        {{}, 0},
+        {{BTN_TRIGGER}, 0x1},
+        {{BTN_THUMB, BTN_DEAD}, 0x8002},
+        {{BTN_TRIGGER_HAPPY1}, 0x10000},
+        {{BTN_TRIGGER_HAPPY16}, 0x80000000u},
+        // the 33rd to 36th have no bit; a key down that is no button neither
+        {{BTN_TRIGGER_HAPPY17, BTN_TRIGGER_HAPPY20, KEY_A, BTN_A}, 0},
+    };
+    for (const auto& c : cases) {
+        key_bitmap state(c.down);
+        EXPECT_EQ(button_word(buttons, state.bits, key_words), c.word) << std::hex << c.word;
+    }
+    // A short bitmap reads as released past its end.
+    key_bitmap all({BTN_TRIGGER_HAPPY1});
+    EXPECT_EQ(button_word(buttons, all.bits, 1), 0u);
+}
+
+TEST(linux_sysfs, abs_capabilities_tell_a_hat) {
+    const struct {
+        const char* text;
+        bool hat;
+    } cases[] = {
+        {"30003\n", true},            // x, y and the hat
+        {"30000", true},              // the hat alone
+        {"10000030003\n", true},      // with ABS_MISC, 64-bit words
+        {"100 30003\n", true},        // the same in 32-bit words
+        {"3\n", false},               // x and y only
+        {"10003\n", false},           // half a hat
+        {"20000", false},
+        {"30000 0\n", false},         // a hat bit pattern in a higher word
+        {"0\n", false},
+        {"", false},
+        {"\n", false},
+        {"zz", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(abs_caps_have_hat(c.text), c.hat) << '"' << c.text << '"';
+}
+
+TEST(linux_order, by_id_names_first_then_node_numbers) {
+    const std::vector<node_entry> sorted = {
+        {"/dev/input/event12", "usb-Thrustmaster_T.16000M-event-joystick"},
+        // Two sticks of one kind without serial numbers: the node decides.
+        {"/dev/input/event2", "usb-Thrustmaster_Throttle_-_HOTAS_Warthog-event-joystick"},
+        {"/dev/input/event3", "usb-Thrustmaster_Throttle_-_HOTAS_Warthog-event-joystick"},
+        {"/dev/input/event2", ""},
+        {"/dev/input/event9", ""},
+        {"/dev/input/event10", ""},
+        {"/dev/input/event100", ""},
+    };
+    std::vector<node_entry> shuffled;
+    for (std::size_t i : {5, 0, 6, 3, 2, 4, 1}) shuffled.push_back(sorted[i]);
+    std::sort(shuffled.begin(), shuffled.end(), comes_before);
+    ASSERT_EQ(shuffled.size(), sorted.size());
+    for (std::size_t i = 0; i < sorted.size(); ++i) {
+        EXPECT_EQ(shuffled[i].node, sorted[i].node) << i;
+        EXPECT_EQ(shuffled[i].by_id, sorted[i].by_id) << i;
+    }
+    for (const node_entry& e : sorted) EXPECT_FALSE(comes_before(e, e)) << e.node;
+}
+
+}  // namespace
