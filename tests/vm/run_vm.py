@@ -55,6 +55,17 @@ def lines_of(data):
     return out
 
 
+def table_lines(data):
+    """Lines of a table: a line that begins with "#" is a comment, and a "#"
+    anywhere else is part of the line (as in "stick#2")."""
+    out = []
+    for line in data.decode("utf-8").splitlines():
+        line = line.strip()
+        if line and not line.startswith("#"):
+            out.append(" ".join(line.split()))
+    return out
+
+
 def shown(data):
     """Byte lines in a form that shows every byte: \\r, \\t, \\xNN, a missing last \\n."""
     return [repr(line)[2:-1] for line in data.splitlines(keepends=True)]
@@ -131,7 +142,7 @@ def load_cases(cases_dir, e2e_cases):
         if os.path.exists(table):
             # One line a case of tests/e2e whose input and expected output
             # hold here too; each runs with this folder's script.
-            for name in lines_of(read_bytes(table)):
+            for name in table_lines(read_bytes(table)):
                 other = os.path.join(e2e_cases, name)
                 if not os.path.isdir(other):
                     raise CaseError("%s: no case %s in %s" % (entry, name, e2e_cases))
@@ -139,8 +150,11 @@ def load_cases(cases_dir, e2e_cases):
             continue
         variants = os.path.join(folder, "variants")
         if os.path.exists(variants):
-            for v in lines_of(read_bytes(variants)):
-                cases.append(Case(entry + "-" + v, folder, variant=v))
+            # One line a variant: its name, then the value that {variant}
+            # stands for (the name when there is none).
+            for line in table_lines(read_bytes(variants)):
+                vname, _, value = line.partition(" ")
+                cases.append(Case(entry + "-" + vname, folder, variant=value or vname))
             continue
         cases.append(Case(entry, folder))
     return cases
@@ -174,7 +188,7 @@ def parse_results(log):
 
 
 def first_keys(events, kinds):
-    """For each event of KINDS (set, flip) its time and the time of the first
+    """For each event of KINDS (such as set) its time and the time of the first
     key event after it and before the next such event, or None."""
     out = []
     for line in events.decode().splitlines():
@@ -184,7 +198,8 @@ def first_keys(events, kinds):
         t, what = int(parts[0]), parts[1]
         if what in kinds:
             out.append([t, None])
-        elif what == "key" and out and out[-1][1] is None:
+        elif what == "key" and out and out[-1][1] is None and t > out[-1][0]:
+            # (key events of an earlier pass may be read after the move)
             out[-1][1] = t
     return out
 
@@ -194,22 +209,18 @@ def ms(us):
 
 
 def check_period(case, period, events, figures):
-    moves = first_keys(events, ("flip",))
-    answered = [k for _, k in moves if k is not None]
-    if len(answered) != len(moves):
-        return ["pass period: %d of %d moves got no key event" % (len(moves) - len(answered), len(moves))]
-    intervals = [ms(b - a) for a, b in zip(answered, answered[1:])]
+    """The ping-pong's answers: one a pass, so they are one period apart."""
+    answers = [int(line.split()[0]) for line in events.decode().splitlines() if line.endswith(" answer")]
+    intervals = [ms(b - a) for a, b in zip(answers, answers[1:])]
     if len(intervals) < 5:
         return ["pass period: only %d intervals" % len(intervals)]
     med = statistics.median(intervals)
     figures.append("pass period at poll %d: %d intervals, min %.1f, median %.1f, max %.1f ms"
                    % (period, len(intervals), min(intervals), med, max(intervals)))
-    failures = []
     if min(intervals) < PERIOD_MIN * period or med > PERIOD_MEDIAN_MAX * period:
-        failures.append("pass period: intervals %s ms; want each >= %.1f and the median <= %.1f"
-                        % (", ".join("%.1f" % x for x in intervals), PERIOD_MIN * period,
-                           PERIOD_MEDIAN_MAX * period))
-    return failures
+        return ["pass period: intervals %s ms; want each >= %.1f and the median <= %.1f"
+                % (", ".join("%.1f" % x for x in intervals), PERIOD_MIN * period, PERIOD_MEDIAN_MAX * period)]
+    return []
 
 
 def check_latency(case, events, figures):
@@ -265,7 +276,7 @@ def main():
                         help="the Linux hatkeys, linked statically")
     parser.add_argument("--driver", default=os.path.join(ROOT, "build/native/tests/vm/vm_driver"),
                         help="the test driver, linked statically")
-    parser.add_argument("--work", default=os.path.join(ROOT, "build/native/tests/vm"),
+    parser.add_argument("--work", default=os.path.join(ROOT, "build/native/tests/vm/work"),
                         help="scratch folder: the kernel is kept here, the rest remade")
     parser.add_argument("--cases", default=os.path.join(HERE, "cases"))
     parser.add_argument("--e2e-cases", default=os.path.join(ROOT, "tests/e2e/cases"),

@@ -328,28 +328,31 @@ bool find_keyboard() {
     return false;
 }
 
-// Called for the first key event after a hat change of a ping-pong.
+// The ping-pong: the hat goes to the other position as soon as the program
+// has answered the last move, which it has when the key that the new
+// position holds goes down. (Telling the answer by its time alone is not
+// enough: under emulation a pass can pause for milliseconds between its key
+// events.)
 struct pingpong_state {
     bool active = false;
     joystick* j = nullptr;
     int pos[2][2] = {{0, 0}, {0, 0}};
-    int at = 0;           // index of the position the hat is in
-    int left = 0;         // transitions still to make
-    bool answered = true;  // the last flip has had its key event
+    std::string answer[2];  // "down KEY_..." for each position
+    int at = 0;             // index of the position the hat is in
+    int left = 0;           // moves still to make
 } pp;
 
 void flip() {
     pp.at ^= 1;
     int64_t t = set_joystick(*pp.j, pp.pos[pp.at][0], pp.pos[pp.at][1], pp.j->mask);
     note(t, "flip " + pp.j->id + " " + std::to_string(pp.pos[pp.at][0]) + " " + std::to_string(pp.pos[pp.at][1]));
-    pp.answered = false;
+    --pp.left;
 }
 
-void on_key_event(int64_t t) {
-    if (!pp.active || pp.answered) return;
-    pp.answered = true;
-    (void)t;
-    if (--pp.left > 0) flip();
+void on_key_event(int64_t t, const std::string& text) {
+    if (!pp.active || text != pp.answer[pp.at]) return;
+    note(t, "answer");
+    if (pp.left > 0) flip();
     else pp.active = false;
 }
 
@@ -395,7 +398,7 @@ void read_keyboard() {
                 syn_pending = true;
                 pending_text = text;
             }
-            on_key_event(t);
+            on_key_event(t, text);
         }
     }
 }
@@ -630,14 +633,15 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 return bad("await keys|stdout|stderr");
             }
             if (!ok) problem("script line " + std::to_string(line_no) + " (" + line + "): timed out");
-        } else if (op == "pingpong" && w.size() == 7) {
-            // pingpong ID X1 Y1 X2 Y2 N: each first key event after a move
-            // moves the hat to the other position, N moves in all
+        } else if (op == "pingpong" && w.size() == 9) {
+            // pingpong ID X1 Y1 KEY1 X2 Y2 KEY2 N: N moves between the two
+            // positions, each made when the last one's KEY went down
             joystick* j = find_joystick(w[1], line_no);
             if (!j) return false;
             long v[5];
+            const int at[5] = {2, 3, 5, 6, 8};
             for (int i = 0; i < 5; ++i)
-                if (!parse_int(w[2 + i], v[i])) return bad("numbers");
+                if (!parse_int(w[at[i]], v[i])) return bad("numbers");
             pp = pingpong_state();
             pp.active = true;
             pp.j = j;
@@ -645,12 +649,34 @@ bool play(const std::string& case_dir, const std::string& exe) {
             pp.pos[0][1] = static_cast<int>(v[1]);
             pp.pos[1][0] = static_cast<int>(v[2]);
             pp.pos[1][1] = static_cast<int>(v[3]);
+            pp.answer[0] = "down " + w[4];
+            pp.answer[1] = "down " + w[7];
             pp.left = static_cast<int>(v[4]);
             pp.at = 1;
             flip();
             if (!pump_until(now_us() + default_timeout_ms * 1000LL, [] { return !pp.active; }))
                 problem("script line " + std::to_string(line_no) + ": ping-pong timed out");
             pp.active = false;
+        } else if (op == "probe" && w.size() == 4) {
+            // probe ID N PERIOD: N moves, forward and back to centre in turn;
+            // after each move's first key event a wait of one PERIOD and a
+            // part of another that differs from move to move, so that the
+            // moves fall at every point of the program's pass
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], a) || !parse_int(w[3], b) || b < 1) return bad("numbers");
+            for (long i = 0; i < a; ++i) {
+                int y = i % 2 == 0 ? -1 : 0;
+                size_t before = keys.size();
+                int64_t t = set_joystick(*j, 0, y, j->mask);
+                note(t, "set " + w[1] + " 0 " + std::to_string(y) + " " + std::to_string(j->mask));
+                if (!pump_until(now_us() + default_timeout_ms * 1000LL, [&] { return keys.size() > before; })) {
+                    problem("script line " + std::to_string(line_no) + ": move " + std::to_string(i) +
+                            " got no key event");
+                    break;
+                }
+                pump_for(static_cast<int>(b + (i * 37) % b));
+            }
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
             if (!sig) return bad("signal INT|TERM|HUP|KILL");
