@@ -356,16 +356,20 @@ def main():
                 f.write(data)
         failures, figs = compare(c, got, here, opts.version)
         figures += figs
+        stamps = [int(line.split()[0]) for line in got.get("events", b"").decode().splitlines() if line]
+        took = " (%.1f s)" % ((stamps[-1] - stamps[0]) / 1e6) if stamps else ""
         if failures:
             failed.append(c.name)
-            print("FAIL %s" % c.name)
+            print("FAIL %s%s" % (c.name, took))
             for f in failures + ["events:\n" + got.get("events", b"").decode(errors="replace").rstrip()]:
                 print("    " + f.replace("\n", "\n    "))
         else:
-            print("ok   %s" % c.name)
+            print("ok   %s%s" % (c.name, took))
         for f in figs:
             print("     " + f)
     end = time.monotonic()
+    for f in figures:
+        print("vm: " + f)
     print("vm: %d passed, %d failed in %.1f s (building %.1f s, the VM %.1f s)%s"
           % (len(cases) - len(failed), len(failed), end - started, built - started, booted - built,
              (": " + ", ".join(failed)) if failed else ""))
