@@ -305,6 +305,33 @@ std::string device_name(int fd) {
     return name;
 }
 
+bool has_bit(const std::vector<unsigned long>& bits, int n) {
+    const int per = 8 * sizeof(unsigned long);
+    return (bits[static_cast<size_t>(n / per)] >> (n % per)) & 1;
+}
+
+// The program's keyboard must be a keyboard and nothing else: a device with
+// buttons or axes is taken for a game controller by some programs.
+void check_keyboard(int fd) {
+    std::vector<unsigned long> ev(EV_CNT / (8 * sizeof(unsigned long)) + 1);
+    std::vector<unsigned long> key(KEY_CNT / (8 * sizeof(unsigned long)) + 1);
+    if (ioctl(fd, EVIOCGBIT(0, ev.size() * sizeof(unsigned long)), ev.data()) < 0 ||
+        ioctl(fd, EVIOCGBIT(EV_KEY, key.size() * sizeof(unsigned long)), key.data()) < 0) {
+        problem("EVIOCGBIT on the keyboard: " + std::string(std::strerror(errno)));
+        return;
+    }
+    for (int type : {EV_REL, EV_ABS, EV_SW, EV_FF}) {
+        if (has_bit(ev, type)) problem("the keyboard \"hatkeys\" declares event type " + std::to_string(type));
+    }
+    // BTN_MISC to BTN_GEAR_UP (mouse, joystick, gamepad, digitizer, wheel)
+    // and the BTN_TRIGGER_HAPPY codes.
+    for (int code = 0; code < KEY_CNT; ++code) {
+        bool button = (code >= BTN_MISC && code <= BTN_GEAR_UP) || (code >= BTN_TRIGGER_HAPPY && code < 0x300);
+        if (button && has_bit(key, code))
+            problem("the keyboard \"hatkeys\" declares the button code " + std::to_string(code));
+    }
+}
+
 // Looks for the program's keyboard among the event nodes; opens it when found.
 bool find_keyboard() {
     DIR* d = opendir("/dev/input");
@@ -315,6 +342,7 @@ bool find_keyboard() {
         int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
         if (fd < 0) continue;
         if (device_name(fd) == "hatkeys") {
+            check_keyboard(fd);
             int clock = CLOCK_MONOTONIC;
             if (ioctl(fd, EVIOCSCLOCKID, &clock) < 0) problem("EVIOCSCLOCKID: " + std::string(std::strerror(errno)));
             keyboard_fd = fd;
