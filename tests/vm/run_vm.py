@@ -244,7 +244,7 @@ def compare(case, got, here, version):
     def fill(data):
         for ident, node in nodes.items():
             data = data.replace(("{node:%s}" % ident).encode(), node.encode())
-        return data.replace(b"{version}", version.encode())
+        return data.replace(b"@VERSION@", version.encode())
 
     driver = got.get("driver", b"")
     if driver:
@@ -281,7 +281,7 @@ def main():
     parser.add_argument("--cases", default=os.path.join(HERE, "cases"))
     parser.add_argument("--e2e-cases", default=os.path.join(ROOT, "tests/e2e/cases"),
                         help="the Windows cases that borrowed cases come from")
-    parser.add_argument("--version", default="", help="the project's version, for {version} in expected output")
+    parser.add_argument("--version", default="", help="the project's version, for @VERSION@ in expected output")
     parser.add_argument("--memory", default="384")
     parser.add_argument("--cpus", default="2")
     parser.add_argument("only", nargs="*", help="run only these cases")
