@@ -391,8 +391,9 @@ void read_keyboard() {
         ssize_t n = read(keyboard_fd, buf, sizeof buf);
         if (n < 0) {
             if (errno == EAGAIN || errno == EINTR) return;
-            // ENODEV: the program closed its keyboard (it ended); all its
-            // events have been read by now.
+            // ENODEV: the program's keyboard is gone (it ended). The kernel
+            // drops what was not read before, so it is read without delay
+            // all along.
             close(keyboard_fd);
             keyboard_fd = -1;
             keyboard_gone = true;
