@@ -662,6 +662,16 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 return bad("await keys|stdout|stderr");
             }
             if (!ok) problem("script line " + std::to_string(line_no) + " (" + line + "): timed out");
+        } else if (op == "quiet" && w.size() == 3 && (w[1] == "stdout" || w[1] == "stderr")) {
+            // quiet stdout|stderr MS: nothing is written there for MS
+            if (!parse_int(w[2], a)) return bad("milliseconds");
+            std::string path = work_dir + "/" + w[1];
+            size_t before = read_file(path).size();
+            pump_for(static_cast<int>(a));
+            std::string now = read_file(path);
+            if (now.size() != before)
+                problem("script line " + std::to_string(line_no) + " (" + line + "): the program wrote " +
+                        now.substr(before));
         } else if (op == "pingpong" && w.size() == 9) {
             // pingpong ID X1 Y1 KEY1 X2 Y2 KEY2 N: N moves between the two
             // positions, each made when the last one's KEY went down
