@@ -3,16 +3,16 @@
 a plain ELF file (qemu starts it directly, which saves the decompressor's
 seconds under emulation), and an initramfs with busybox, the evdev and
 uinput modules of that kernel, hatkeys, the test driver and the cases.
+run_vm.py calls build(); by hand,
 
-    build_image.py --hatkeys BIN --driver BIN --cases DIR --out DIR [CASE ...]
+    build_image.py --out DIR
 
-Writes OUT/vmlinux-<version> (kept while /boot's file is unchanged) and
-OUT/initramfs.cpio.gz, and prints their paths. No root is needed.
+only unpacks the kernel into DIR/vmlinux-<version> (kept while /boot's file
+is unchanged) and prints its path. No root is needed for any of it.
 """
 
 import argparse
 import glob
-import gzip
 import lzma
 import os
 import re
@@ -162,7 +162,7 @@ def copy_into(source, target, mode):
     os.chmod(target, mode)
 
 
-def build_initramfs(version, hatkeys, driver, cases, names, target):
+def build_initramfs(version, hatkeys, driver, cases, names, target, readme):
     """Lays the tree out under TARGET's folder, then packs it as the kernel
     wants it: find . | cpio -o -H newc | gzip, every file owned by root."""
     root = os.path.join(os.path.dirname(target), "root")
@@ -178,6 +178,9 @@ def build_initramfs(version, hatkeys, driver, cases, names, target):
             os.symlink("busybox", link)
     copy_into(hatkeys, os.path.join(root, "bin/hatkeys"), 0o755)
     copy_into(driver, os.path.join(root, "bin/vm_driver"), 0o755)
+    # Where an install puts the README beside the program (--help names it).
+    os.makedirs(os.path.join(root, "share/doc/hatkeys"))
+    copy_into(readme, os.path.join(root, "share/doc/hatkeys/README.md"), 0o644)
     for module in MODULES:
         copy_into(os.path.join("/lib/modules", version, module),
                   os.path.join(root, "modules", os.path.basename(module)), 0o644)
@@ -207,7 +210,7 @@ def build_initramfs(version, hatkeys, driver, cases, names, target):
     os.replace(target + ".tmp", target)
 
 
-def build(hatkeys, driver, cases, names, out_dir):
+def build(hatkeys, driver, cases, names, out_dir, readme):
     """CASES maps a name to the folder that holds its script, args and files."""
     if not os.path.exists("/bin/busybox"):
         raise BuildError("/bin/busybox is missing (scripts/install-deps.sh vm installs busybox-static)")
@@ -219,27 +222,21 @@ def build(hatkeys, driver, cases, names, out_dir):
     version = kernel_version()
     kernel = cached_kernel(version, out_dir)
     initramfs = os.path.join(out_dir, "initramfs.cpio.gz")
-    build_initramfs(version, hatkeys, driver, cases, names, initramfs)
+    build_initramfs(version, hatkeys, driver, cases, names, initramfs, readme)
     return kernel, initramfs, version
 
 
 def main():
-    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
-    parser.add_argument("--hatkeys", required=True)
-    parser.add_argument("--driver", required=True)
-    parser.add_argument("--cases", required=True)
-    parser.add_argument("--out", required=True)
-    parser.add_argument("only", nargs="*")
+    parser = argparse.ArgumentParser(description="Unpacks the kernel only, for booting by hand; run_vm.py "
+                                     "builds the rest.")
+    parser.add_argument("--out", required=True, help="folder to keep the kernel in")
     opts = parser.parse_args()
-    names = opts.only or sorted(os.listdir(opts.cases))
     try:
-        kernel, initramfs, _ = build(opts.hatkeys, opts.driver, {n: os.path.join(opts.cases, n) for n in names},
-                                     names, opts.out)
+        os.makedirs(opts.out, exist_ok=True)
+        print(cached_kernel(kernel_version(), opts.out))
     except BuildError as e:
         print("vm: %s" % e, file=sys.stderr)
         return 2
-    print(kernel)
-    print(initramfs)
     return 0
 
 

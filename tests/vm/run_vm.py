@@ -310,7 +310,7 @@ def main():
     try:
         kernel, initramfs, kversion = build(opts.hatkeys, opts.driver, {c.name: os.path.join(staged, c.name)
                                                                          for c in cases},
-                                            [c.name for c in cases], work)
+                                            [c.name for c in cases], work, os.path.join(ROOT, "README.md"))
     except BuildError as e:
         print("vm: %s" % e)
         return 2
