@@ -18,6 +18,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -26,6 +27,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
@@ -43,7 +45,7 @@ namespace {
 const int default_timeout_ms = 10000;
 
 std::string work_dir;
-std::ostringstream events;  // the time line: "<µs> <what>"
+std::ostringstream events;  // the time line: "<microseconds> <what>"
 std::ostringstream problems;  // the driver's own complaints; any fails the case
 
 int64_t now_us() {
@@ -432,8 +434,8 @@ void read_keyboard() {
     }
 }
 
-// Reads the keyboard and watches the program until DEADLINE (µs) or until
-// DONE says so; the keyboard is looked for while it is not there yet.
+// Reads the keyboard and watches the program until DEADLINE (microseconds)
+// or until DONE says so; the keyboard is looked for while it is not there.
 template <class Done>
 bool pump_until(int64_t deadline, Done done) {
     for (;;) {
