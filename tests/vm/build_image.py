@@ -50,12 +50,34 @@ class BuildError(Exception):
     pass
 
 
+def module_file(version, module):
+    """The module's file, plain or compressed (newer kernels ship .ko.xz), or None."""
+    base = os.path.join("/lib/modules", version, module)
+    for suffix in ("", ".xz", ".zst", ".gz"):
+        if os.path.exists(base + suffix):
+            return base + suffix
+    return None
+
+
+def module_bytes(path):
+    """A module as insmod wants it: uncompressed."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if path.endswith(".xz"):
+        return lzma.decompress(data)
+    if path.endswith(".zst"):
+        return _zstd(data)
+    if path.endswith(".gz"):
+        return _gzip(data)
+    return data
+
+
 def kernel_version():
     """The newest /boot/vmlinuz-* whose modules are installed."""
     found = []
     for path in glob.glob("/boot/vmlinuz-*"):
         version = path[len("/boot/vmlinuz-"):]
-        if all(os.path.exists(os.path.join("/lib/modules", version, m)) for m in MODULES):
+        if all(module_file(version, m) for m in MODULES):
             found.append(version)
     if not found:
         raise BuildError("no /boot/vmlinuz-* with evdev.ko and uinput.ko in /lib/modules "
@@ -119,8 +141,12 @@ def cached_kernel(version, out_dir):
     target = os.path.join(out_dir, "vmlinux-" + version)
     if os.path.exists(target) and os.path.getmtime(target) >= os.path.getmtime(source):
         return target
-    with open(source, "rb") as f:
-        elf, how = extract_vmlinux(f.read())
+    try:
+        with open(source, "rb") as f:
+            image = f.read()
+    except OSError as e:
+        raise BuildError("cannot read the kernel: %s" % e)
+    elf, how = extract_vmlinux(image)
     with open(target + ".tmp", "wb") as f:
         f.write(elf)
     os.replace(target + ".tmp", target)
@@ -182,8 +208,8 @@ def build_initramfs(version, hatkeys, driver, cases, names, target, readme):
     os.makedirs(os.path.join(root, "share/doc/hatkeys"))
     copy_into(readme, os.path.join(root, "share/doc/hatkeys/README.md"), 0o644)
     for module in MODULES:
-        copy_into(os.path.join("/lib/modules", version, module),
-                  os.path.join(root, "modules", os.path.basename(module)), 0o644)
+        with open(os.path.join(root, "modules", os.path.basename(module)), "wb") as f:
+            f.write(module_bytes(module_file(version, module)))
     with open(os.path.join(root, "init"), "w") as f:
         f.write(INIT)
     os.chmod(os.path.join(root, "init"), 0o755)
