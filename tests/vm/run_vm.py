@@ -370,10 +370,10 @@ def main():
     end = time.monotonic()
     for f in figures:
         print("vm: " + f)
+    print("vm: what each case wrote is in %s/cases" % work)
     print("vm: %d passed, %d failed in %.1f s (building %.1f s, the VM %.1f s)%s"
           % (len(cases) - len(failed), len(failed), end - started, built - started, booted - built,
              (": " + ", ".join(failed)) if failed else ""))
-    print("vm: what each case wrote is in %s/cases" % work)
     return 1 if failed else 0
 
 
