@@ -101,7 +101,11 @@ bool is_line_of(const std::string& text, const std::string& data) {
     for (std::size_t p = data.find(text); p != std::string::npos; p = data.find(text, p + 1)) {
         bool starts = p == 0 || data[p - 1] == '\n';
         std::size_t end = p + text.size();
-        bool ends = end == data.size() || data[end] == '\n';
+        // A line ends at an LF, at a CR LF (the CR is no part of it) or at
+        // the end of the data.
+        bool lf = end < data.size() && data[end] == '\n';
+        bool crlf = end + 1 < data.size() && data[end] == '\r' && data[end + 1] == '\n';
+        bool ends = end == data.size() || crlf || (lf && (text.empty() || text.back() != '\r'));
         if (starts && ends) return true;
     }
     return false;

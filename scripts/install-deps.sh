@@ -4,6 +4,7 @@
 #   scripts/install-deps.sh windows  the MinGW-w64 cross compilers for x64 and x86
 #   scripts/install-deps.sh wine     Wine for 64-bit and 32-bit programs
 #   scripts/install-deps.sh fuzz     clang with libFuzzer and the sanitizer runtimes
+#   scripts/install-deps.sh vm       qemu, Debian's kernel and busybox for the tests on a real kernel
 # Several groups may be named at once. Packages already present are skipped, so
 # a second run costs a second. Without root it lists what is missing and stops.
 set -eu
@@ -12,6 +13,7 @@ native_pkgs="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev python3 p
 windows_pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686"
 wine_pkgs="wine wine64 wine32:i386"
 fuzz_pkgs="clang libclang-rt-14-dev"
+vm_pkgs="qemu-system-x86 linux-image-amd64 busybox-static cpio"
 
 [ $# -gt 0 ] || set -- native windows wine
 
@@ -23,8 +25,9 @@ for group in "$@"; do
         windows) wanted="$wanted $windows_pkgs" ;;
         wine)    wanted="$wanted $wine_pkgs"; need_i386=yes ;;
         fuzz)    wanted="$wanted $fuzz_pkgs" ;;
-        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs"; need_i386=yes ;;
-        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, all)" >&2; exit 2 ;;
+        vm)      wanted="$wanted $vm_pkgs" ;;
+        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs $vm_pkgs"; need_i386=yes ;;
+        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, vm, all)" >&2; exit 2 ;;
     esac
 done
 

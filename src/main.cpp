@@ -1,6 +1,8 @@
 #include "main.h"
 
+#include <filesystem>
 #include <fstream>
+#include <system_error>
 #include <iostream>
 #include <string>
 
@@ -14,8 +16,12 @@
 int start_up(int argc, char** argv) {
     std::string path = argc > 1 ? argv[1] : "default.ini";
     {
-        std::ifstream pr(path);
-        if (pr.fail()) {
+        // Some systems open a folder as a file that fails only at the first
+        // read: it is no file to read, there as on Windows.
+        std::error_code no_throw;
+        std::ifstream pr;
+        if (!std::filesystem::is_directory(path, no_throw)) pr.open(path);
+        if (!pr.is_open()) {
             std::cerr << "Failed to read file " << path << std::endl;
             return 0;
         }

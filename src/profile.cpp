@@ -105,6 +105,9 @@ int load_profile(std::istream& in) {
             std::cerr << "Failed to read the profile" << std::endl;
             return 0;
         }
+        // A CR before the LF is part of the line end, as Windows' text mode
+        // reads it, so that a profile written there reads the same here.
+        if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         if (split_entry(line, key, value) < 2) {
             std::cerr << "Invalid Entry " << line << std::endl;

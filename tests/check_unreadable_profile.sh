@@ -23,9 +23,10 @@ check() {
         echo "FAIL: $path: standard output was:"; cat "$dir/out"; status=1
     fi
 }
-# On Linux both open and only their read fails; a Windows build reports a
-# folder as a file that cannot be opened ("Failed to read file ").
-check "$dir" "Failed to read the profile"
+# A folder is no file to open, as on Windows; /proc/self/mem opens and only
+# its read fails.
+check "$dir" "Failed to read file $dir"
+check "$dir/" "Failed to read file $dir/"
 check /proc/self/mem "Failed to read the profile"
 [ "$status" = 0 ] && echo "ok: status 1 and one message for a folder and an unreadable file"
 exit "$status"

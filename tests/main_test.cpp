@@ -238,9 +238,8 @@ TEST_F(start, the_keyboard_is_readied_last_and_its_failure_ends_start_up) {
 TEST_F(start, a_folder_is_no_profile) {
     captured c;
     EXPECT_EQ(run({"hatkeys", "."}, c), 0);
-    // Linux opens a folder and fails at the read; Windows fails at the open
-    // and names the path instead.
-    EXPECT_EQ(c.err, "Failed to read the profile\n");
+    // As on Windows, where a folder does not open: the path is named.
+    EXPECT_EQ(c.err, "Failed to read file .\n");
     EXPECT_EQ(c.out, "");
     EXPECT_TRUE(standin::joy_calls.empty());
     EXPECT_TRUE(standin::sent.empty());

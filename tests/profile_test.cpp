@@ -52,6 +52,9 @@ const refused_case refused_cases[] = {
     {"multibyte_letter", "fwd \xC3\x9C\n", "Invalid position for fwd=\xC3\n"},
     {"nul_in_value", std::string("fwd F\0F\n", 8), std::string("Invalid position for fwd=\0\n", 27)},
     {"last_line_without_end", "fwd F\nbck X", "Invalid position for bck=X\n"},
+    {"crlf_entry", "mode normal\r\ndebug\r\n", "Invalid Entry debug\n"},
+    {"crlf_blank_line", "mode normal\r\n \r\n", "Invalid Entry  \n"},
+    {"cr_at_the_very_end_stays", "mode normal\r\ndebug\r", "Invalid Entry debug\r\n"},
     {"poll_zero", "poll 0\n", "Invalid value 0 of a key poll\n"},
     {"poll_too_long", "poll 1001\n", "Invalid value 1001 of a key poll\n"},
     {"poll_huge", "poll 99999999999999999999\n", "Invalid value 99999999999999999999 of a key poll\n"},
@@ -180,6 +183,14 @@ TEST_F(profile_reader, cr_only_line_ends_make_one_line) {
     EXPECT_EQ(load("#fwd F\rbck B\r").result, 1);
     EXPECT_EQ(profile[0][0], 0);
     EXPECT_EQ(profile[0][4], 0);
+}
+
+TEST_F(profile_reader, crlf_line_ends_read_as_lf) {
+    load_result r = load("\r\n# comment\r\nfwd F\r\n\r\nmode numpad\r\n");
+    EXPECT_EQ(r.result, 1);
+    EXPECT_EQ(r.output.err, "");
+    EXPECT_EQ(profile[0][0], 16);
+    EXPECT_EQ(use_extended, 0);
 }
 
 TEST_F(profile_reader, last_line_without_end_is_applied) {

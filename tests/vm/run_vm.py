@@ -1,0 +1,381 @@
+#!/usr/bin/env python3
+"""Runs the golden cases of tests/vm on a real Linux kernel: boots one qemu
+virtual machine (plain emulation, TCG) with the Linux build of hatkeys and
+the test driver, plays every case in it, and compares what came back.
+
+    run_vm.py [--hatkeys BIN] [--driver BIN] [--work DIR] [--version V] [CASE ...]
+
+The case format is told in tests/vm/README.md. Prints "ok" or "FAIL" for
+each case, then "vm: N passed, M failed"; exits 0 when all passed, 1 when
+one failed, 2 when the cases could not be run at all. What each case wrote
+stays in <work>/cases/<case>/.
+"""
+
+import argparse
+import base64
+import difflib
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.dirname(os.path.dirname(HERE))
+sys.path.insert(0, HERE)
+from build_image import BuildError, build  # noqa: E402
+
+BOOT_SECONDS = 60       # qemu's own time limit, on top of the cases' estimate
+CASE_SECONDS = 15       # added per case to the limit: no case comes near it
+PERIOD_MIN = 0.95       # of the pass period, for every interval
+PERIOD_MEDIAN_MAX = 1.5
+
+
+class CaseError(Exception):
+    pass
+
+
+def read_bytes(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return b""
+
+
+def lines_of(data):
+    """Lines without comments ("#" to the end) and blank lines."""
+    out = []
+    for line in data.decode("utf-8").splitlines():
+        line = line.split("#", 1)[0].strip()
+        if line:
+            out.append(" ".join(line.split()))
+    return out
+
+
+def table_lines(data):
+    """Lines of a table: a line that begins with "#" is a comment, and a "#"
+    anywhere else is part of the line (as in "stick#2")."""
+    out = []
+    for line in data.decode("utf-8").splitlines():
+        line = line.strip()
+        if line and not line.startswith("#"):
+            out.append(" ".join(line.split()))
+    return out
+
+
+def shown(data):
+    """Byte lines in a form that shows every byte: \\r, \\t, \\xNN, a missing last \\n."""
+    return [repr(line)[2:-1] for line in data.splitlines(keepends=True)]
+
+
+def diff(what, expected, actual):
+    return "\n".join(difflib.unified_diff(expected, actual, "expected " + what, "actual " + what, lineterm=""))
+
+
+class Case:
+    """One case to run: where its parts come from, after a variant's
+    {variant} has been put in and a borrowed case's parts filled in."""
+
+    def __init__(self, name, folder, variant=None, borrowed=None, script=None):
+        self.name = name
+        self.folder = folder
+        self.variant = variant
+        self.borrowed = borrowed  # a case of tests/e2e whose input and output apply as they are
+        self.script = script or os.path.join(folder, "script")
+        if not os.path.exists(self.script):
+            raise CaseError("%s: no script" % name)
+        self.checks = [c.split() for c in lines_of(self.text(os.path.join(folder, "checks")))]
+        for c in self.checks:
+            if c[0] not in ("period", "latency") or (c[0] == "period" and len(c) != 2):
+                raise CaseError("%s: unknown check %s" % (name, " ".join(c)))
+        if not self.part("expected/status"):
+            raise CaseError("%s: expected/status is missing" % name)
+
+    def part(self, rel):
+        """The path of a part of the case, from a borrowed case when it has none itself."""
+        own = os.path.join(self.folder, rel)
+        if os.path.exists(own):
+            return own
+        if self.borrowed:
+            other = os.path.join(self.borrowed, rel)
+            if os.path.exists(other):
+                return other
+        return None
+
+    def text(self, path):
+        data = read_bytes(path) if path else b""
+        if self.variant is not None:
+            data = data.replace(b"{variant}", self.variant.encode())
+        return data
+
+    def stage(self, into):
+        """The case's script, args and files as the VM gets them."""
+        os.makedirs(into)
+        with open(os.path.join(into, "script"), "wb") as f:
+            f.write(self.text(self.script))
+        if self.part("args"):
+            with open(os.path.join(into, "args"), "wb") as f:
+                f.write(self.text(self.part("args")))
+        files = self.part("files")
+        if files:
+            shutil.copytree(files, os.path.join(into, "files"), symlinks=True)
+            if self.variant is not None:
+                for dirpath, _, names in os.walk(os.path.join(into, "files")):
+                    for n in names:
+                        p = os.path.join(dirpath, n)
+                        with open(p, "rb") as f:
+                            data = f.read()
+                        with open(p, "wb") as f:
+                            f.write(data.replace(b"{variant}", self.variant.encode()))
+
+
+def load_cases(cases_dir, e2e_cases):
+    cases = []
+    for entry in sorted(os.listdir(cases_dir)):
+        folder = os.path.join(cases_dir, entry)
+        if not os.path.isdir(folder):
+            continue
+        table = os.path.join(folder, "borrowed")
+        if os.path.exists(table):
+            # One line a case of tests/e2e whose input and expected output
+            # hold here too; each runs with this folder's script.
+            for name in table_lines(read_bytes(table)):
+                other = os.path.join(e2e_cases, name)
+                if not os.path.isdir(other):
+                    raise CaseError("%s: no case %s in %s" % (entry, name, e2e_cases))
+                cases.append(Case(entry + "-" + name, folder, borrowed=other))
+            continue
+        variants = os.path.join(folder, "variants")
+        if os.path.exists(variants):
+            # One line a variant: its name, then the value that {variant}
+            # stands for (the name when there is none).
+            for line in table_lines(read_bytes(variants)):
+                vname, _, value = line.partition(" ")
+                cases.append(Case(entry + "-" + vname, folder, variant=value or vname))
+            continue
+        cases.append(Case(entry, folder))
+    return cases
+
+
+def parse_results(log):
+    """The frames the driver sent: {case: {file: bytes}}, and the boot line."""
+    results, boot, current, reading = {}, None, None, None
+    lines = log.split(b"\n")
+    i = 0
+    while i < len(lines):
+        line = lines[i].rstrip(b"\r")
+        i += 1
+        if line.startswith(b"@@vm boot"):
+            boot = line[len(b"@@vm boot "):].decode(errors="replace")
+        elif line.startswith(b"@@vm case "):
+            current = {}
+            name = line[len(b"@@vm case "):].decode()
+        elif line.startswith(b"@@file ") and current is not None:
+            _, fname, size = line.decode().split()
+            size = int(size)
+            chunks = []
+            while sum(len(c) for c in chunks) * 3 // 4 < size and i < len(lines):
+                chunks.append(lines[i].strip())
+                i += 1
+            current[fname] = base64.b64decode(b"".join(chunks))[:size] if size else b""
+        elif line.startswith(b"@@end ") and current is not None:
+            results[name] = current
+            current = None
+    return results, boot
+
+
+def first_keys(events, kinds):
+    """For each event of KINDS (such as set) its time and the time of the first
+    key event after it and before the next such event, or None."""
+    out = []
+    for line in events.decode().splitlines():
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        t, what = int(parts[0]), parts[1]
+        if what in kinds:
+            out.append([t, None])
+        elif what == "key" and out and out[-1][1] is None and t > out[-1][0]:
+            # (key events of an earlier pass may be read after the move)
+            out[-1][1] = t
+    return out
+
+
+def ms(us):
+    return us / 1000.0
+
+
+def check_period(case, period, events, figures):
+    """The ping-pong's answers: one a pass, so they are one period apart."""
+    answers = [int(line.split()[0]) for line in events.decode().splitlines() if line.endswith(" answer")]
+    intervals = [ms(b - a) for a, b in zip(answers, answers[1:])]
+    if len(intervals) < 5:
+        return ["pass period: only %d intervals" % len(intervals)]
+    med = statistics.median(intervals)
+    figures.append("pass period at poll %d: %d intervals, min %.1f, median %.1f, max %.1f ms"
+                   % (period, len(intervals), min(intervals), med, max(intervals)))
+    if min(intervals) < PERIOD_MIN * period or med > PERIOD_MEDIAN_MAX * period:
+        return ["pass period: intervals %s ms; want each >= %.1f and the median <= %.1f"
+                % (", ".join("%.1f" % x for x in intervals), PERIOD_MIN * period, PERIOD_MEDIAN_MAX * period)]
+    return []
+
+
+def check_latency(case, events, figures):
+    moves = first_keys(events, ("set",))
+    lat = [ms(k - t) for t, k in moves if k is not None]
+    missing = len(moves) - len(lat)
+    if missing or not lat:
+        return ["latency: %d of %d hat moves got no key event before the next" % (missing, len(moves))]
+    figures.append("hat-to-key latency of %s: %d moves, median %.1f, max %.1f ms"
+                   % (case.name, len(lat), statistics.median(lat), max(lat)))
+    return []
+
+
+def compare(case, got, here, version):
+    failures = []
+    nodes = {}
+    for line in got.get("nodes", b"").decode().splitlines():
+        ident, _, node = line.partition(" ")
+        nodes[ident] = node
+
+    def fill(data):
+        for ident, node in nodes.items():
+            data = data.replace(("{node:%s}" % ident).encode(), node.encode())
+        return data.replace(b"@VERSION@", version.encode())
+
+    driver = got.get("driver", b"")
+    if driver:
+        failures.append("the driver: " + driver.decode(errors="replace").rstrip())
+    for stream in ("stdout", "stderr"):
+        expected = fill(case.text(case.part("expected/" + stream)))
+        if got.get(stream, b"") != expected:
+            failures.append(diff(stream, shown(expected), shown(got.get(stream, b""))))
+    expected_status = " ".join(case.text(case.part("expected/status")).decode().split())
+    status = " ".join(got.get("status", b"").decode().split())
+    if status != expected_status:
+        failures.append("exit status %r, expected %r" % (status, expected_status))
+    expected_keys = lines_of(fill(case.text(case.part("expected/keys"))))
+    keys = lines_of(got.get("keys", b""))
+    if keys != expected_keys:
+        failures.append(diff("keys", expected_keys, keys))
+    figures = []
+    for check in case.checks:
+        if check[0] == "period":
+            failures += check_period(case, int(check[1]), got.get("events", b""), figures)
+        elif check[0] == "latency":
+            failures += check_latency(case, got.get("events", b""), figures)
+    return failures, figures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--hatkeys", default=os.path.join(ROOT, "build/native/hatkeys"),
+                        help="the Linux hatkeys, linked statically")
+    parser.add_argument("--driver", default=os.path.join(ROOT, "build/native/tests/vm/vm_driver"),
+                        help="the test driver, linked statically")
+    parser.add_argument("--work", default=os.path.join(ROOT, "build/native/tests/vm/work"),
+                        help="scratch folder: the kernel is kept here, the rest remade")
+    parser.add_argument("--cases", default=os.path.join(HERE, "cases"))
+    parser.add_argument("--e2e-cases", default=os.path.join(ROOT, "tests/e2e/cases"),
+                        help="the Windows cases that borrowed cases come from")
+    parser.add_argument("--version", default="", help="the project's version, for @VERSION@ in expected output")
+    parser.add_argument("--memory", default="384")
+    parser.add_argument("--cpus", default="2")
+    parser.add_argument("only", nargs="*", help="run only these cases")
+    opts = parser.parse_args()
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("vm: terminated"))
+    started = time.monotonic()
+    try:
+        cases = load_cases(opts.cases, opts.e2e_cases)
+        if opts.only:
+            missing = set(opts.only) - {c.name for c in cases}
+            if missing:
+                raise CaseError("no such cases: %s" % ", ".join(sorted(missing)))
+            cases = [c for c in cases if c.name in opts.only]
+    except CaseError as e:
+        print("vm: bad case: %s" % e)
+        return 2
+
+    work = os.path.abspath(opts.work)
+    os.makedirs(work, exist_ok=True)
+    staged = os.path.join(work, "staged")
+    shutil.rmtree(staged, ignore_errors=True)
+    shutil.rmtree(os.path.join(work, "cases"), ignore_errors=True)
+    for c in cases:
+        c.stage(os.path.join(staged, c.name))
+    try:
+        kernel, initramfs, kversion = build(opts.hatkeys, opts.driver, {c.name: os.path.join(staged, c.name)
+                                                                         for c in cases},
+                                            [c.name for c in cases], work, os.path.join(ROOT, "README.md"))
+    except BuildError as e:
+        print("vm: %s" % e)
+        return 2
+    built = time.monotonic()
+
+    console, results_log = os.path.join(work, "console.log"), os.path.join(work, "results.log")
+    limit = BOOT_SECONDS + CASE_SECONDS * len(cases)
+    command = ["timeout", "-k", "5", str(limit), "qemu-system-x86_64", "-accel", "tcg", "-m", opts.memory,
+               "-smp", opts.cpus, "-kernel", kernel, "-initrd", initramfs,
+               "-append", "console=ttyS0 quiet loglevel=1 panic=-1", "-no-reboot", "-nodefaults",
+               "-display", "none", "-serial", "file:" + console, "-serial", "file:" + results_log]
+    if shutil.which("qemu-system-x86_64") is None:
+        print("vm: qemu-system-x86_64 is missing (scripts/install-deps.sh vm installs qemu-system-x86)")
+        return 2
+    print("vm: %s, kernel %s, %d cases, one VM (TCG, %s MB, %s CPUs)"
+          % (opts.hatkeys, kversion, len(cases), opts.memory, opts.cpus), flush=True)
+    for path in (console, results_log):
+        if os.path.exists(path):
+            os.remove(path)
+    qemu = subprocess.run(command, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE, stderr=subprocess.STDOUT)
+    booted = time.monotonic()
+    log = read_bytes(results_log)
+    results, boot = parse_results(log)
+    if qemu.returncode != 0 or boot is None or b"@@vm done" not in log:
+        print("vm: the VM did not run to its end (qemu status %d%s)"
+              % (qemu.returncode, ", killed after %d s" % limit if qemu.returncode in (124, 137) else ""))
+        if qemu.stdout:
+            print("    qemu: " + qemu.stdout.decode(errors="replace").rstrip().replace("\n", "\n    qemu: "))
+        tail = read_bytes(console).decode(errors="replace").splitlines()[-15:]
+        print("    console, last lines:\n      " + "\n      ".join(tail))
+
+    failed, figures = [], []
+    for c in cases:
+        here = os.path.join(work, "cases", c.name)
+        os.makedirs(here)
+        got = results.get(c.name)
+        if got is None:
+            failed.append(c.name)
+            print("FAIL %s\n    no results came back from the VM" % c.name)
+            continue
+        for fname, data in got.items():
+            with open(os.path.join(here, fname), "wb") as f:
+                f.write(data)
+        failures, figs = compare(c, got, here, opts.version)
+        figures += figs
+        stamps = [int(line.split()[0]) for line in got.get("events", b"").decode().splitlines() if line]
+        took = " (%.1f s)" % ((stamps[-1] - stamps[0]) / 1e6) if stamps else ""
+        if failures:
+            failed.append(c.name)
+            print("FAIL %s%s" % (c.name, took))
+            for f in failures + ["events:\n" + got.get("events", b"").decode(errors="replace").rstrip()]:
+                print("    " + f.replace("\n", "\n    "))
+        else:
+            print("ok   %s%s" % (c.name, took))
+        for f in figs:
+            print("     " + f)
+    end = time.monotonic()
+    for f in figures:
+        print("vm: " + f)
+    print("vm: what each case wrote is in %s/cases" % work)
+    print("vm: %d passed, %d failed in %.1f s (building %.1f s, the VM %.1f s)%s"
+          % (len(cases) - len(failed), len(failed), end - started, built - started, booted - built,
+             (": " + ", ".join(failed)) if failed else ""))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,828 @@
+// vm_driver: runs one case of the VM tests inside the virtual machine.
+//
+//   vm_driver CASE_DIR WORK_DIR HATKEYS [RESULTS_TTY]
+//
+// Plays CASE_DIR/script: creates virtual joysticks through uinput, starts
+// HATKEYS in WORK_DIR/cwd with the case's arguments, moves hats and buttons,
+// removes and re-creates joysticks, sends signals, and records every event
+// of the program's keyboard "hatkeys" with its kernel time stamp. What it
+// saw goes into WORK_DIR (stdout, stderr, status, keys, events, nodes,
+// driver) and, when RESULTS_TTY is given, out on that serial line in frames
+// that the runner on the host takes apart. The script language is told in
+// tests/vm/README.md.
+#include <linux/input.h>
+#include <linux/uinput.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/types.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A step that waits for something gives up after this long unless it says otherwise.
+const int default_timeout_ms = 10000;
+
+std::string work_dir;
+std::ostringstream events;  // the time line: "<microseconds> <what>"
+std::ostringstream problems;  // the driver's own complaints; any fails the case
+
+int64_t now_us() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<int64_t>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+void note(int64_t t, const std::string& what) { events << t << " " << what << "\n"; }
+
+void problem(const std::string& what) {
+    problems << what << "\n";
+    note(now_us(), "problem " + what);
+}
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void write_file(const std::string& path, const std::string& data) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    f << data;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::istringstream s(line);
+    std::vector<std::string> out;
+    std::string w;
+    while (s >> w) out.push_back(w);
+    return out;
+}
+
+// The rest of LINE after its first N words.
+std::string rest_after(const std::string& line, int n) {
+    size_t i = 0;
+    for (int k = 0; k < n; ++k) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+    }
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    return line.substr(i);
+}
+
+const char* key_name(int code) {
+    switch (code) {
+        case KEY_LEFT: return "KEY_LEFT";
+        case KEY_RIGHT: return "KEY_RIGHT";
+        case KEY_UP: return "KEY_UP";
+        case KEY_DOWN: return "KEY_DOWN";
+        case KEY_PAGEUP: return "KEY_PAGEUP";
+        case KEY_PAGEDOWN: return "KEY_PAGEDOWN";
+        case KEY_HOME: return "KEY_HOME";
+        case KEY_END: return "KEY_END";
+        case KEY_INSERT: return "KEY_INSERT";
+        case KEY_DELETE: return "KEY_DELETE";
+        case KEY_KP0: return "KEY_KP0";
+        case KEY_KP1: return "KEY_KP1";
+        case KEY_KP2: return "KEY_KP2";
+        case KEY_KP3: return "KEY_KP3";
+        case KEY_KP4: return "KEY_KP4";
+        case KEY_KP5: return "KEY_KP5";
+        case KEY_KP6: return "KEY_KP6";
+        case KEY_KP7: return "KEY_KP7";
+        case KEY_KP8: return "KEY_KP8";
+        case KEY_KP9: return "KEY_KP9";
+        case KEY_NUMLOCK: return "KEY_NUMLOCK";
+        default: return nullptr;
+    }
+}
+
+// ---------------------------------------------------------------- joysticks
+
+struct joystick {
+    std::string id;       // the script's name for it
+    std::string name;     // EVIOCGNAME
+    uint16_t vendor = 0, product = 0;
+    bool hat = true;
+    std::vector<int> buttons;  // key codes, in the order of the script's masks
+    int fd = -1;
+    std::string node;     // /dev/input/eventN while it exists
+    int hat_x = 0, hat_y = 0;
+    unsigned mask = 0;
+};
+
+std::map<std::string, joystick> joysticks;
+std::map<std::string, std::string> last_nodes;  // id -> its node when last created
+
+bool ioctl_ok(int fd, unsigned long request, long arg, const std::string& what) {
+    if (ioctl(fd, request, arg) == 0) return true;
+    problem(what + ": " + std::strerror(errno));
+    return false;
+}
+
+// The evdev node of a uinput device, from its sysfs folder.
+std::string node_of(int fd) {
+    char sysname[64] = {0};
+    if (ioctl(fd, UI_GET_SYSNAME(sizeof sysname), sysname) < 0) return "";
+    std::string dir = std::string("/sys/devices/virtual/input/") + sysname;
+    DIR* d = opendir(dir.c_str());
+    if (!d) return "";
+    std::string node;
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, "event", 5) == 0) node = std::string("/dev/input/") + e->d_name;
+    }
+    closedir(d);
+    return node;
+}
+
+bool create_joystick(joystick& j) {
+    j.fd = open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (j.fd < 0) {
+        problem("open /dev/uinput: " + std::string(std::strerror(errno)));
+        return false;
+    }
+    bool ok = ioctl_ok(j.fd, UI_SET_EVBIT, EV_SYN, "UI_SET_EVBIT EV_SYN");
+    if (!j.buttons.empty()) {
+        ok = ok && ioctl_ok(j.fd, UI_SET_EVBIT, EV_KEY, "UI_SET_EVBIT EV_KEY");
+        for (int code : j.buttons) ok = ok && ioctl_ok(j.fd, UI_SET_KEYBIT, code, "UI_SET_KEYBIT");
+    }
+    // A stick's own axes, so that it looks like one; and the hat.
+    ok = ok && ioctl_ok(j.fd, UI_SET_EVBIT, EV_ABS, "UI_SET_EVBIT EV_ABS");
+    std::vector<int> axes = {ABS_X, ABS_Y};
+    if (j.hat) {
+        axes.push_back(ABS_HAT0X);
+        axes.push_back(ABS_HAT0Y);
+    }
+    for (int axis : axes) {
+        ok = ok && ioctl_ok(j.fd, UI_SET_ABSBIT, axis, "UI_SET_ABSBIT");
+        uinput_abs_setup abs;
+        std::memset(&abs, 0, sizeof abs);
+        abs.code = static_cast<uint16_t>(axis);
+        bool hat_axis = axis == ABS_HAT0X || axis == ABS_HAT0Y;
+        abs.absinfo.minimum = hat_axis ? -1 : -32768;
+        abs.absinfo.maximum = hat_axis ? 1 : 32767;
+        ok = ok && ioctl_ok(j.fd, UI_ABS_SETUP, reinterpret_cast<long>(&abs), "UI_ABS_SETUP");
+    }
+    uinput_setup setup;
+    std::memset(&setup, 0, sizeof setup);
+    setup.id.bustype = BUS_USB;
+    setup.id.vendor = j.vendor;
+    setup.id.product = j.product;
+    setup.id.version = 1;
+    std::snprintf(setup.name, sizeof setup.name, "%s", j.name.c_str());
+    ok = ok && ioctl_ok(j.fd, UI_DEV_SETUP, reinterpret_cast<long>(&setup), "UI_DEV_SETUP");
+    ok = ok && ioctl_ok(j.fd, UI_DEV_CREATE, 0, "UI_DEV_CREATE");
+    if (!ok) {
+        close(j.fd);
+        j.fd = -1;
+        return false;
+    }
+    j.node = node_of(j.fd);
+    last_nodes[j.id] = j.node;
+    j.hat_x = j.hat_y = 0;
+    j.mask = 0;
+    note(now_us(), "create " + j.id + " " + j.node);
+    return true;
+}
+
+void destroy_joystick(joystick& j) {
+    if (j.fd < 0) return;
+    ioctl(j.fd, UI_DEV_DESTROY);
+    close(j.fd);
+    j.fd = -1;
+    j.node.clear();
+}
+
+// Moves the hat and sets the buttons in one report; returns the time just
+// before the report went to the kernel.
+int64_t set_joystick(joystick& j, int x, int y, unsigned mask) {
+    std::vector<input_event> evs;
+    auto add = [&](int type, int code, int value) {
+        input_event ev;
+        std::memset(&ev, 0, sizeof ev);
+        ev.type = static_cast<uint16_t>(type);
+        ev.code = static_cast<uint16_t>(code);
+        ev.value = value;
+        evs.push_back(ev);
+    };
+    if (j.hat && x != j.hat_x) add(EV_ABS, ABS_HAT0X, x);
+    if (j.hat && y != j.hat_y) add(EV_ABS, ABS_HAT0Y, y);
+    for (size_t i = 0; i < j.buttons.size(); ++i) {
+        unsigned bit = 1u << i;
+        if ((mask & bit) != (j.mask & bit)) add(EV_KEY, j.buttons[i], (mask & bit) ? 1 : 0);
+    }
+    add(EV_SYN, SYN_REPORT, 0);
+    int64_t t = now_us();
+    // One write: the whole report reaches the kernel at once.
+    ssize_t size = static_cast<ssize_t>(evs.size() * sizeof(input_event));
+    if (j.fd < 0 || write(j.fd, evs.data(), static_cast<size_t>(size)) != size) {
+        problem("could not set joystick " + j.id);
+    }
+    j.hat_x = x;
+    j.hat_y = y;
+    j.mask = mask;
+    return t;
+}
+
+// ---------------------------------------------------------------- the program
+
+pid_t child = -1;
+int child_pidfd = -1;
+bool child_ended = false;
+std::string status_text;  // "N" or "signal NAME"
+int keyboard_fd = -1;
+bool keyboard_gone = false;
+
+struct key_event {
+    int64_t t;
+    std::string text;
+};
+std::vector<key_event> keys;
+bool syn_pending = false;  // a key event not yet followed by SYN_REPORT
+std::string pending_text;
+
+const char* signal_name(int sig) {
+    switch (sig) {
+        case SIGINT: return "INT";
+        case SIGTERM: return "TERM";
+        case SIGHUP: return "HUP";
+        case SIGKILL: return "KILL";
+        case SIGSEGV: return "SEGV";
+        case SIGABRT: return "ABRT";
+        case SIGPIPE: return "PIPE";
+        default: return nullptr;
+    }
+}
+
+int signal_by_name(const std::string& name) {
+    if (name == "INT") return SIGINT;
+    if (name == "TERM") return SIGTERM;
+    if (name == "HUP") return SIGHUP;
+    if (name == "KILL") return SIGKILL;
+    return 0;
+}
+
+void reap() {
+    if (child < 0 || child_ended) return;
+    int st = 0;
+    pid_t r = waitpid(child, &st, WNOHANG);
+    if (r != child) return;
+    child_ended = true;
+    if (WIFEXITED(st)) {
+        status_text = std::to_string(WEXITSTATUS(st));
+    } else if (WIFSIGNALED(st)) {
+        const char* n = signal_name(WTERMSIG(st));
+        status_text = std::string("signal ") + (n ? n : std::to_string(WTERMSIG(st)));
+    } else {
+        status_text = "unknown";
+    }
+    note(now_us(), "exit " + status_text);
+}
+
+std::string device_name(int fd) {
+    char name[256] = {0};
+    if (ioctl(fd, EVIOCGNAME(sizeof name - 1), name) < 0) return "";
+    return name;
+}
+
+bool has_bit(const std::vector<unsigned long>& bits, int n) {
+    const int per = 8 * sizeof(unsigned long);
+    return (bits[static_cast<size_t>(n / per)] >> (n % per)) & 1;
+}
+
+// The program's keyboard must be a keyboard and nothing else: a device with
+// buttons or axes is taken for a game controller by some programs.
+void check_keyboard(int fd) {
+    std::vector<unsigned long> ev(EV_CNT / (8 * sizeof(unsigned long)) + 1);
+    std::vector<unsigned long> key(KEY_CNT / (8 * sizeof(unsigned long)) + 1);
+    if (ioctl(fd, EVIOCGBIT(0, ev.size() * sizeof(unsigned long)), ev.data()) < 0 ||
+        ioctl(fd, EVIOCGBIT(EV_KEY, key.size() * sizeof(unsigned long)), key.data()) < 0) {
+        problem("EVIOCGBIT on the keyboard: " + std::string(std::strerror(errno)));
+        return;
+    }
+    for (int type : {EV_REL, EV_ABS, EV_SW, EV_FF}) {
+        if (has_bit(ev, type)) problem("the keyboard \"hatkeys\" declares event type " + std::to_string(type));
+    }
+    // BTN_MISC to BTN_GEAR_UP (mouse, joystick, gamepad, digitizer, wheel)
+    // and the BTN_TRIGGER_HAPPY codes.
+    for (int code = 0; code < KEY_CNT; ++code) {
+        bool button = (code >= BTN_MISC && code <= BTN_GEAR_UP) || (code >= BTN_TRIGGER_HAPPY && code < 0x300);
+        if (button && has_bit(key, code))
+            problem("the keyboard \"hatkeys\" declares the button code " + std::to_string(code));
+    }
+}
+
+// Looks for the program's keyboard among the event nodes; opens it when found.
+bool find_keyboard() {
+    DIR* d = opendir("/dev/input");
+    if (!d) return false;
+    while (dirent* e = readdir(d)) {
+        if (std::strncmp(e->d_name, "event", 5) != 0) continue;
+        std::string path = std::string("/dev/input/") + e->d_name;
+        int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0) continue;
+        if (device_name(fd) == "hatkeys") {
+            check_keyboard(fd);
+            int clock = CLOCK_MONOTONIC;
+            if (ioctl(fd, EVIOCSCLOCKID, &clock) < 0) problem("EVIOCSCLOCKID: " + std::string(std::strerror(errno)));
+            keyboard_fd = fd;
+            note(now_us(), "keyboard " + path);
+            closedir(d);
+            return true;
+        }
+        close(fd);
+    }
+    closedir(d);
+    return false;
+}
+
+// The ping-pong: the hat goes to the other position as soon as the program
+// has answered the last move, which it has when the key that the new
+// position holds goes down. (Telling the answer by its time alone is not
+// enough: under emulation a pass can pause for milliseconds between its key
+// events.)
+struct pingpong_state {
+    bool active = false;
+    joystick* j = nullptr;
+    int pos[2][2] = {{0, 0}, {0, 0}};
+    std::string answer[2];  // "down KEY_..." for each position
+    int at = 0;             // index of the position the hat is in
+    int left = 0;           // moves still to make
+} pp;
+
+void flip() {
+    pp.at ^= 1;
+    int64_t t = set_joystick(*pp.j, pp.pos[pp.at][0], pp.pos[pp.at][1], pp.j->mask);
+    note(t, "flip " + pp.j->id + " " + std::to_string(pp.pos[pp.at][0]) + " " + std::to_string(pp.pos[pp.at][1]));
+    --pp.left;
+}
+
+void on_key_event(int64_t t, const std::string& text) {
+    if (!pp.active || text != pp.answer[pp.at]) return;
+    note(t, "answer");
+    if (pp.left > 0) flip();
+    else pp.active = false;
+}
+
+void read_keyboard() {
+    if (keyboard_fd < 0) return;
+    input_event buf[64];
+    for (;;) {
+        ssize_t n = read(keyboard_fd, buf, sizeof buf);
+        if (n < 0) {
+            if (errno == EAGAIN || errno == EINTR) return;
+            // ENODEV: the program's keyboard is gone (it ended). The kernel
+            // drops what was not read before, so it is read without delay
+            // all along.
+            close(keyboard_fd);
+            keyboard_fd = -1;
+            keyboard_gone = true;
+            note(now_us(), "keyboard gone");
+            if (syn_pending) keys.push_back({0, "no SYN_REPORT after " + pending_text});
+            syn_pending = false;
+            return;
+        }
+        for (size_t i = 0; i < static_cast<size_t>(n) / sizeof(input_event); ++i) {
+            const input_event& ev = buf[i];
+            int64_t t = static_cast<int64_t>(ev.input_event_sec) * 1000000 + ev.input_event_usec;
+            if (ev.type == EV_SYN && ev.code == SYN_REPORT) {
+                syn_pending = false;
+                continue;
+            }
+            std::string text;
+            if (ev.type == EV_KEY) {
+                const char* n = key_name(ev.code);
+                std::string name = n ? n : "key " + std::to_string(ev.code);
+                text = std::string(ev.value == 0 ? "up " : ev.value == 1 ? "down " : "repeat ") + name;
+            } else if (ev.type == EV_SYN && ev.code == SYN_DROPPED) {
+                text = "SYN_DROPPED";
+            } else {
+                text = "event " + std::to_string(ev.type) + " " + std::to_string(ev.code) + " " +
+                       std::to_string(ev.value);
+            }
+            if (syn_pending) keys.push_back({t, "no SYN_REPORT after " + pending_text});
+            keys.push_back({t, text});
+            note(t, "key " + text);
+            if (ev.type == EV_KEY) {
+                syn_pending = true;
+                pending_text = text;
+            }
+            on_key_event(t, text);
+        }
+    }
+}
+
+// Reads the keyboard and watches the program until DEADLINE (microseconds)
+// or until DONE says so; the keyboard is looked for while it is not there.
+template <class Done>
+bool pump_until(int64_t deadline, Done done) {
+    for (;;) {
+        reap();
+        if (keyboard_fd < 0 && !keyboard_gone && child >= 0 && !child_ended) find_keyboard();
+        read_keyboard();
+        if (done()) return true;
+        int64_t left = deadline - now_us();
+        if (left <= 0) return false;
+        pollfd fds[2];
+        int nfds = 0;
+        if (keyboard_fd >= 0) fds[nfds++] = {keyboard_fd, POLLIN, 0};
+        if (child_pidfd >= 0 && !child_ended) fds[nfds++] = {child_pidfd, POLLIN, 0};
+        // Short naps while the keyboard is still to be found or a file is watched.
+        int cap = keyboard_fd < 0 ? 1 : 5;
+        int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, cap));
+        poll(fds, static_cast<nfds_t>(nfds), timeout);
+    }
+}
+
+void pump_for(int ms) {
+    pump_until(now_us() + static_cast<int64_t>(ms) * 1000, [] { return false; });
+}
+
+std::vector<std::string> read_args(const std::string& case_dir) {
+    std::vector<std::string> args;
+    std::string path = case_dir + "/args";
+    if (access(path.c_str(), F_OK) != 0) return args;
+    std::string text = read_file(path);
+    // One argument a line; an empty line is an empty argument.
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        args.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    return args;
+}
+
+bool start_program(const std::string& exe, const std::vector<std::string>& args, int uid) {
+    std::string cwd = work_dir + "/cwd";
+    std::string out = work_dir + "/stdout", err = work_dir + "/stderr";
+    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
+    if (out_fd < 0 || err_fd < 0 || in_fd < 0) {
+        problem("cannot open the output files");
+        return false;
+    }
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    note(now_us(), "start");
+    child = fork();
+    if (child == 0) {
+        dup2(in_fd, 0);
+        dup2(out_fd, 1);
+        dup2(err_fd, 2);
+        if (chdir(cwd.c_str()) != 0) _exit(120);
+        if (uid >= 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(static_cast<gid_t>(uid)) != 0 ||
+                setuid(static_cast<uid_t>(uid)) != 0)
+                _exit(121);
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execv(exe.c_str(), argv.data());
+        _exit(122);
+    }
+    close(out_fd);
+    close(err_fd);
+    close(in_fd);
+    if (child < 0) {
+        problem("fork failed");
+        return false;
+    }
+    child_pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    // Until the keyboard is there or the program has ended: keys sent before
+    // the keyboard is open would be lost.
+    if (!pump_until(now_us() + default_timeout_ms * 1000LL, [] { return keyboard_fd >= 0 || child_ended; }))
+        problem("start: neither a keyboard \"hatkeys\" nor the end of the program");
+    return true;
+}
+
+int count_of(const std::string& haystack, const std::string& needle) {
+    if (needle.empty()) return 0;
+    int n = 0;
+    for (size_t i = haystack.find(needle); i != std::string::npos; i = haystack.find(needle, i + needle.size())) ++n;
+    return n;
+}
+
+// Replaces {node:ID} with the joystick's event node.
+std::string fill_nodes(std::string text) {
+    for (const auto& kv : last_nodes) {
+        std::string mark = "{node:" + kv.first + "}";
+        for (size_t i = text.find(mark); i != std::string::npos; i = text.find(mark, i + kv.second.size()))
+            text.replace(i, mark.size(), kv.second);
+    }
+    return text;
+}
+
+bool parse_int(const std::string& s, long& out) {
+    char* end = nullptr;
+    errno = 0;
+    out = std::strtol(s.c_str(), &end, 0);
+    return !s.empty() && *end == '\0' && errno == 0;
+}
+
+joystick* find_joystick(const std::string& id, int line_no) {
+    auto it = joysticks.find(id);
+    if (it == joysticks.end()) {
+        problem("script line " + std::to_string(line_no) + ": no joystick " + id);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+// Plays the script; returns false when a line could not be understood.
+bool play(const std::string& case_dir, const std::string& exe) {
+    std::istringstream script(read_file(case_dir + "/script"));
+    std::string line;
+    int line_no = 0;
+    while (std::getline(script, line)) {
+        ++line_no;
+        std::vector<std::string> w = words(line);
+        if (w.empty() || w[0][0] == '#') continue;
+        const std::string& op = w[0];
+        auto bad = [&](const std::string& why) {
+            problem("script line " + std::to_string(line_no) + " (" + line + "): " + why);
+            return false;
+        };
+        long a = 0, b = 0, c = 0;
+        if (op == "device" && w.size() >= 5) {
+            // device ID VVVV:PPPP BUTTONS hat|nohat NAME...
+            joystick j;
+            j.id = w[1];
+            unsigned v = 0, p = 0;
+            if (std::sscanf(w[2].c_str(), "%4x:%4x", &v, &p) != 2) return bad("vendor:product");
+            j.vendor = static_cast<uint16_t>(v);
+            j.product = static_cast<uint16_t>(p);
+            if (w[3].find(',') != std::string::npos || w[3].rfind("0x", 0) == 0) {
+                std::istringstream codes(w[3]);
+                std::string code;
+                while (std::getline(codes, code, ',')) {
+                    if (!parse_int(code, a)) return bad("button code " + code);
+                    j.buttons.push_back(static_cast<int>(a));
+                }
+            } else {
+                if (!parse_int(w[3], a) || a < 0 || a > 16) return bad("button count");
+                for (int i = 0; i < a; ++i) j.buttons.push_back(BTN_JOYSTICK + i);
+            }
+            if (w[4] != "hat" && w[4] != "nohat") return bad("hat or nohat");
+            j.hat = w[4] == "hat";
+            j.name = rest_after(line, 5);
+            joysticks[j.id] = j;
+            if (!create_joystick(joysticks[j.id])) return false;
+        } else if (op == "create" && w.size() == 2) {
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (j->fd >= 0) return bad("it is there already");
+            if (!create_joystick(*j)) return false;
+        } else if (op == "remove" && w.size() == 2) {
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            destroy_joystick(*j);
+            note(now_us(), "remove " + w[1]);
+        } else if (op == "link" && w.size() == 3) {
+            // link ID PATH: a symbolic link to the joystick's node
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            unlink(w[2].c_str());
+            if (symlink(j->node.c_str(), w[2].c_str()) != 0) return bad(std::strerror(errno));
+        } else if (op == "chmod" && w.size() == 3) {
+            // chmod ID|PATH MODE
+            std::string path = w[1];
+            if (path[0] != '/') {
+                joystick* j = find_joystick(w[1], line_no);
+                if (!j) return false;
+                path = j->node;
+            }
+            if (!parse_int("0" + w[2], a)) return bad("mode");
+            if (chmod(path.c_str(), static_cast<mode_t>(a)) != 0) return bad(std::strerror(errno));
+        } else if (op == "fill" && w.size() == 2) {
+            std::string path = work_dir + "/cwd/" + w[1];
+            write_file(path, fill_nodes(read_file(path)));
+        } else if (op == "start") {
+            // start [uid N]
+            long uid = -1;
+            if (w.size() == 3 && w[1] == "uid") {
+                if (!parse_int(w[2], uid)) return bad("uid");
+            } else if (w.size() != 1) {
+                return bad("start [uid N]");
+            }
+            if (child >= 0) return bad("started already");
+            if (!start_program(exe, read_args(case_dir), static_cast<int>(uid))) return false;
+        } else if (op == "set" && (w.size() == 4 || w.size() == 5)) {
+            // set ID X Y [MASK]
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], a) || !parse_int(w[3], b) || a < -1 || a > 1 || b < -1 || b > 1)
+                return bad("hat x and y: -1, 0 or 1");
+            c = j->mask;
+            if (w.size() == 5 && !parse_int(w[4], c)) return bad("button mask");
+            int64_t t = set_joystick(*j, static_cast<int>(a), static_cast<int>(b), static_cast<unsigned>(c));
+            note(t, "set " + w[1] + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+        } else if (op == "wait" && w.size() == 2) {
+            if (!parse_int(w[1], a)) return bad("milliseconds");
+            pump_for(static_cast<int>(a));
+        } else if (op == "await" && w.size() >= 3) {
+            // await keys N [MS] | await stdout|stderr N TEXT...
+            if (!parse_int(w[2], a)) return bad("count");
+            size_t want = static_cast<size_t>(a);
+            int64_t deadline = now_us() + default_timeout_ms * 1000LL;
+            bool ok;
+            if (w[1] == "keys") {
+                if (w.size() == 4 && parse_int(w[3], b)) deadline = now_us() + b * 1000;
+                ok = pump_until(deadline, [&] { return keys.size() >= want; });
+            } else if (w[1] == "stdout" || w[1] == "stderr") {
+                std::string path = work_dir + "/" + w[1];
+                std::string text = rest_after(line, 3);
+                ok = pump_until(deadline, [&] { return count_of(read_file(path), text) >= static_cast<int>(want); });
+            } else {
+                return bad("await keys|stdout|stderr");
+            }
+            if (!ok) problem("script line " + std::to_string(line_no) + " (" + line + "): timed out");
+        } else if (op == "quiet" && w.size() == 3 && (w[1] == "stdout" || w[1] == "stderr")) {
+            // quiet stdout|stderr MS: nothing is written there for MS
+            if (!parse_int(w[2], a)) return bad("milliseconds");
+            std::string path = work_dir + "/" + w[1];
+            size_t before = read_file(path).size();
+            pump_for(static_cast<int>(a));
+            std::string now = read_file(path);
+            if (now.size() != before)
+                problem("script line " + std::to_string(line_no) + " (" + line + "): the program wrote " +
+                        now.substr(before));
+        } else if (op == "pingpong" && w.size() == 9) {
+            // pingpong ID X1 Y1 KEY1 X2 Y2 KEY2 N: N moves between the two
+            // positions, each made when the last one's KEY went down
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            long v[5];
+            const int at[5] = {2, 3, 5, 6, 8};
+            for (int i = 0; i < 5; ++i)
+                if (!parse_int(w[at[i]], v[i])) return bad("numbers");
+            pp = pingpong_state();
+            pp.active = true;
+            pp.j = j;
+            pp.pos[0][0] = static_cast<int>(v[0]);
+            pp.pos[0][1] = static_cast<int>(v[1]);
+            pp.pos[1][0] = static_cast<int>(v[2]);
+            pp.pos[1][1] = static_cast<int>(v[3]);
+            pp.answer[0] = "down " + w[4];
+            pp.answer[1] = "down " + w[7];
+            pp.left = static_cast<int>(v[4]);
+            pp.at = 1;
+            flip();
+            if (!pump_until(now_us() + default_timeout_ms * 1000LL, [] { return !pp.active; }))
+                problem("script line " + std::to_string(line_no) + ": ping-pong timed out");
+            pp.active = false;
+        } else if (op == "probe" && w.size() == 4) {
+            // probe ID N PERIOD: N moves, forward and back to centre in turn;
+            // after each move's first key event a wait of one PERIOD and a
+            // part of another that differs from move to move, so that the
+            // moves fall at every point of the program's pass
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], a) || !parse_int(w[3], b) || b < 1) return bad("numbers");
+            for (long i = 0; i < a; ++i) {
+                int y = i % 2 == 0 ? -1 : 0;
+                size_t before = keys.size();
+                int64_t t = set_joystick(*j, 0, y, j->mask);
+                note(t, "set " + w[1] + " 0 " + std::to_string(y) + " " + std::to_string(j->mask));
+                if (!pump_until(now_us() + default_timeout_ms * 1000LL, [&] { return keys.size() > before; })) {
+                    problem("script line " + std::to_string(line_no) + ": move " + std::to_string(i) +
+                            " got no key event");
+                    break;
+                }
+                pump_for(static_cast<int>(b + (i * 37) % b));
+            }
+        } else if (op == "signal" && w.size() == 2) {
+            int sig = signal_by_name(w[1]);
+            if (!sig) return bad("signal INT|TERM|HUP|KILL");
+            reap();
+            if (child < 0 || child_ended) {
+                problem("script line " + std::to_string(line_no) + ": the program is not running");
+            } else {
+                note(now_us(), "signal " + w[1]);
+                kill(child, sig);
+            }
+        } else if (op == "end" && w.size() <= 2) {
+            long ms = default_timeout_ms;
+            if (w.size() == 2 && !parse_int(w[1], ms)) return bad("milliseconds");
+            if (child < 0) return bad("not started");
+            if (!pump_until(now_us() + ms * 1000, [] { return child_ended; }))
+                problem("end: the program still runs after " + std::to_string(ms) + " ms");
+        } else {
+            return bad("unknown step");
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------- results
+
+void base64_lines(std::string& out, const std::string& data) {
+    static const char* table = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    std::string line;
+    for (size_t i = 0; i < data.size(); i += 3) {
+        uint32_t n = static_cast<uint8_t>(data[i]) << 16;
+        if (i + 1 < data.size()) n |= static_cast<uint8_t>(data[i + 1]) << 8;
+        if (i + 2 < data.size()) n |= static_cast<uint8_t>(data[i + 2]);
+        line += table[(n >> 18) & 63];
+        line += table[(n >> 12) & 63];
+        line += i + 1 < data.size() ? table[(n >> 6) & 63] : '=';
+        line += i + 2 < data.size() ? table[n & 63] : '=';
+        if (line.size() >= 76) {
+            out += line + "\n";
+            line.clear();
+        }
+    }
+    if (!line.empty()) out += line + "\n";
+}
+
+void send_results(const std::string& tty, const std::string& name) {
+    int fd = open(tty.c_str(), O_WRONLY | O_NOCTTY);
+    if (fd < 0) {
+        std::perror(tty.c_str());
+        return;
+    }
+    termios t;
+    if (tcgetattr(fd, &t) == 0) {
+        cfmakeraw(&t);  // no CR added before LF
+        tcsetattr(fd, TCSANOW, &t);
+    }
+    std::string out = "@@vm case " + name + "\n";
+    for (const char* file : {"stdout", "stderr", "status", "keys", "events", "nodes", "driver"}) {
+        std::string data = read_file(work_dir + "/" + file);
+        out += "@@file " + std::string(file) + " " + std::to_string(data.size()) + "\n";
+        base64_lines(out, data);
+    }
+    out += "@@end " + name + "\n";
+    for (size_t done = 0; done < out.size();) {
+        ssize_t n = write(fd, out.data() + done, out.size() - done);
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    tcdrain(fd);
+    close(fd);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 4 || argc > 5) {
+        std::fprintf(stderr, "usage: vm_driver CASE_DIR WORK_DIR HATKEYS [RESULTS_TTY]\n");
+        return 2;
+    }
+    std::string case_dir = argv[1];
+    work_dir = argv[2];
+    std::string exe = argv[3];
+    std::string name = case_dir.substr(case_dir.find_last_of('/') + 1);
+    signal(SIGPIPE, SIG_IGN);
+
+    play(case_dir, exe);
+    // Whatever the script said: the program does not outlive its case.
+    if (child >= 0 && !child_ended) {
+        problem("the program was still running at the end of the script; killed");
+        kill(child, SIGKILL);
+        pump_until(now_us() + 5000000, [] { return child_ended; });
+    }
+    // Its keyboard goes when it ends; read what is left.
+    if (keyboard_fd >= 0) pump_until(now_us() + 2000000, [] { return keyboard_fd < 0; });
+    if (keyboard_fd >= 0) problem("the keyboard \"hatkeys\" is still there after the program ended");
+    for (auto& kv : joysticks) destroy_joystick(kv.second);
+
+    std::string key_text;
+    for (const key_event& k : keys) key_text += k.text + "\n";
+    std::string node_text;
+    for (const auto& kv : last_nodes) node_text += kv.first + " " + kv.second + "\n";
+    write_file(work_dir + "/keys", key_text);
+    write_file(work_dir + "/nodes", node_text);
+    write_file(work_dir + "/status", status_text.empty() ? "" : status_text + "\n");
+    write_file(work_dir + "/events", events.str());
+    write_file(work_dir + "/driver", problems.str());
+    if (argc == 5) send_results(argv[4], name);
+    return 0;
+}
