@@ -53,9 +53,11 @@ PERIOD_SLACK_MIN_MS = 2.0
 # for 10.
 LATENCY_MARGIN_MS = 50.0
 # The first key event of a process is slower: Wine connects the program to
-# the desktop's input then, which took 7 to 30 ms here. The first change is
-# held to a bound of its own and left out of the figures.
-FIRST_KEY_EXTRA_MS = 60.0
+# the desktop's input then, which took 7 to 30 ms here, and 70 ms with the
+# whole test suite running beside it. The first change is held to a bound of
+# its own, has time to spare before the next change, and is left out of the
+# figures.
+FIRST_KEY_EXTRA_MS = 250.0
 
 # Loss of the joystick: the program counts one second of failed hat queries
 # by GetTickCount, which moves in steps of about 16 ms under Wine, so the
