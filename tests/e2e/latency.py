@@ -67,11 +67,7 @@ def main():
         parser.error("--changes wants 2 or more")
 
     work = os.path.abspath(opts.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(os.path.join(work, "bin"))
-    exe = os.path.join(work, "bin", "hatkeys.exe")
-    shutil.copy2(opts.exe, exe)
-    shutil.copy2(os.path.join(opts.tools, "winmm.dll"), os.path.join(work, "bin", "winmm.dll"))
+    exe = run_cases.install_program(work, opts.exe, opts.tools)
     rng = random.Random(opts.seed)
     failed = False
     try:

@@ -10,7 +10,6 @@ passes, 1 when one fails, 2 when the cases could not be run at all.
 """
 
 import argparse
-import difflib
 import os
 import re
 import shlex
@@ -23,6 +22,8 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import check_version_info  # noqa: E402
+import golden  # noqa: E402
+from golden import diff, shown  # noqa: E402
 from wine_session import (SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
                           wait_for, windows_path)
 
@@ -74,22 +75,8 @@ CHECKS = {"period": (0, 1), "interrupt": (0, 0), "latency": (1, 1), "lost": (1, 
 
 
 def lines_of(path):
-    """Expectation lines without comments ("#" to the end) and blank lines."""
-    out = []
-    for line in read_bytes(path).decode("utf-8").splitlines():
-        line = line.split("#", 1)[0].strip()
-        if line:
-            out.append(" ".join(line.split()))
-    return out
-
-
-def shown(data):
-    """Byte lines in a form that shows every byte: \\r, \\t, \\xNN, a missing last \\n."""
-    return [repr(line)[2:-1] for line in data.splitlines(keepends=True)]
-
-
-def diff(what, expected, actual):
-    return "\n".join(difflib.unified_diff(expected, actual, "expected " + what, "actual " + what, lineterm=""))
+    """Expectation lines of a file (see golden.lines_of)."""
+    return golden.lines_of(read_bytes(path))
 
 
 def timed_calls(raw):
@@ -499,6 +486,18 @@ def warm_up(session, exe, work):
         raise SessionError("the warm-up run did not work (status %s, %d key events): see %s" % (status, len(keys), here))
 
 
+def install_program(work, exe, tools):
+    """Empties `work` and copies the program under test into its bin/, beside
+    the scripted service, which it loads instead of the system's; the build
+    folder itself never gets a winmm.dll. Returns the copy's path."""
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(os.path.join(work, "bin"))
+    copy = os.path.join(work, "bin", "hatkeys.exe")
+    shutil.copy2(exe, copy)
+    shutil.copy2(os.path.join(tools, "winmm.dll"), os.path.join(work, "bin", "winmm.dll"))
+    return copy
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--exe", required=True, help="the hatkeys.exe under test")
@@ -529,13 +528,7 @@ def main():
         return 2
 
     work = os.path.abspath(opts.work)
-    shutil.rmtree(work, ignore_errors=True)
-    os.makedirs(os.path.join(work, "bin"))
-    # The program beside the scripted service, which it loads instead of the
-    # system's; the build folder itself never gets a winmm.dll.
-    exe = os.path.join(work, "bin", "hatkeys.exe")
-    shutil.copy2(opts.exe, exe)
-    shutil.copy2(os.path.join(opts.tools, "winmm.dll"), os.path.join(work, "bin", "winmm.dll"))
+    exe = install_program(work, opts.exe, opts.tools)
 
     print("e2e: %s, %d cases, Wine prefix %s" % (opts.exe, len(cases), os.path.join(work, "prefix")), flush=True)
     failed = []

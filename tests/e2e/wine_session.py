@@ -11,7 +11,11 @@ import re
 import shutil
 import signal
 import subprocess
+import sys
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+from golden import read_bytes  # noqa: E402,F401 (also for the runner and the demo)
 
 # Scan codes of the keys hatkeys sends, as the key recorder reports them.
 KEY_NAMES = {
@@ -40,14 +44,6 @@ def wait_for(condition, timeout, what):
         if time.monotonic() > deadline:
             raise SessionError("timed out after %g s waiting for %s" % (timeout, what))
         time.sleep(0.02)
-
-
-def read_bytes(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return b""
 
 
 def timed_key_events(raw):

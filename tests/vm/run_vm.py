@@ -13,7 +13,6 @@ stays in <work>/cases/<case>/.
 
 import argparse
 import base64
-import difflib
 import os
 import shutil
 import signal
@@ -27,6 +26,9 @@ ROOT = os.path.dirname(os.path.dirname(HERE))
 sys.path.insert(0, HERE)
 from build_image import BuildError, build  # noqa: E402
 
+sys.path.insert(0, os.path.dirname(HERE))
+from golden import diff, lines_of, read_bytes, shown  # noqa: E402
+
 BOOT_SECONDS = 60       # qemu's own time limit, on top of the cases' estimate
 CASE_SECONDS = 15       # added per case to the limit: no case comes near it
 PERIOD_MIN = 0.95       # of the pass period, for every interval
@@ -35,24 +37,6 @@ PERIOD_MEDIAN_MAX = 1.5
 
 class CaseError(Exception):
     pass
-
-
-def read_bytes(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return b""
-
-
-def lines_of(data):
-    """Lines without comments ("#" to the end) and blank lines."""
-    out = []
-    for line in data.decode("utf-8").splitlines():
-        line = line.split("#", 1)[0].strip()
-        if line:
-            out.append(" ".join(line.split()))
-    return out
 
 
 def table_lines(data):
@@ -64,15 +48,6 @@ def table_lines(data):
         if line and not line.startswith("#"):
             out.append(" ".join(line.split()))
     return out
-
-
-def shown(data):
-    """Byte lines in a form that shows every byte: \\r, \\t, \\xNN, a missing last \\n."""
-    return [repr(line)[2:-1] for line in data.splitlines(keepends=True)]
-
-
-def diff(what, expected, actual):
-    return "\n".join(difflib.unified_diff(expected, actual, "expected " + what, "actual " + what, lineterm=""))
 
 
 class Case:
