@@ -69,17 +69,19 @@ int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) 
     return 1;
 }
 
+std::string product_name(const JOYCAPSA& caps) {
+    const char* name = caps.szPname;
+    return std::string(name, std::find(name, name + MAXPNAMELEN, '\0'));
+}
+
 int choice_matches(const joystick_choice_rule& rule, UINT id, const JOYCAPSA& caps) {
     switch (rule.kind) {
     case joystick_choice_rule::first_with_hat: return 1;
     case joystick_choice_rule::by_id: return id == rule.id;
     case joystick_choice_rule::by_usb_ids: return caps.wMid == rule.mid && caps.wPid == rule.pid;
     case joystick_choice_rule::by_path: return joystick_at_path(id, rule.text);
-    case joystick_choice_rule::by_name: {
-        const char* p = caps.szPname;
-        std::string name(p, std::find(p, p + MAXPNAMELEN, '\0'));
-        return contains(name, rule.text) || contains(joystick_other_name(id, caps), rule.text);
-    }
+    case joystick_choice_rule::by_name:
+        return contains(product_name(caps), rule.text) || contains(joystick_other_name(id, caps), rule.text);
     }
     return 0;
 }

@@ -19,6 +19,10 @@ struct joystick_choice_rule {
 // one (a #N that is not 1 to 99).
 int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule);
 
+// The product name of a capabilities record: up to its first NUL, and never
+// past the field, which need not hold one.
+std::string product_name(const JOYCAPSA& caps);
+
 // 1 when device `id`, described by `caps`, is one the rule names, whether or
 // not it has a hat.
 int choice_matches(const joystick_choice_rule& rule, UINT id, const JOYCAPSA& caps);

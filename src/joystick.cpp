@@ -1,6 +1,5 @@
 #include "joystick.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
@@ -26,10 +25,11 @@ namespace {
 
 std::string joy_name;  // of the chosen joystick, for the messages
 
-// The name field need not hold a NUL: never read past it.
-std::string product_name(const JOYCAPSA& caps) {
-    const char* name = caps.szPname;
-    return std::string(name, std::find(name, name + MAXPNAMELEN, '\0'));
+// The capabilities of id into jp, zero-filled first; false when the id does
+// not answer.
+bool query_caps(int id, JOYCAPSA& jp) {
+    std::memset(&jp, 0, sizeof jp);
+    return joyGetDevCapsA(static_cast<UINT_PTR>(id), &jp, sizeof jp) == JOYERR_NOERROR;
 }
 
 // The joystick the profile's rule names: its id, or -1. `loud` prints the
@@ -40,8 +40,7 @@ int find_joystick(bool loud, JOYCAPSA& jp) {
     int jnum = static_cast<int>(joyGetNumDevs());
     int matches = 0;
     for (int i = 0; i < jnum; ++i) {
-        std::memset(&jp, 0, sizeof jp);
-        if (joyGetDevCapsA(static_cast<UINT_PTR>(i), &jp, sizeof jp) != JOYERR_NOERROR) continue;
+        if (!query_caps(i, jp)) continue;
         if (loud) std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
         if ((jp.wCaps & JOYCAPS_HASPOV) && choice_matches(rule, static_cast<UINT>(i), jp) &&
             ++matches == rule.nth)
@@ -158,8 +157,7 @@ int list_joysticks() {
     int listed = 0;
     for (int i = 0; i < jnum; ++i) {
         JOYCAPSA jp;
-        std::memset(&jp, 0, sizeof jp);
-        if (joyGetDevCapsA(static_cast<UINT_PTR>(i), &jp, sizeof jp) != JOYERR_NOERROR) continue;
+        if (!query_caps(i, jp)) continue;
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(jp.wMid), static_cast<unsigned>(jp.wPid));
         std::string name = product_name(jp);
