@@ -152,6 +152,11 @@ void getstatus(DWORD& hat, int& but) {
     prev_but = but;
 }
 
+void wait_for_joystick() {
+    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, static_cast<DWORD>(poll_interval));
+    if (cause == wake_cause::devices_changed && joystick_lost) last_search = GetTickCount() - search_every_ms;
+}
+
 int list_joysticks() {
     int jnum = static_cast<int>(joyGetNumDevs());
     int listed = 0;

@@ -17,6 +17,11 @@ int prepare_joystick();
 // again, by the same rule, until it is back (at any id).
 void getstatus(DWORD& hat, int& but);
 
+// Waits between two passes, at most poll_interval ms where the platform
+// cannot tell more. A joystick device that arrives while the stick is lost
+// makes the next pass look for it at once.
+void wait_for_joystick();
+
 // hatkeys --list: a line for each joystick id that answers. Returns the exit
 // status, 0.
 int list_joysticks();

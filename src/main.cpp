@@ -56,6 +56,6 @@ void polling_loop() {
     install_interrupt_handler();
     for (;;) {
         poll_pass();
-        Sleep(static_cast<DWORD>(poll_interval));
+        wait_for_joystick();
     }
 }

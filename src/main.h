@@ -15,5 +15,7 @@ void change(DWORD hat_dir, int up_button);
 // One pass of the loop without its wait: read the joystick, then change.
 void poll_pass();
 
-// Polls every poll_interval ms (100 by default) for the rest of the run.
+// Reads the joystick whenever it may have changed, and at least every
+// poll_interval ms (100 by default) where the platform cannot tell, for the
+// rest of the run.
 [[noreturn]] void polling_loop();

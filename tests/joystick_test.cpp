@@ -447,4 +447,26 @@ TEST_F(reconnect, the_clock_may_wrap_around) {
     EXPECT_EQ(read(500, hat, but).err, "Lost joystick 1 Stick, looking for it again\n");
 }
 
+TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at_once) {
+    DWORD hat;
+    int but;
+    poll_interval = 10;
+    wait_for_joystick();
+    unplug();
+    read(0, hat, but);
+    read(1000, hat, but);
+    ASSERT_EQ(joystick_lost, 1);
+    calls();
+    // An arrival ends the wait early: the next pass searches, though the
+    // last search was only a moment ago.
+    standin::early_wakes = {{3, wake_cause::joystick_input}, {2, wake_cause::devices_changed}};
+    wait_for_joystick();
+    EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
+    EXPECT_TRUE(calls().empty());
+    wait_for_joystick();
+    EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
+    EXPECT_EQ(calls().front(), "joyConfigChanged 0");
+    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{1, 10}, {-1, 10}, {-1, 10}}));
+}
+
 }  // namespace

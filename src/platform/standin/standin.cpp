@@ -22,6 +22,8 @@ UINT send_result;
 DWORD last_error;
 LPARAM extra_info;
 std::vector<DWORD> sleeps;
+std::deque<early_wake> early_wakes;
+std::vector<std::pair<int, DWORD>> waits;
 DWORD now_ms;
 std::vector<int> timer_periods;
 int keyboard_result;
@@ -49,6 +51,8 @@ void reset() {
     last_error = 0;
     extra_info = 0;
     sleeps.clear();
+    early_wakes.clear();
+    waits.clear();
     now_ms = 1000000;
     timer_periods.clear();
     keyboard_result = 1;
@@ -110,6 +114,19 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 }
 
 DWORD WINAPI GetTickCount() { return now_ms; }
+
+wake_cause wait_for_input(int id, DWORD max_ms) {
+    if (record) waits.emplace_back(id, max_ms);
+    if (early_wakes.empty()) {
+        Sleep(max_ms);
+        return wake_cause::timeout;
+    }
+    early_wake wake = early_wakes.front();
+    early_wakes.pop_front();
+    now_ms += wake.after_ms;
+    if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+    return wake.cause;
+}
 
 MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
     timer_periods.push_back(static_cast<int>(uPeriod));

@@ -1,10 +1,13 @@
 // Controls of the stand-in platform for native tests: a scripted joystick
 // service and a recorder of every keyboard event passed to SendInput.
 #pragma once
+#include <deque>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform.h"
+#include "platform_extras.h"
 
 namespace standin {
 
@@ -61,6 +64,17 @@ extern std::vector<int> timer_periods;
 
 // open_keyboard answers this (1: ready).
 extern int keyboard_result;
+
+// wait_for_input: every call as (id, max_ms). A wait ends early, after
+// `after_ms` (at most its max_ms) and with `cause`, while early_wakes holds
+// one, taken from the front; otherwise it is a Sleep of max_ms and ends with
+// the timeout. Either way it counts towards sleeps_before_stop.
+struct early_wake {
+    DWORD after_ms;
+    wake_cause cause;
+};
+extern std::deque<early_wake> early_wakes;
+extern std::vector<std::pair<int, DWORD>> waits;
 
 // Sleep throws stop_loop once it has been called this many times (never
 // while negative), so that a test can run the endless polling loop for a

@@ -44,4 +44,9 @@ int joystick_at_path(UINT, const std::string&) { return 0; }
 
 int open_keyboard() { return 1; }
 
+wake_cause wait_for_input(int, DWORD max_ms) {
+    Sleep(max_ms);
+    return wake_cause::timeout;
+}
+
 const char* const readme_place = "README.md in the program's folder";
