@@ -60,9 +60,6 @@ foreach(name default numpad)
     file(WRITE ${generated}/profiles/${name}.ini "${text}")
 endforeach()
 
-set(hatkeys_user_unit_template ${packaging}/hatkeys.service.in)
-set(hatkeys_user_unit ${generated}/hatkeys.service)
-
 install(TARGETS hatkeys RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # A stripped program (cmake --install --strip, and the package) loses the
 # compilers' version notes as well, as Debian's own stripping does.
@@ -77,12 +74,16 @@ install(FILES ${generated}/hatkeys.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1
 install(FILES ${packaging}/70-hatkeys.rules DESTINATION ${HATKEYS_UDEV_RULES_DIR})
 install(FILES ${packaging}/hatkeys.conf DESTINATION ${HATKEYS_MODULES_LOAD_DIR})
 # The unit starts the program where this installation puts it, which is
-# known only now: /usr/bin in the package, the prefix's bin otherwise.
+# known only now: /usr/bin in the package, the prefix's bin otherwise. It is
+# written straight into the destination, so that installations side by side
+# (the package's, cmake --install's) never share a file.
 install(CODE "
     set(bindir \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}\")
-    configure_file(\"${hatkeys_user_unit_template}\" \"${hatkeys_user_unit}\" @ONLY)
+    set(unit \"\${CMAKE_INSTALL_PREFIX}/${HATKEYS_USER_UNIT_DIR}/hatkeys.service\")
+    message(STATUS \"Installing: \$ENV{DESTDIR}\${unit}\")
+    configure_file(\"${packaging}/hatkeys.service.in\" \"\$ENV{DESTDIR}\${unit}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")
 ")
-install(FILES ${hatkeys_user_unit} DESTINATION ${HATKEYS_USER_UNIT_DIR})
 # The same layout as the Windows ZIP, so that the README's links work.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
