@@ -39,7 +39,7 @@ set(hatkeys_linux_start_default
 "# Start hatkeys with this file: copy it to ~/.config/hatkeys/default.ini,
 # where hatkeys looks without a file name (after default.ini in the current
 # directory), and run \"hatkeys\"; or name it: hatkeys ~/my-profile.ini.
-# \"systemctl --user enable --now hatkeys\" starts it with every login.
+# \"systemctl --user enable --now hatkeys\" starts it with every desktop login.
 ")
 set(hatkeys_linux_start_numpad
 "# Start hatkeys with this file:   hatkeys numpad.ini
