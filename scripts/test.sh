@@ -6,7 +6,7 @@ set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/install-deps.sh native windows wine fuzz vm
+scripts/install-deps.sh native windows wine fuzz vm package
 
 echo "== building the native tests"
 cmake --preset native >/dev/null

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Makes the Linux package from a configured and built tree and fails unless
-# it holds exactly the program, the udev rule, the module list, the README
-# with its picture, the licence and the example profiles, each where a
-# Debian system looks for it and each the same as the file it was made from.
+# it holds exactly the program and its manual page, the udev rule, the module
+# list, the user unit, the README with its picture, the licence, the example
+# profiles and Debian's copyright, changelog and lintian overrides, each where
+# a Debian system looks for it and each made from the file in the sources.
 #   check_deb.sh BUILD_DIR SOURCE_DIR VERSION static|dynamic
 set -eu
 build=$1
@@ -25,7 +26,9 @@ for field in "Package: hatkeys" "Version: $version" "Architecture: $arch" "Secti
     grep -qx " $field" "$work/info" || fail "no control field \"$field\""
 done
 ! grep -q "^ Depends:" "$work/info" || fail "the statically linked program should depend on nothing"
-dpkg-deb --ctrl-tarfile "$deb" | tar tvf - | grep -q '^-rwxr-xr-x.* \./postinst$' || fail "no executable postinst"
+for script in postinst postrm; do
+    dpkg-deb --ctrl-tarfile "$deb" | tar tvf - | grep -q "^-rwxr-xr-x.* \./$script\$" || fail "no executable $script"
+done
 
 # Every file with its mode, and nothing else.
 dpkg-deb -c "$deb" | tee "$work/listing"
@@ -34,6 +37,11 @@ expected=$(sort <<LIST
 -rwxr-xr-x ./usr/bin/hatkeys
 -rw-r--r-- ./usr/lib/udev/rules.d/70-hatkeys.rules
 -rw-r--r-- ./usr/lib/modules-load.d/hatkeys.conf
+-rw-r--r-- ./usr/lib/systemd/user/hatkeys.service
+-rw-r--r-- ./usr/share/man/man1/hatkeys.1.gz
+-rw-r--r-- ./usr/share/doc/hatkeys/copyright
+-rw-r--r-- ./usr/share/doc/hatkeys/changelog.gz
+-rw-r--r-- ./usr/share/lintian/overrides/hatkeys
 -rw-r--r-- ./usr/share/doc/hatkeys/README.md
 -rw-r--r-- ./usr/share/doc/hatkeys/LICENSE
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/hat-sectors.svg
@@ -53,8 +61,37 @@ same usr/lib/modules-load.d/hatkeys.conf packaging/linux/hatkeys.conf
 same usr/share/doc/hatkeys/README.md README.md
 same usr/share/doc/hatkeys/LICENSE LICENSE
 same usr/share/doc/hatkeys/docs/hat-sectors.svg docs/hat-sectors.svg
-same usr/share/doc/hatkeys/profiles/default.ini profiles/default.ini
-same usr/share/doc/hatkeys/profiles/numpad.ini profiles/numpad.ini
+same usr/share/lintian/overrides/hatkeys packaging/linux/lintian-overrides
+same usr/share/doc/hatkeys/copyright packaging/linux/copyright
+zcat "$work/root/usr/share/doc/hatkeys/changelog.gz" | cmp -s - "$src/packaging/linux/changelog" || fail "changelog.gz is not packaging/linux/changelog"
+# The copyright file's licence is LICENSE's, in Debian's form.
+sed -n '/^Permission/,$p' "$src/LICENSE" | sed -e 's/^$/./' -e 's/^/ /' >"$work/licence"
+sed -n '/^ Permission/,$p' "$work/root/usr/share/doc/hatkeys/copyright" | cmp -s - "$work/licence" ||
+    fail "the licence in copyright is not the one in LICENSE"
+# A release needs its changelog entry.
+top=$(head -n 1 "$src/packaging/linux/changelog")
+[ "$top" = "hatkeys ($version) unstable; urgency=medium" ] || fail "packaging/linux/changelog begins \"$top\", not with version $version"
+
+# The example profiles: the sources' files, but for their paragraph that
+# says how to start hatkeys, which speaks of Linux.
+without_start() { awk '/^# Start hatkeys/ {skip = 1} skip && !/^#./ {skip = 0} !skip' "$1"; }
+for profile in default.ini numpad.ini; do
+    installed=$work/root/usr/share/doc/hatkeys/profiles/$profile
+    [ "$(without_start "$installed")" = "$(without_start "$src/profiles/$profile")" ] ||
+        fail "profiles/$profile: the installed copy differs beyond its start paragraph"
+    ! grep -n 'hatkeys\.exe\|\\' "$installed" || fail "the installed $profile speaks of Windows"
+    grep -q '^# Start hatkeys' "$installed" || fail "the installed $profile does not say how to start hatkeys"
+done
+
+# The manual page, compressed as Debian wants (best compression, no name,
+# no time stamp), and
+# the unit, starting the packaged program.
+[ "$(head -c 10 "$work/root/usr/share/man/man1/hatkeys.1.gz" | od -An -tx1 | tr -d ' ')" = 1f8b0800000000000203 ] ||
+    fail "hatkeys.1.gz is not made by gzip -9n"
+zcat "$work/root/usr/share/man/man1/hatkeys.1.gz" | grep -q "^\.TH HATKEYS 1 .*\"hatkeys $version\"" ||
+    fail "the manual page is not of version $version"
+grep -qx 'ExecStart=/usr/bin/hatkeys --wait %E/hatkeys/default.ini' "$work/root/usr/lib/systemd/user/hatkeys.service" ||
+    fail "the unit does not start /usr/bin/hatkeys --wait on the user's profile"
 
 # The program: this version, needing no shared library when linked
 # statically, and sending --help readers to the README installed beside it.
@@ -64,4 +101,4 @@ if [ "$linking" = static ]; then
     ! readelf -lW "$program" | grep -q INTERP || fail "the program needs a dynamic loader"
 fi
 "$program" --help | grep -qF "($work/root/usr/share/doc/hatkeys/README.md)" || fail "--help does not name the installed README"
-echo "ok: hatkeys_${version}_${arch}.deb holds exactly its eight files"
+echo "ok: hatkeys_${version}_${arch}.deb holds exactly its thirteen files"

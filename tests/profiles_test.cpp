@@ -1,5 +1,7 @@
 // The example profiles that ship with hatkeys, read from the source tree as
-// the program reads them: each must be accepted and hold its layout.
+// the program reads them, and on Linux also the copies that are installed
+// there (their start-up comment speaks of Linux): each must be accepted and
+// hold its layout.
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -13,7 +15,8 @@ namespace {
 const int L = 1, R = 2, U = 4, D = 8, F = 16, B = 32;
 
 struct shipped_profile {
-    const char* file;
+    const char* name;  // of the case
+    const char* path;
     int use_extended;
     int button_no;
     int hat[8];       // up button released, sectors a0 (fwd) to a315 (fwd-left)
@@ -23,28 +26,34 @@ struct shipped_profile {
 
 // Forward holds forward and each diagonal both of its directions; with the
 // up button held, forward and back look up and down instead, left and right
-// stay, and the button alone looks up.
+// stay, and the button alone looks up. The macro gives both layouts, as the
+// files in one folder hold them.
+#define SHIPPED_LAYOUTS(prefix, folder)                          \
+    {prefix "default", folder "/default.ini", 1, 2,              \
+     {F, F | R, R, B | R, B, B | L, L, F | L},                   \
+     {U, U | R, R, D | R, D, D | L, L, U | L},                   \
+     U},                                                         \
+    {prefix "numpad", folder "/numpad.ini", 0, 2,                \
+     {F, F | R, R, B | R, B, B | L, L, F | L},                   \
+     {U, U | R, R, D | R, D, D | L, L, U | L},                   \
+     U},
 const shipped_profile shipped_profiles[] = {
-    {"default.ini", 1, 2,
-     {F, F | R, R, B | R, B, B | L, L, F | L},
-     {U, U | R, R, D | R, D, D | L, L, U | L},
-     U},
-    {"numpad.ini", 0, 2,
-     {F, F | R, R, B | R, B, B | L, L, F | L},
-     {U, U | R, R, D | R, D, D | L, L, U | L},
-     U},
+    SHIPPED_LAYOUTS("", HATKEYS_SOURCE_DIR "/profiles")
+#ifdef HATKEYS_LINUX_PROFILES_DIR
+    SHIPPED_LAYOUTS("linux_", HATKEYS_LINUX_PROFILES_DIR)
+#endif
 };
 
 // Names the case in test output instead of dumping its bytes.
-void PrintTo(const shipped_profile& p, std::ostream* os) { *os << p.file; }
+void PrintTo(const shipped_profile& p, std::ostream* os) { *os << p.path; }
 
 class example_profile : public program_test,
                         public testing::WithParamInterface<shipped_profile> {
 protected:
     // Reads the profile as hatkeys does; its result and what it printed.
     int load_shipped(captured& output) {
-        std::ifstream in(std::string(HATKEYS_SOURCE_DIR "/profiles/") + GetParam().file);
-        EXPECT_TRUE(in.is_open()) << GetParam().file;
+        std::ifstream in(GetParam().path);
+        EXPECT_TRUE(in.is_open()) << GetParam().path;
         int result = -1;
         output = capture([&] { result = load_profile(in); });
         return result;
@@ -82,7 +91,7 @@ TEST_P(example_profile, diagonals_combine_their_neighbours) {
 // The joystick and poll lines shown as comments work once their # is
 // removed, and leave the layout as it was.
 TEST_P(example_profile, its_commented_out_settings_work_when_switched_on) {
-    std::ifstream in(std::string(HATKEYS_SOURCE_DIR "/profiles/") + GetParam().file);
+    std::ifstream in(GetParam().path);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     int switched = 0;
     std::size_t at = 0;
@@ -107,8 +116,7 @@ TEST_P(example_profile, its_commented_out_settings_work_when_switched_on) {
 
 INSTANTIATE_TEST_SUITE_P(shipped, example_profile, testing::ValuesIn(shipped_profiles),
                          [](const testing::TestParamInfo<shipped_profile>& info) {
-                             std::string name = info.param.file;
-                             return name.substr(0, name.find('.'));
+                             return std::string(info.param.name);
                          });
 
 }  // namespace
