@@ -209,8 +209,8 @@ def check_latency(case, check, events, figures):
 def switches_figures(case, events, figures):
     for line in events.decode().splitlines():
         parts = line.split()
-        if len(parts) == 3 and parts[1] == "switches" and parts[2].isdigit():
-            figures.append("context switches of %s: %s" % (case.name, parts[2]))
+        if len(parts) == 6 and parts[1] == "switches" and parts[2].isdigit():
+            figures.append("context switches of %s: %s in %s ms" % (case.name, parts[2], parts[4]))
 
 
 def compare(case, got, here, version):
@@ -295,9 +295,13 @@ def main():
 
     console, results_log = os.path.join(work, "console.log"), os.path.join(work, "results.log")
     limit = BOOT_SECONDS + CASE_SECONDS * len(cases)
+    # idle=poll: an emulated CPU that halts when idle takes up to several
+    # milliseconds to wake under TCG, which a real CPU does not; the
+    # latencies measured would be the emulator's. Polling costs the host the
+    # two CPUs that the test reserves anyway.
     command = ["timeout", "-k", "5", str(limit), "qemu-system-x86_64", "-accel", "tcg", "-m", opts.memory,
                "-smp", opts.cpus, "-kernel", kernel, "-initrd", initramfs,
-               "-append", "console=ttyS0 quiet loglevel=1 panic=-1", "-no-reboot", "-nodefaults",
+               "-append", "console=ttyS0 quiet loglevel=1 panic=-1 idle=poll", "-no-reboot", "-nodefaults",
                "-display", "none", "-serial", "file:" + console, "-serial", "file:" + results_log]
     if shutil.which("qemu-system-x86_64") is None:
         print("vm: qemu-system-x86_64 is missing (scripts/install-deps.sh vm installs qemu-system-x86)")

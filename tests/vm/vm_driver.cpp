@@ -487,6 +487,7 @@ long context_switches() {
 }
 
 long switches_at_begin = -1;
+int64_t switches_since = 0;
 
 // Moves the stick's X axis every PERIOD ms for MS, as a stick does while it
 // is flown; the hat and the buttons stay as they are.
@@ -722,12 +723,15 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 problem("script line " + std::to_string(line_no) + ": no context switches of the program to read");
             } else if (w[1] == "begin") {
                 switches_at_begin = now;
-                note(now_us(), "switches begin " + std::to_string(now));
+                switches_since = now_us();
+                note(switches_since, "switches begin " + std::to_string(now));
             } else {
                 if (!parse_int(w[1], a)) return bad("switches begin|MAX");
                 if (switches_at_begin < 0) return bad("no switches begin before");
                 long made = now - switches_at_begin;
-                note(now_us(), "switches " + std::to_string(made));
+                int64_t t = now_us();
+                note(t, "switches " + std::to_string(made) + " in " + std::to_string((t - switches_since) / 1000) +
+                            " ms");
                 if (made > a)
                     problem("script line " + std::to_string(line_no) + ": the program made " + std::to_string(made) +
                             " context switches, more than " + w[1]);
