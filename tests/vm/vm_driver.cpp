@@ -282,6 +282,8 @@ int signal_by_name(const std::string& name) {
     if (name == "TERM") return SIGTERM;
     if (name == "HUP") return SIGHUP;
     if (name == "KILL") return SIGKILL;
+    if (name == "STOP") return SIGSTOP;
+    if (name == "CONT") return SIGCONT;
     return 0;
 }
 
@@ -737,6 +739,13 @@ bool play(const std::string& case_dir, const std::string& exe) {
                             " context switches, more than " + w[1]);
                 switches_at_begin = -1;
             }
+        } else if (op == "burst" && w.size() == 3) {
+            // burst ID N: N taps forward and back, one report each, at once
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], a) || a < 1) return bad("count");
+            for (long i = 0; i < 2 * a; ++i) set_joystick(*j, 0, i % 2 ? 0 : -1, j->mask);
+            note(now_us(), "burst " + w[1] + " " + w[2]);
         } else if (op == "fly" && w.size() == 4) {
             // fly ID PERIOD MS
             joystick* j = find_joystick(w[1], line_no);
@@ -816,7 +825,7 @@ bool play(const std::string& case_dir, const std::string& exe) {
             }
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
-            if (!sig) return bad("signal INT|TERM|HUP|KILL");
+            if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");
             reap();
             if (child < 0 || child_ended) {
                 problem("script line " + std::to_string(line_no) + ": the program is not running");

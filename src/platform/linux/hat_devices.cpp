@@ -190,6 +190,23 @@ std::vector<hat_device> open_hat_devices(bool tell) {
     return found;
 }
 
+namespace {
+
+void drain(hat_device& d) {
+    input_event events[64];
+    for (;;) {
+        ssize_t n = read(d.fd, events, sizeof events);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        if (n <= 0) {
+            d.gone = true;
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 void read_events(hat_device& d) {
     input_event events[64];
     while (!d.gone && d.frames.room() > 0) {
@@ -205,7 +222,13 @@ void read_events(hat_device& d) {
         }
         std::size_t count = static_cast<std::size_t>(n) / sizeof events[0];
         d.frames.take(events, count);
-        if (d.frames.resync_needed() && !read_state(d)) d.gone = true;
+        if (d.frames.resync_needed()) {
+            // The kernel dropped events: what it still holds is older than
+            // the state read now, and goes unread.
+            drain(d);
+            if (!d.gone && !read_state(d)) d.gone = true;
+            return;
+        }
         if (count < want) return;  // all there was
     }
 }
