@@ -1,5 +1,5 @@
 // Finding the joysticks: the event devices that report a hat (ABS_HAT0X
-// and ABS_HAT0Y), opened for reading their state, in a stable order.
+// and ABS_HAT0Y), opened for reading their events, in a stable order.
 #pragma once
 #include <cstddef>
 #include <string>

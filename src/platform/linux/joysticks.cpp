@@ -28,7 +28,8 @@ bool table_built = false;
 void build_table() {
     // Only the first look tells of refused devices. A stick plugged in later
     // has its node for a moment before udev grants access to it, and the
-    // search for a lost one is quiet anyway: it tries again a second later.
+    // search for a lost one is quiet anyway: it tries again when udev has
+    // changed the node's access rights.
     bool tell = !table_built;
     for (hat_device& d : table) close(d.fd);
     table = open_hat_devices(tell);
