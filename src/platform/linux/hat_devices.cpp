@@ -65,6 +65,20 @@ bool read_state(hat_device& d) {
     return true;
 }
 
+// Reads and drops whatever the node holds; sets d.gone when it fails.
+void drain(hat_device& d) {
+    input_event events[64];
+    for (;;) {
+        ssize_t n = read(d.fd, events, sizeof events);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        if (n <= 0) {
+            d.gone = true;
+            return;
+        }
+    }
+}
+
 // An event node found, and what sysfs says of it: 1 a hat, 0 none, -1 not
 // known (no sysfs), in which case only opening it tells.
 struct candidate {
@@ -189,23 +203,6 @@ std::vector<hat_device> open_hat_devices(bool tell) {
     }
     return found;
 }
-
-namespace {
-
-void drain(hat_device& d) {
-    input_event events[64];
-    for (;;) {
-        ssize_t n = read(d.fd, events, sizeof events);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0 && errno == EAGAIN) return;
-        if (n <= 0) {
-            d.gone = true;
-            return;
-        }
-    }
-}
-
-}  // namespace
 
 void read_events(hat_device& d) {
     input_event events[64];
