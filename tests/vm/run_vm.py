@@ -13,6 +13,7 @@ stays in <work>/cases/<case>/.
 
 import argparse
 import base64
+import math
 import os
 import shutil
 import signal
@@ -31,8 +32,6 @@ from golden import diff, lines_of, read_bytes, shown  # noqa: E402
 
 BOOT_SECONDS = 60       # qemu's own time limit, on top of the cases' estimate
 CASE_SECONDS = 15       # added per case to the limit: no case comes near it
-PERIOD_MIN = 0.95       # of the pass period, for every interval
-PERIOD_MEDIAN_MAX = 1.5
 
 
 class CaseError(Exception):
@@ -64,7 +63,7 @@ class Case:
             raise CaseError("%s: no script" % name)
         self.checks = [c.split() for c in lines_of(self.text(os.path.join(folder, "checks")))]
         for c in self.checks:
-            if c[0] not in ("period", "latency") or (c[0] == "period" and len(c) != 2):
+            if c[0] != "latency" or len(c) not in (1, 3):
                 raise CaseError("%s: unknown check %s" % (name, " ".join(c)))
         if not self.part("expected/status"):
             raise CaseError("%s: expected/status is missing" % name)
@@ -183,30 +182,35 @@ def ms(us):
     return us / 1000.0
 
 
-def check_period(case, period, events, figures):
-    """The ping-pong's answers: one a pass, so they are one period apart."""
-    answers = [int(line.split()[0]) for line in events.decode().splitlines() if line.endswith(" answer")]
-    intervals = [ms(b - a) for a, b in zip(answers, answers[1:])]
-    if len(intervals) < 5:
-        return ["pass period: only %d intervals" % len(intervals)]
-    med = statistics.median(intervals)
-    figures.append("pass period at poll %d: %d intervals, min %.1f, median %.1f, max %.1f ms"
-                   % (period, len(intervals), min(intervals), med, max(intervals)))
-    if min(intervals) < PERIOD_MIN * period or med > PERIOD_MEDIAN_MAX * period:
-        return ["pass period: intervals %s ms; want each >= %.1f and the median <= %.1f"
-                % (", ".join("%.1f" % x for x in intervals), PERIOD_MIN * period, PERIOD_MEDIAN_MAX * period)]
-    return []
+def percentile(values, share):
+    """The smallest value that at least SHARE of VALUES do not exceed."""
+    ordered = sorted(values)
+    return ordered[max(0, math.ceil(len(ordered) * share) - 1)] if ordered else None
 
 
-def check_latency(case, events, figures):
-    moves = first_keys(events, ("set",))
+def check_latency(case, check, events, figures):
+    """For every move (set, probe, ping-pong flip) the time to the first key
+    event after it; with bounds, the median and the 90th percentile must
+    stay below them."""
+    moves = first_keys(events, ("set", "flip"))
     lat = [ms(k - t) for t, k in moves if k is not None]
     missing = len(moves) - len(lat)
     if missing or not lat:
         return ["latency: %d of %d hat moves got no key event before the next" % (missing, len(moves))]
-    figures.append("hat-to-key latency of %s: %d moves, median %.1f, max %.1f ms"
-                   % (case.name, len(lat), statistics.median(lat), max(lat)))
+    med, p90 = statistics.median(lat), percentile(lat, 0.9)
+    figures.append("hat-to-key latency of %s: %d moves, median %.2f, 90th percentile %.2f, max %.2f ms"
+                   % (case.name, len(lat), med, p90, max(lat)))
+    if len(check) == 3 and (med >= float(check[1]) or p90 >= float(check[2])):
+        return ["latency: median %.2f and 90th percentile %.2f ms; want below %s and %s ms (moves: %s)"
+                % (med, p90, check[1], check[2], ", ".join("%.2f" % x for x in lat))]
     return []
+
+
+def switches_figures(case, events, figures):
+    for line in events.decode().splitlines():
+        parts = line.split()
+        if len(parts) == 6 and parts[1] == "switches" and parts[2].isdigit():
+            figures.append("context switches of %s: %s in %s ms" % (case.name, parts[2], parts[4]))
 
 
 def compare(case, got, here, version):
@@ -238,10 +242,8 @@ def compare(case, got, here, version):
         failures.append(diff("keys", expected_keys, keys))
     figures = []
     for check in case.checks:
-        if check[0] == "period":
-            failures += check_period(case, int(check[1]), got.get("events", b""), figures)
-        elif check[0] == "latency":
-            failures += check_latency(case, got.get("events", b""), figures)
+        failures += check_latency(case, check, got.get("events", b""), figures)
+    switches_figures(case, got.get("events", b""), figures)
     return failures, figures
 
 
@@ -293,9 +295,13 @@ def main():
 
     console, results_log = os.path.join(work, "console.log"), os.path.join(work, "results.log")
     limit = BOOT_SECONDS + CASE_SECONDS * len(cases)
+    # idle=poll: an emulated CPU that halts when idle takes up to several
+    # milliseconds to wake under TCG, which a real CPU does not; the
+    # latencies measured would be the emulator's. Polling costs the host the
+    # two CPUs that the test reserves anyway.
     command = ["timeout", "-k", "5", str(limit), "qemu-system-x86_64", "-accel", "tcg", "-m", opts.memory,
                "-smp", opts.cpus, "-kernel", kernel, "-initrd", initramfs,
-               "-append", "console=ttyS0 quiet loglevel=1 panic=-1", "-no-reboot", "-nodefaults",
+               "-append", "console=ttyS0 quiet loglevel=1 panic=-1 idle=poll", "-no-reboot", "-nodefaults",
                "-display", "none", "-serial", "file:" + console, "-serial", "file:" + results_log]
     if shutil.which("qemu-system-x86_64") is None:
         print("vm: qemu-system-x86_64 is missing (scripts/install-deps.sh vm installs qemu-system-x86)")

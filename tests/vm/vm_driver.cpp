@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
@@ -281,6 +282,8 @@ int signal_by_name(const std::string& name) {
     if (name == "TERM") return SIGTERM;
     if (name == "HUP") return SIGHUP;
     if (name == "KILL") return SIGKILL;
+    if (name == "STOP") return SIGSTOP;
+    if (name == "CONT") return SIGCONT;
     return 0;
 }
 
@@ -449,15 +452,65 @@ bool pump_until(int64_t deadline, Done done) {
         int nfds = 0;
         if (keyboard_fd >= 0) fds[nfds++] = {keyboard_fd, POLLIN, 0};
         if (child_pidfd >= 0 && !child_ended) fds[nfds++] = {child_pidfd, POLLIN, 0};
-        // Short naps while the keyboard is still to be found or a file is watched.
-        int cap = keyboard_fd < 0 ? 1 : 5;
-        int timeout = static_cast<int>(std::min<int64_t>((left + 999) / 1000, cap));
-        poll(fds, static_cast<nfds_t>(nfds), timeout);
+        // Short naps while the keyboard is still to be found or a file is
+        // watched; to the microsecond, for short waits between two moves.
+        int64_t nap = std::min<int64_t>(left, keyboard_fd < 0 ? 1000 : 5000);
+        timespec ts = {static_cast<time_t>(nap / 1000000), static_cast<long>(nap % 1000000) * 1000};
+        ppoll(fds, static_cast<nfds_t>(nfds), &ts, nullptr);
     }
 }
 
-void pump_for(int ms) {
-    pump_until(now_us() + static_cast<int64_t>(ms) * 1000, [] { return false; });
+void pump_for_us(int64_t us) {
+    pump_until(now_us() + us, [] { return false; });
+}
+
+void pump_for(int ms) { pump_for_us(static_cast<int64_t>(ms) * 1000); }
+
+// ---------------------------------------------------------------- the program's cost
+
+// The context switches of every thread of the program so far, voluntary and
+// not, from /proc; -1 when they cannot be read.
+long context_switches() {
+    std::string dir = "/proc/" + std::to_string(child) + "/task";
+    DIR* d = opendir(dir.c_str());
+    if (!d) return -1;
+    long total = 0;
+    while (dirent* e = readdir(d)) {
+        if (e->d_name[0] == '.') continue;
+        std::istringstream status(read_file(dir + "/" + e->d_name + "/status"));
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("voluntary_ctxt_switches:", 0) == 0 || line.rfind("nonvoluntary_ctxt_switches:", 0) == 0)
+                total += std::atol(line.substr(line.find(':') + 1).c_str());
+        }
+    }
+    closedir(d);
+    return total;
+}
+
+long switches_at_begin = -1;
+int64_t switches_since = 0;
+
+// Moves the stick's X axis every PERIOD ms for MS, as a stick does while it
+// is flown; the hat and the buttons stay as they are.
+void fly(joystick& j, int period_ms, int ms) {
+    int64_t end = now_us() + static_cast<int64_t>(ms) * 1000;
+    int moves = 0;
+    for (int64_t next = now_us(); next < end; next += period_ms * 1000LL) {
+        pump_until(next, [] { return false; });
+        input_event evs[2];
+        std::memset(evs, 0, sizeof evs);
+        evs[0].type = EV_ABS;
+        evs[0].code = ABS_X;
+        evs[0].value = (moves % 64) * 1000 - 32000;
+        evs[1].type = EV_SYN;
+        evs[1].code = SYN_REPORT;
+        if (j.fd < 0 || write(j.fd, evs, sizeof evs) != static_cast<ssize_t>(sizeof evs))
+            problem("could not move the X axis of joystick " + j.id);
+        ++moves;
+    }
+    pump_until(end, [] { return false; });
+    note(now_us(), "flew " + j.id + " " + std::to_string(moves) + " moves");
 }
 
 std::vector<std::string> read_args(const std::string& case_dir) {
@@ -474,6 +527,18 @@ std::vector<std::string> read_args(const std::string& case_dir) {
         start = end + 1;
     }
     return args;
+}
+
+// With two CPUs, the driver keeps the first and the program gets the
+// second, as a stick's interrupt and the program it wakes do not wait for
+// each other on a real machine; the times measured are then the program's
+// and the kernel's, not the driver's own work after each move.
+void on_cpu(int cpu) {
+    if (sysconf(_SC_NPROCESSORS_ONLN) < 2) return;
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    CPU_SET(cpu, &set);
+    sched_setaffinity(0, sizeof set, &set);
 }
 
 bool start_program(const std::string& exe, const std::vector<std::string>& args, int uid) {
@@ -505,6 +570,7 @@ bool start_program(const std::string& exe, const std::vector<std::string>& args,
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
+        on_cpu(1);
         execv(exe.c_str(), argv.data());
         _exit(122);
     }
@@ -645,8 +711,47 @@ bool play(const std::string& case_dir, const std::string& exe) {
             int64_t t = set_joystick(*j, static_cast<int>(a), static_cast<int>(b), static_cast<unsigned>(c));
             note(t, "set " + w[1] + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
         } else if (op == "wait" && w.size() == 2) {
-            if (!parse_int(w[1], a)) return bad("milliseconds");
-            pump_for(static_cast<int>(a));
+            // wait MS, with a fraction for short waits between two moves
+            char* end = nullptr;
+            double wait_ms = std::strtod(w[1].c_str(), &end);
+            if (*end != '\0' || wait_ms < 0) return bad("milliseconds");
+            pump_for_us(static_cast<int64_t>(wait_ms * 1000));
+        } else if (op == "switches" && w.size() == 2) {
+            // switches begin | switches MAX: the program's context switches
+            // since the begin, at most MAX
+            reap();
+            long now = child >= 0 && !child_ended ? context_switches() : -1;
+            if (now < 0) {
+                problem("script line " + std::to_string(line_no) + ": no context switches of the program to read");
+            } else if (w[1] == "begin") {
+                switches_at_begin = now;
+                switches_since = now_us();
+                note(switches_since, "switches begin " + std::to_string(now));
+            } else {
+                if (!parse_int(w[1], a)) return bad("switches begin|MAX");
+                if (switches_at_begin < 0) return bad("no switches begin before");
+                long made = now - switches_at_begin;
+                int64_t t = now_us();
+                note(t, "switches " + std::to_string(made) + " in " + std::to_string((t - switches_since) / 1000) +
+                            " ms");
+                if (made > a)
+                    problem("script line " + std::to_string(line_no) + ": the program made " + std::to_string(made) +
+                            " context switches, more than " + w[1]);
+                switches_at_begin = -1;
+            }
+        } else if (op == "burst" && w.size() == 3) {
+            // burst ID N: N taps forward and back, one report each, at once
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], a) || a < 1) return bad("count");
+            for (long i = 0; i < 2 * a; ++i) set_joystick(*j, 0, i % 2 ? 0 : -1, j->mask);
+            note(now_us(), "burst " + w[1] + " " + w[2]);
+        } else if (op == "fly" && w.size() == 4) {
+            // fly ID PERIOD MS
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], a) || !parse_int(w[3], b) || a < 1) return bad("period and milliseconds");
+            fly(*j, static_cast<int>(a), static_cast<int>(b));
         } else if (op == "await" && w.size() >= 3) {
             // await keys N [MS] | await stdout|stderr N TEXT...
             if (!parse_int(w[2], a)) return bad("count");
@@ -720,7 +825,7 @@ bool play(const std::string& case_dir, const std::string& exe) {
             }
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
-            if (!sig) return bad("signal INT|TERM|HUP|KILL");
+            if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");
             reap();
             if (child < 0 || child_ended) {
                 problem("script line " + std::to_string(line_no) + ": the program is not running");
@@ -801,6 +906,7 @@ int main(int argc, char** argv) {
     std::string exe = argv[3];
     std::string name = case_dir.substr(case_dir.find_last_of('/') + 1);
     signal(SIGPIPE, SIG_IGN);
+    on_cpu(0);
 
     play(case_dir, exe);
     // Whatever the script said: the program does not outlive its case.

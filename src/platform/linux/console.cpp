@@ -92,11 +92,6 @@ bool start_signal_thread() {
 
 void WINAPI Sleep(DWORD dwMilliseconds) { sleep_ns(static_cast<long long>(dwMilliseconds) * 1000000); }
 
-wake_cause wait_for_input(int, DWORD max_ms) {
-    Sleep(max_ms);
-    return wake_cause::timeout;
-}
-
 DWORD WINAPI GetTickCount() {
     timespec now;
     clock_gettime(CLOCK_MONOTONIC, &now);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -19,7 +20,64 @@ namespace linux_input {
 
 namespace {
 
-const std::size_t abs_words = ABS_MAX / (8 * sizeof(unsigned long)) + 1;
+const std::size_t bits_per_word = 8 * sizeof(unsigned long);
+const std::size_t abs_words = ABS_MAX / bits_per_word + 1;
+const std::size_t ev_words = EV_MAX / bits_per_word + 1;
+
+void set_bit(unsigned long* bits, int n) { bits[n / bits_per_word] |= 1UL << (n % bits_per_word); }
+
+bool set_mask(int fd, unsigned type, const unsigned long* bits, std::size_t words) {
+    input_mask mask;
+    mask.type = type;
+    mask.codes_size = static_cast<__u32>(words * sizeof(unsigned long));
+    mask.codes_ptr = reinterpret_cast<std::uintptr_t>(bits);
+    return ioctl(fd, EVIOCSMASK, &mask) >= 0;
+}
+
+// Asks the kernel to pass on only the hat and the buttons of the button
+// word: a stick's own axes report hundreds of times a second while it is
+// flown, and would wake the program for nothing. A kernel without event
+// masks (before 4.4) passes everything on; the frame reader drops it.
+void ask_for_hat_and_buttons(int fd, const std::vector<int>& buttons) {
+    unsigned long types[ev_words] = {};
+    set_bit(types, EV_SYN);
+    set_bit(types, EV_KEY);
+    set_bit(types, EV_ABS);
+    unsigned long axes[abs_words] = {};
+    set_bit(axes, ABS_HAT0X);
+    set_bit(axes, ABS_HAT0Y);
+    unsigned long keys[key_words] = {};
+    for (std::size_t i = 0; i < buttons.size() && i < 32; ++i) set_bit(keys, buttons[i]);
+    // Event type 0 stands for the mask of the types.
+    if (!set_mask(fd, 0, types, ev_words)) return;
+    set_mask(fd, EV_ABS, axes, abs_words);
+    set_mask(fd, EV_KEY, keys, key_words);
+}
+
+// The device's present state into its frames: false when it cannot be read.
+bool read_state(hat_device& d) {
+    input_absinfo x, y;
+    unsigned long keys[key_words] = {};
+    if (ioctl(d.fd, EVIOCGABS(ABS_HAT0X), &x) < 0 || ioctl(d.fd, EVIOCGABS(ABS_HAT0Y), &y) < 0 ||
+        ioctl(d.fd, EVIOCGKEY(sizeof keys), keys) < 0)
+        return false;
+    d.frames.present_state(x.value, y.value, button_word(d.buttons, keys, key_words));
+    return true;
+}
+
+// Reads and drops whatever the node holds; sets d.gone when it fails.
+void drain(hat_device& d) {
+    input_event events[64];
+    for (;;) {
+        ssize_t n = read(d.fd, events, sizeof events);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        if (n <= 0) {
+            d.gone = true;
+            return;
+        }
+    }
+}
 
 // An event node found, and what sysfs says of it: 1 a hat, 0 none, -1 not
 // known (no sysfs), in which case only opening it tells.
@@ -124,6 +182,14 @@ bool open_device(const candidate& c, hat_device& j, bool tell) {
     j.vendor = id.vendor;
     j.product = id.product;
     j.buttons = button_codes(key_bits, key_words);
+    j.frames = event_frames(j.buttons);
+    ask_for_hat_and_buttons(fd, j.buttons);
+    // From the state it is in now: the events that follow change it.
+    if (!read_state(j)) {
+        close(fd);
+        return false;
+    }
+    j.frames.next();
     return true;
 }
 
@@ -136,6 +202,32 @@ std::vector<hat_device> open_hat_devices(bool tell) {
         if (open_device(c, d, tell)) found.push_back(d);
     }
     return found;
+}
+
+void read_events(hat_device& d) {
+    input_event events[64];
+    while (!d.gone && d.frames.room() > 0) {
+        std::size_t want = std::min(d.frames.room(), sizeof events / sizeof events[0]);
+        ssize_t n = read(d.fd, events, want * sizeof events[0]);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno == EAGAIN) return;
+        if (n <= 0) {
+            // ENODEV once the device is unplugged; nothing else is expected
+            // of an event node, and no reading follows either way.
+            d.gone = true;
+            return;
+        }
+        std::size_t count = static_cast<std::size_t>(n) / sizeof events[0];
+        d.frames.take(events, count);
+        if (d.frames.resync_needed()) {
+            // The kernel dropped events: what it still holds is older than
+            // the state read now, and goes unread.
+            drain(d);
+            if (!d.gone && !read_state(d)) d.gone = true;
+            return;
+        }
+        if (count < want) return;  // all there was
+    }
 }
 
 }  // namespace linux_input

@@ -1,5 +1,5 @@
 // Finding the joysticks: the event devices that report a hat (ABS_HAT0X
-// and ABS_HAT0Y), opened for reading their state, in a stable order.
+// and ABS_HAT0Y), opened for reading their events, in a stable order.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -7,6 +7,7 @@
 
 #include <linux/input.h>
 
+#include "event_frames.h"
 #include "platform.h"
 
 namespace linux_input {
@@ -15,15 +16,23 @@ const std::size_t key_words = KEY_MAX / (8 * sizeof(unsigned long)) + 1;
 
 struct hat_device {
     std::string node;  // /dev/input/eventN
-    int fd = -1;       // read-only, for EVIOCGABS and EVIOCGKEY
+    int fd = -1;       // read-only and non-blocking: its events, EVIOCGABS, EVIOCGKEY
     std::string name;  // EVIOCGNAME, whole
     WORD vendor = 0, product = 0;
     std::vector<int> buttons;  // button codes in code order
+    event_frames frames;       // its readings, frame by frame
+    bool gone = false;         // its node answered ENODEV: unplugged
+    bool unplugged = false;    // gone, and the last frame read: the readings fail
 };
 
 // Opens every device with a hat, by-id names first, then by node. A device
 // with a hat that may not be opened is skipped; with `tell`, after a
 // message that says what to do.
 std::vector<hat_device> open_hat_devices(bool tell);
+
+// Reads what the device's node holds now, as far as d.frames has room, and
+// takes its present state after SYN_DROPPED. Sets d.gone when the device
+// is no more (or its node fails otherwise).
+void read_events(hat_device& d);
 
 }  // namespace linux_input

@@ -1,16 +1,19 @@
 // The joystick service over evdev: the devices that report a hat, numbered
-// from 0, and read through their current state (EVIOCGABS, EVIOCGKEY), so
-// no event queue is ever read.
+// from 0, read frame by frame from their events; and the wait between two
+// passes, which sleeps in the kernel until the chosen stick reports.
 #include <linux/input.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "device_watch.h"
 #include "hat_devices.h"
 #include "input_tables.h"
 #include "platform_extras.h"
@@ -25,7 +28,8 @@ bool table_built = false;
 void build_table() {
     // Only the first look tells of refused devices. A stick plugged in later
     // has its node for a moment before udev grants access to it, and the
-    // search for a lost one is quiet anyway: it tries again a second later.
+    // search for a lost one is quiet anyway: it tries again when udev has
+    // changed the node's access rights.
     bool tell = !table_built;
     for (hat_device& d : table) close(d.fd);
     table = open_hat_devices(tell);
@@ -71,24 +75,25 @@ MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
 MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji) {
     hat_device* j = joystick_of(uJoyID);
     if (!j || !pji || pji->dwSize != sizeof(JOYINFOEX)) return JOYERR_PARMS;
-    input_absinfo x, y;
-    unsigned long keys[key_words] = {};
-    // A device that is gone answers ENODEV: the record stays as it was.
-    if (ioctl(j->fd, EVIOCGABS(ABS_HAT0X), &x) < 0 || ioctl(j->fd, EVIOCGABS(ABS_HAT0Y), &y) < 0 ||
-        ioctl(j->fd, EVIOCGKEY(sizeof keys), keys) < 0)
-        return JOYERR_UNPLUGGED;
-    pji->dwPOV = pov_hundredths(x.value, y.value);
-    pji->dwButtons = button_word(j->buttons, keys, key_words);
-    pji->dwButtonNumber = static_cast<DWORD>(__builtin_popcount(pji->dwButtons));
+    // Each reading is the next frame the stick sent, so that none is
+    // skipped; with none waiting, whatever the node holds now.
+    if (!j->frames.queued()) read_events(*j);
+    j->unplugged = !j->frames.next() && j->gone;
+    if (j->unplugged) return JOYERR_UNPLUGGED;  // the record stays as it was
+    const stick_reading& now = j->frames.current();
+    pji->dwPOV = now.pov;
+    pji->dwButtons = now.buttons;
+    pji->dwButtonNumber = static_cast<DWORD>(__builtin_popcount(now.buttons));
     return JOYERR_NOERROR;
 }
 
 MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
+    // The buttons of the frame that joyGetPosEx read last, so that the hat
+    // and the buttons of one pass belong together.
     hat_device* j = joystick_of(uJoyID);
     if (!j || !pji) return JOYERR_PARMS;
-    unsigned long keys[key_words] = {};
-    if (ioctl(j->fd, EVIOCGKEY(sizeof keys), keys) < 0) return JOYERR_UNPLUGGED;
-    pji->wButtons = button_word(j->buttons, keys, key_words);
+    if (j->unplugged) return JOYERR_UNPLUGGED;
+    pji->wButtons = j->frames.current().buttons;
     return JOYERR_NOERROR;
 }
 
@@ -108,4 +113,67 @@ int joystick_at_path(UINT id, const std::string& path) {
     hat_device* j = joystick_of(id);
     char target[PATH_MAX];
     return j && realpath(path.c_str(), target) && j->node == target;
+}
+
+namespace {
+
+bool waiting_for_devices = false;  // the last wait was for a lost stick
+
+// Blocks until fd is readable or hung up: its poll flags, or 0 when the
+// wait itself failed.
+short wait_on(int fd) {
+    pollfd p = {fd, POLLIN, 0};
+    int n;
+    do {
+        n = poll(&p, 1, -1);
+    } while (n < 0 && errno == EINTR);
+    return n > 0 ? p.revents : 0;
+}
+
+// While the stick is lost: asleep until an event node appears or is given
+// new access rights.
+wake_cause wait_for_devices(DWORD max_ms) {
+    int watch = device_watch();
+    if (!waiting_for_devices) {
+        // Just lost: what came before the watch was read is not in it, so
+        // the joysticks are looked through once now.
+        waiting_for_devices = true;
+        devices_changed_news();
+        return wake_cause::devices_changed;
+    }
+    for (;;) {
+        if (watch < 0 || !wait_on(watch)) {
+            Sleep(max_ms);  // only the search's own clock can tell
+            return wake_cause::timeout;
+        }
+        if (devices_changed_news()) return wake_cause::devices_changed;
+    }
+}
+
+}  // namespace
+
+wake_cause wait_for_input(int id, DWORD max_ms) {
+    if (id < 0) return wait_for_devices(max_ms);
+    waiting_for_devices = false;
+    hat_device* j = joystick_of(static_cast<UINT_PTR>(id));
+    // Unplugged: its readings fail, and the program counts them on its clock
+    // until the stick is lost.
+    if (!j || (j->gone && !j->frames.queued())) {
+        Sleep(max_ms);
+        return wake_cause::timeout;
+    }
+    // No clock at all: a stick at rest sends nothing, and its reading
+    // cannot change until it does. Frames without a change (what the kernel
+    // did not filter) are read and dropped, and the wait goes on.
+    for (;;) {
+        if (j->frames.queued() || j->gone) return wake_cause::joystick_input;
+        short flags = wait_on(j->fd);
+        if (!flags) {
+            Sleep(max_ms);
+            return wake_cause::timeout;
+        }
+        read_events(*j);
+        // A node that hangs up has no more to say, whatever its read gave.
+        if ((flags & (POLLHUP | POLLERR | POLLNVAL)) && !j->frames.queued()) j->gone = true;
+    }
 }
