@@ -22,8 +22,9 @@ int show_help() {
                  "       hatkeys --help             show this text (also -h and /?)\n"
                  "       hatkeys --version          show the version\n"
               << profile_places_help
-              << "It runs until Ctrl+C or Ctrl+Break, or until its window is closed; the keys it\n"
-                 "holds are let go then.\n"
+              << "\n"
+                 "It runs until Ctrl+C, or until it is stopped otherwise (its window closed, a\n"
+                 "kill); the keys it holds are let go then.\n"
                  "\n"
                  "The profile is a text file with one \"key value\" a line, a key and a value\n"
                  "separated by blanks or tabs. A line whose first character is # is a comment;\n"

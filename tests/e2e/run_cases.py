@@ -339,6 +339,14 @@ class Case:
             raise SessionError("%s: expected/status is missing" % self.name)
         if self.joystick is None and (os.path.exists(os.path.join(self.expected, "calls")) or self.checks):
             raise SessionError("%s: calls and checks need a scripted joystick" % self.name)
+        self.console = None
+        if os.path.exists(os.path.join(path, "console")):
+            self.console = read_bytes(os.path.join(path, "console")).decode().strip()
+            if self.console not in ("own", "shared"):
+                raise SessionError("%s: console is own or shared, not %r" % (self.name, self.console))
+        self.beside = os.path.join(path, "beside")
+        if not os.path.isdir(self.beside):
+            self.beside = None
         self.calls = None
         if os.path.exists(os.path.join(self.expected, "calls")):
             self.calls = lines_of(os.path.join(self.expected, "calls"))
@@ -381,6 +389,12 @@ def run_case(session, case, exe, work):
         env = {"WINEDLLOVERRIDES": "winmm=b"}  # Wine's own joystick service
     out_path, err_path = os.path.join(here, "stdout"), os.path.join(here, "stderr")
 
+    if case.beside:
+        # A program folder of the case's own, with the files beside it.
+        shutil.copytree(os.path.dirname(exe), os.path.join(here, "bin"))
+        shutil.copytree(case.beside, os.path.join(here, "bin"), dirs_exist_ok=True)
+        exe = os.path.join(here, "bin", os.path.basename(exe))
+
     failures = []
     if case.registry:
         session.import_registry(case.registry[0], os.path.join(here, "registry-add.reg"))
@@ -395,7 +409,16 @@ def run_case(session, case, exe, work):
 def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_path):
     failures = []
     mark = session.keys_mark()
-    proc = session.start(exe, case.args or [], cwd, out_path, err_path, env)
+    launcher_out = os.path.join(here, "launcher.out")
+    if case.console:
+        # Started as from Explorer (a console of its own) or from an open
+        # console; the launcher writes the program's output into the files.
+        launcher = os.path.join(session.tools, "console_launcher.exe")
+        proc = session.start(launcher, [case.console, windows_path(out_path), windows_path(err_path),
+                                        windows_path(exe)] + (case.args or []),
+                             cwd, launcher_out, os.path.join(here, "launcher.err"), env)
+    else:
+        proc = session.start(exe, case.args or [], cwd, out_path, err_path, env)
     if "interrupt" in case.checks:
         try:
             wait_for(lambda: b" hold" in read_bytes(calls_path) or proc.poll() is not None,
@@ -432,9 +455,15 @@ def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_pa
 
     for stream, path in (("stdout", out_path), ("stderr", err_path)):
         actual = read_bytes(path).replace(b"\r\n", b"\n")
-        expected = read_bytes(case.expect(stream)).replace(b"@VERSION@", product_version(exe).encode())
+        expected = read_bytes(case.expect(stream)).replace(b"@VERSION@", product_version(exe).encode()) \
+            .replace(b"@PROGRAM_DIR@", (windows_path(os.path.dirname(exe)) + "\\").encode())
         if actual != expected:
             failures.append(diff(stream, shown(expected), shown(actual)))
+    if case.console:
+        said = lines_of(launcher_out)
+        expected_said = lines_of(case.expect("console"))
+        if said != expected_said:
+            failures.append(diff("console", expected_said, said))
     expected_status = int(read_bytes(case.expect("status")).decode().strip())
     if status is not None and status != expected_status:
         failures.append("exit status %d, expected %d" % (status, expected_status))
@@ -511,7 +540,8 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("e2e: terminated"))
     started = time.monotonic()
     for path, what in ((opts.exe, "hatkeys.exe"), (os.path.join(opts.tools, "winmm.dll"), "the scripted winmm.dll"),
-                       (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder")):
+                       (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder"),
+                       (os.path.join(opts.tools, "console_launcher.exe"), "the console launcher")):
         if not os.path.isfile(path):
             print("e2e: %s is missing: %s (build the windows presets first, as scripts/test.sh does)" % (what, path))
             return 2
