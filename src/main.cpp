@@ -11,8 +11,10 @@
 #include "joystick.h"
 #include "keyboard.h"
 #include "model.h"
+#include "options.h"
 #include "platform_extras.h"
 #include "profile.h"
+#include "watch.h"
 
 int read_profile_file(const command_line& command) {
     std::string path = profile_path(command);
@@ -43,6 +45,21 @@ void keep_window_open() {
     // The messages end in a line end, but for the up button's: start a line.
     std::cerr << "\nPress any key to close this window." << std::endl;
     wait_for_any_key();
+}
+
+int run_program(int argc, char** argv) {
+    // Asked first: how the program was started, before anything else could
+    // join its console.
+    bool own_console = console_of_its_own();
+    command_line command = parse_command_line(argc, argv);
+    int status = run_option(argc, argv);
+    if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
+    if (status < 0) {
+        if (start_up_with(command)) polling_loop();
+        status = 1;
+    }
+    if (status != 0 && own_console) keep_window_open();
+    return status;
 }
 
 void change(DWORD hat_dir, int up_button) {
