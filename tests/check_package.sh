@@ -24,8 +24,9 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 (cd "$dir" && cmake -E tar xf "$zip")
-for f in LICENSE README.md docs/hat-sectors.svg profiles/default.ini profiles/numpad.ini hatkeys-and-game.bat; do
-    cmp -s "$dir/$top/$f" "$src/$f" || { echo "differs from $src/$f: $top/$f"; exit 1; }
+for f in LICENSE README.md docs/hat-sectors.svg profiles/default.ini profiles/numpad.ini windows/hatkeys-and-game.bat; do
+    in_zip=${f#windows/}  # the script lies at the top of the folder
+    cmp -s "$dir/$top/$in_zip" "$src/$f" || { echo "differs from $src/$f: $top/$in_zip"; exit 1; }
 done
 exe=$(dirname "$zip")/hatkeys.exe
 cmp -s "$dir/$top/hatkeys.exe" "$exe" || { echo "differs from $exe: $top/hatkeys.exe"; exit 1; }
