@@ -42,7 +42,8 @@ int start_up_with(const command_line& command) {
 int start_up(int argc, char** argv) { return start_up_with(parse_command_line(argc, argv)); }
 
 void keep_window_open() {
-    // The messages end in a line end, but for the up button's: start a line.
+    // An empty line after the messages; the up button's message has no line
+    // end of its own, and this one ends its line.
     std::cerr << "\nPress any key to close this window." << std::endl;
     wait_for_any_key();
 }
