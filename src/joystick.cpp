@@ -20,6 +20,7 @@ int joystick_lost = 0;
 int joystick_failing = 0;
 DWORD failing_since = 0;
 DWORD last_search = 0;
+bool wait_at_start = false;
 
 namespace {
 
@@ -75,6 +76,20 @@ int search_again() {
     return 1;
 }
 
+// --wait with no joystick yet: the state of a lost one, looked for by the
+// same rule from now on.
+int wait_for_first_joystick() {
+    if (joystick_choice.empty()) {
+        std::cerr << "No joystick with POV yet: waiting for one" << std::endl;
+    } else {
+        std::cerr << "No joystick " << joystick_choice << " with POV yet: waiting for it" << std::endl;
+    }
+    joystick_lost = 1;
+    joystick_failing = 0;
+    last_search = GetTickCount();
+    return 1;
+}
+
 // Counts a failed hat query; a second of them loses the joystick.
 void hat_query_failed() {
     DWORD now = GetTickCount();
@@ -123,6 +138,7 @@ int prepare_joystick() {
     JOYCAPSA jp;
     int id = find_joystick(true, jp);
     if (id < 0) {
+        if (wait_at_start) return wait_for_first_joystick();
         if (joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!\n" << std::endl;
         } else {
@@ -178,3 +194,5 @@ int list_joysticks() {
     if (!listed) std::cerr << "No joysticks found" << std::endl;
     return 0;
 }
+
+int joystick_by_rule(JOYCAPSA& jp) { return find_joystick(false, jp); }

@@ -8,6 +8,15 @@
 // set), else 0 after a message.
 int prepare_joystick();
 
+// --wait: when no joystick fits the rule at start, prepare_joystick says so
+// once and returns 1 with the joystick lost, so that the loop looks for it
+// as after an unplug.
+extern bool wait_at_start;
+
+// The joystick the profile's rule names, quietly: its id and capabilities,
+// or -1.
+int joystick_by_rule(JOYCAPSA& jp);
+
 // One reading of the chosen joystick: the hat reading (65535 when centred or
 // when the query failed) and the up-button flag, 1 or 0. Writes a trace line
 // when print_log is on and the pair differs from the last line's.

@@ -20,6 +20,9 @@ void send_key(int press, int key) {
     if (SendInput(1, &input, sizeof input) == 0) {
         DWORD code = GetLastError();
         std::printf("Error = %d %x\n", static_cast<int>(code), static_cast<unsigned>(code));
+        // Into a pipe or a file (a service's log) the runtime would keep the
+        // line back until its buffer is full.
+        std::fflush(stdout);
     }
 }
 

@@ -6,28 +6,61 @@
 #include <iostream>
 #include <string>
 
+#include "command_line.h"
 #include "interrupt.h"
 #include "joystick.h"
 #include "keyboard.h"
 #include "model.h"
+#include "options.h"
 #include "platform_extras.h"
 #include "profile.h"
+#include "watch.h"
 
-int start_up(int argc, char** argv) {
-    std::string path = argc > 1 ? argv[1] : "default.ini";
-    {
-        // Some systems open a folder as a file that fails only at the first
-        // read: it is no file to read, there as on Windows.
-        std::error_code no_throw;
-        std::ifstream pr;
-        if (!std::filesystem::is_directory(path, no_throw)) pr.open(path);
-        if (!pr.is_open()) {
-            std::cerr << "Failed to read file " << path << std::endl;
-            return 0;
-        }
-        if (!load_profile(pr)) return 0;
+int read_profile_file(const command_line& command) {
+    std::string path = profile_path(command);
+    // Found in one of the other places: say which, so that the player knows
+    // which file to edit.
+    if (!command.profile_given && path != "default.ini") std::cout << "Using profile " << path << std::endl;
+    // Some systems open a folder as a file that fails only at the first
+    // read: it is no file to read, there as on Windows.
+    std::error_code no_throw;
+    std::ifstream pr;
+    if (!std::filesystem::is_directory(path, no_throw)) pr.open(path);
+    if (!pr.is_open()) {
+        std::cerr << "Failed to read file " << path << std::endl;
+        return 0;
     }
+    return load_profile(pr);
+}
+
+int start_up_with(const command_line& command) {
+    if (!read_profile_file(command)) return 0;
+    wait_at_start = command.mode == program_mode::wait;
     return prepare_joystick() && open_keyboard();
+}
+
+int start_up(int argc, char** argv) { return start_up_with(parse_command_line(argc, argv)); }
+
+void keep_window_open() {
+    // An empty line after the messages; the up button's message has no line
+    // end of its own, and this one ends its line.
+    std::cerr << "\nPress any key to close this window." << std::endl;
+    wait_for_any_key();
+}
+
+int run_program(int argc, char** argv) {
+    // Asked first: how the program was started, before anything else could
+    // join its console.
+    bool own_console = console_of_its_own();
+    command_line command = parse_command_line(argc, argv);
+    int status = run_option(argc, argv);
+    if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
+    if (status < 0) {
+        if (start_up_with(command)) polling_loop();
+        status = 1;
+    }
+    if (status != 0 && own_console) keep_window_open();
+    return status;
 }
 
 void change(DWORD hat_dir, int up_button) {

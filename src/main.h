@@ -1,12 +1,28 @@
 // Start-up and the polling loop. The process entry itself (hatkeys.cpp) only
 // calls these, so that tests can run every step but the endless loop.
 #pragma once
+#include "command_line.h"
 #include "platform.h"
 
-// Reads the profile named by the first argument ("default.ini" without one),
-// chooses the joystick and readies the keyboard. 1 when the polling may
-// start; 0 after the failing step's message.
+// Reads the profile that the command line names (see profile_path): 1 when
+// it was read and accepted, 0 after the message. Says which profile it reads
+// when it found one elsewhere than in the current folder.
+int read_profile_file(const command_line& command);
+
+// Reads the profile, chooses the joystick (with --wait, waits for it when it
+// is not there yet) and readies the keyboard. 1 when the polling may start;
+// 0 after the failing step's message.
+int start_up_with(const command_line& command);
 int start_up(int argc, char** argv);
+
+// After a failed start in a console of its own, which closes with the
+// program: asks for a key and waits for it, so that the messages can be read.
+void keep_window_open();
+
+// The whole program: an option, --watch, or the start-up and the polling
+// loop; after a failure in a console of its own, the wait for a key. Returns
+// the exit status when it ends by itself.
+int run_program(int argc, char** argv);
 
 // Chooses the wanted direction mask for one pair of readings and hands it to
 // update_state.

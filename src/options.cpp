@@ -1,8 +1,8 @@
 #include "options.h"
 
-#include <cstring>
 #include <iostream>
 
+#include "command_line.h"
 #include "joystick.h"
 #include "platform_extras.h"
 
@@ -13,23 +13,44 @@
 namespace {
 
 int show_help() {
-    std::cout << "Usage: hatkeys [PROFILE]   hold keys for the joystick's hat as PROFILE says\n"
-                 "                           (default.ini in the current folder without one)\n"
-                 "       hatkeys --list      list the joysticks: id, VVVV:PPPP, buttons, hat, name\n"
-                 "       hatkeys --help      show this text\n"
-                 "       hatkeys --version   show the version\n"
+    std::cout << "Usage: hatkeys [PROFILE]          hold keys for the joystick's hat as PROFILE says\n"
+                 "       hatkeys --wait [PROFILE]   the same, and wait for the joystick if it is not\n"
+                 "                                  plugged in yet (for a start at login)\n"
+                 "       hatkeys --watch [PROFILE]  show the hat and the buttons held, live, to find\n"
+                 "                                  a button's number; sends no key\n"
+                 "       hatkeys --list             list the joysticks: id, VVVV:PPPP, buttons, hat, name\n"
+                 "       hatkeys --help             show this text (also -h and /?)\n"
+                 "       hatkeys --version          show the version\n"
+              << profile_places_help
+              << "\n"
+                 "It runs until Ctrl+C, or until it is stopped otherwise (its window closed, a\n"
+                 "kill); the keys it holds are let go then.\n"
                  "\n"
-                 "The profile has one \"key value\" a line:\n"
-                 "  mode normal|numpad        navigation keys, or the keypad's keys\n"
-                 "  button N                  the up button, counting from 1\n"
-                 "  debug yes|no              trace the hat and the keys\n"
-                 "  joystick ID|VVVV:PPPP|NAME[#N]\n"
-                 "                            the joystick to use (default: the first with a hat)\n"
-                 "  poll MS                   milliseconds between readings, 1 to 1000 (100)\n"
-                 "  a0 ... a315, fwd ... fwd-left\n"
-                 "                            the keys (letters of LRUDFB) for a hat direction\n"
-                 "  up-a0 ... up-fwd-left     the same while the up button is held\n"
-                 "  up                        the keys for the up button with the hat centred\n"
+                 "The profile is a text file with one \"key value\" a line, a key and a value\n"
+                 "separated by blanks or tabs. A line whose first character is # is a comment;\n"
+                 "empty lines are skipped. Keys and values are case-sensitive. The first bad\n"
+                 "line stops hatkeys with a message naming it.\n"
+                 "  fwd fwd-right right bck-right bck bck-left left fwd-left\n"
+                 "      the hat's eight directions, clockwise from forward, each a sector of\n"
+                 "      45 degrees; a0 a45 a90 a135 a180 a225 a270 a315 name the same sectors\n"
+                 "      by their angle. The value: the keys held while the hat points there,\n"
+                 "      as letters:\n"
+                 "        F  Up arrow     (forward)   B  Down arrow   (back)\n"
+                 "        L  Left arrow   (left)      R  Right arrow  (right)\n"
+                 "        U  Page Up      (up)        D  Page Down    (down)\n"
+                 "      Letters combine (FR), at most one of F/B, L/R and U/D each. A direction\n"
+                 "      without an entry holds nothing.\n"
+                 "  up-fwd ... up-fwd-left, up-a0 ... up-a315\n"
+                 "      the same while the up button is held\n"
+                 "  up            the keys while the up button is held with the hat centred\n"
+                 "  button N      the up button, counting from 1 as --watch shows them; 0: none\n"
+                 "  mode normal|numpad\n"
+                 "                normal: the arrow keys, Page Up, Page Down and Home;\n"
+                 "                numpad: the numeric keypad's keys instead\n"
+                 "  debug yes|no  yes: print every hat reading and key change\n"
+              << joystick_help << poll_help
+              << "A key that stops being held gets a tap of its opposite, and letting the hat go\n"
+                 "taps Home.\n"
                  "\n"
                  "The README ("
               << readme_place << ") explains every key." << std::endl;
@@ -44,9 +65,10 @@ int show_version() {
 }  // namespace
 
 int run_option(int argc, char** argv) {
-    if (argc < 2) return -1;
-    if (std::strcmp(argv[1], "--list") == 0) return list_joysticks();
-    if (std::strcmp(argv[1], "--help") == 0) return show_help();
-    if (std::strcmp(argv[1], "--version") == 0) return show_version();
-    return -1;
+    switch (parse_command_line(argc, argv).mode) {
+    case program_mode::list: return list_joysticks();
+    case program_mode::help: return show_help();
+    case program_mode::version: return show_version();
+    default: return -1;
+    }
 }

@@ -1,7 +1,7 @@
-// The command line's options: --list, --help and --version, each of them
-// only as the first argument. Any other first argument is a profile path.
+// The command line's options that read no profile: --list, --help (also -h
+// and /?) and --version, each of them only as the first argument.
 #pragma once
 
 // Runs the option that argv[1] names and returns the exit status; -1 when
-// there is no option and the program is to start as usual.
+// the program is to read a profile (a path, --wait or --watch, or nothing).
 int run_option(int argc, char** argv);

@@ -2,6 +2,7 @@
 // platform.h. Each platform directory implements these.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -38,3 +39,23 @@ int open_keyboard();
 
 // Where a user finds the README, for --help.
 extern const char* const readme_place;
+
+// Where the program looks for default.ini, in this order, when the command
+// line names no profile and the current folder has none: on Windows beside
+// the program and in profiles\ beside it, on Linux in the user's
+// configuration folder.
+std::vector<std::string> other_profile_places();
+
+// true when the program has a console of its own that nobody else uses and
+// that is its input: started from Explorer or a shortcut, whose window
+// closes with the program. Never with redirected input, and never on Linux.
+bool console_of_its_own();
+
+// Waits until a key is pressed in the program's console.
+void wait_for_any_key();
+
+// The lines of --help that differ by platform: the forms of the joystick
+// value, what poll does, and where the profile is looked for.
+extern const char* const joystick_help;
+extern const char* const poll_help;
+extern const char* const profile_places_help;

@@ -90,11 +90,6 @@ int read_profile(std::string key, std::string value, int& out) {
 }
 
 int load_profile(std::istream& in) {
-    static const char* const suffixes[8][2] = {
-        {"a0", "fwd"},         {"a45", "fwd-right"}, {"a90", "right"},
-        {"a135", "bck-right"}, {"a180", "bck"},      {"a225", "bck-left"},
-        {"a270", "left"},      {"a315", "fwd-left"},
-    };
     std::string line, key, value;
     for (;;) {
         if (in.eof()) return 1;
@@ -156,7 +151,7 @@ int load_profile(std::istream& in) {
             int* row = profile[up_row ? 1 : 0];
             std::string suffix = up_row ? key.substr(3) : key;
             int i = 0;
-            while (i < total_sectors && suffix != suffixes[i][0] && suffix != suffixes[i][1]) ++i;
+            while (i < total_sectors && suffix != sector_names[i][0] && suffix != sector_names[i][1]) ++i;
             if (i == total_sectors) {
                 std::cerr << "Invalid key " << key << std::endl;
                 return 0;

@@ -1,8 +1,9 @@
 #!/bin/sh
 # Fails unless the release ZIP holds exactly the program, the README and its
-# picture, the licence and the example profiles, in one folder named after the ZIP, each
-# the same as the file it was made from: nothing else of the build tree may
-# reach a user, and no stale copy either.
+# picture, the licence, the example profiles and the script that starts
+# hatkeys and a game, in one folder named after the ZIP, each the same as the
+# file it was made from: nothing else of the build tree may reach a user, and
+# no stale copy either.
 #   check_package.sh ZIP SOURCE_DIR   (the ZIP lies beside its hatkeys.exe)
 set -eu
 zip=$1
@@ -12,6 +13,7 @@ top=$(basename "$zip" .zip)
 # cmake -E tar reads ZIP files too, so no unzip is needed.
 listing=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
 expected=$(printf '%s\n' LICENSE README.md docs/hat-sectors.svg hatkeys.exe profiles/default.ini profiles/numpad.ini \
+    hatkeys-and-game.bat \
     | sed "s|^|$top/|" | sort)
 echo "$listing"
 if [ "$listing" != "$expected" ]; then
@@ -22,8 +24,9 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 (cd "$dir" && cmake -E tar xf "$zip")
-for f in LICENSE README.md docs/hat-sectors.svg profiles/default.ini profiles/numpad.ini; do
-    cmp -s "$dir/$top/$f" "$src/$f" || { echo "differs from $src/$f: $top/$f"; exit 1; }
+for f in LICENSE README.md docs/hat-sectors.svg profiles/default.ini profiles/numpad.ini windows/hatkeys-and-game.bat; do
+    in_zip=${f#windows/}  # the script lies at the top of the folder
+    cmp -s "$dir/$top/$in_zip" "$src/$f" || { echo "differs from $src/$f: $top/$in_zip"; exit 1; }
 done
 exe=$(dirname "$zip")/hatkeys.exe
 cmp -s "$dir/$top/hatkeys.exe" "$exe" || { echo "differs from $exe: $top/hatkeys.exe"; exit 1; }

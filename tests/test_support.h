@@ -57,6 +57,7 @@ inline void reset_program() {
     joystick_failing = 0;
     failing_since = 0;
     last_search = 0;
+    wait_at_start = false;
     keys_released = 0;
     standin::reset();
 }

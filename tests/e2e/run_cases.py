@@ -71,6 +71,9 @@ TICK_MS = 16.0
 SEARCH_EVERY_MS = 1000.0
 SEARCH_SLACK_MS = 50.0
 
+REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+GAME_TIMEOUT = 20  # s: for a script's game to run and its hatkeys to end
+
 CHECKS = {"period": (0, 1), "interrupt": (0, 0), "latency": (1, 1), "lost": (1, 2)}
 
 
@@ -339,6 +342,21 @@ class Case:
             raise SessionError("%s: expected/status is missing" % self.name)
         if self.joystick is None and (os.path.exists(os.path.join(self.expected, "calls")) or self.checks):
             raise SessionError("%s: calls and checks need a scripted joystick" % self.name)
+        self.console = None
+        if os.path.exists(os.path.join(path, "console")):
+            self.console = read_bytes(os.path.join(path, "console")).decode().strip()
+            if self.console not in ("own", "shared"):
+                raise SessionError("%s: console is own or shared, not %r" % (self.name, self.console))
+        self.beside = os.path.join(path, "beside")
+        if not os.path.isdir(self.beside):
+            self.beside = None
+        # A script of the sources, run by cmd beside the program instead of
+        # the program, with its GAME line set to a stand-in game.
+        self.batch = None
+        if os.path.exists(os.path.join(path, "batch")):
+            self.batch = os.path.join(REPO, read_bytes(os.path.join(path, "batch")).decode().strip())
+            if not os.path.isfile(self.batch):
+                raise SessionError("%s: no such script %s" % (self.name, self.batch))
         self.calls = None
         if os.path.exists(os.path.join(self.expected, "calls")):
             self.calls = lines_of(os.path.join(self.expected, "calls"))
@@ -381,6 +399,25 @@ def run_case(session, case, exe, work):
         env = {"WINEDLLOVERRIDES": "winmm=b"}  # Wine's own joystick service
     out_path, err_path = os.path.join(here, "stdout"), os.path.join(here, "stderr")
 
+    if case.beside or case.batch:
+        # A program folder of the case's own, with the files beside it.
+        shutil.copytree(os.path.dirname(exe), os.path.join(here, "bin"))
+        if case.beside:
+            shutil.copytree(case.beside, os.path.join(here, "bin"), dirs_exist_ok=True)
+        exe = os.path.join(here, "bin", os.path.basename(exe))
+    if case.batch:
+        # The player's edit: the game's path in the GAME line.
+        game = os.path.join(here, "My Game", "game.exe")
+        os.makedirs(os.path.dirname(game))
+        shutil.copy2(os.path.join(session.tools, "game_stand_in.exe"), game)
+        text = read_bytes(case.batch).decode("latin-1")
+        edited = re.sub(r'(?m)^set GAME=.*$', lambda _: 'set GAME="%s"\r' % windows_path(game), text, count=1)
+        if edited == text:
+            raise SessionError("%s: the script has no GAME line" % case.name)
+        with open(os.path.join(here, "bin", os.path.basename(case.batch)), "wb") as f:
+            f.write(edited.encode("latin-1"))
+        env = dict(env, HATKEYS_E2E_GAME_LOG=windows_path(os.path.join(here, "game.log")))
+
     failures = []
     if case.registry:
         session.import_registry(case.registry[0], os.path.join(here, "registry-add.reg"))
@@ -395,7 +432,19 @@ def run_case(session, case, exe, work):
 def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_path):
     failures = []
     mark = session.keys_mark()
-    proc = session.start(exe, case.args or [], cwd, out_path, err_path, env)
+    launcher_out = os.path.join(here, "launcher.out")
+    if case.console:
+        # Started as from Explorer (a console of its own) or from an open
+        # console; the launcher writes the program's output into the files.
+        launcher = os.path.join(session.tools, "console_launcher.exe")
+        proc = session.start(launcher, [case.console, windows_path(out_path), windows_path(err_path),
+                                        windows_path(exe)] + (case.args or []),
+                             cwd, launcher_out, os.path.join(here, "launcher.err"), env)
+    elif case.batch:
+        script = os.path.join(os.path.dirname(exe), os.path.basename(case.batch))
+        proc = session.start("cmd", ["/c", windows_path(script)], cwd, out_path, err_path, env)
+    else:
+        proc = session.start(exe, case.args or [], cwd, out_path, err_path, env)
     if "interrupt" in case.checks:
         try:
             wait_for(lambda: b" hold" in read_bytes(calls_path) or proc.poll() is not None,
@@ -419,6 +468,19 @@ def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_pa
         if status is None:
             failures.append("the program did not end within %d s; killed" % RUN_TIMEOUT)
         quiet = 0.2
+    if case.batch:
+        # cmd ends once it has started both; they run on.
+        game_log = os.path.join(here, "game.log")
+        try:
+            wait_for(lambda: os.path.exists(game_log) and not session.windows_pids(exe), GAME_TIMEOUT,
+                     "the script's game and hatkeys to end")
+        except SessionError as e:
+            failures.append(str(e))
+        said = lines_of(game_log)
+        expected_said = [l.replace("@CASE_DIR@", windows_path(here) + "\\")
+                         for l in lines_of(case.expect("game"))]
+        if said != expected_said:
+            failures.append(diff("game", expected_said, said))
     for pid in session.windows_pids(exe):  # never leave one behind
         failures.append("process %d of the program was still running; killed" % pid)
         os.kill(pid, 9)
@@ -432,9 +494,15 @@ def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_pa
 
     for stream, path in (("stdout", out_path), ("stderr", err_path)):
         actual = read_bytes(path).replace(b"\r\n", b"\n")
-        expected = read_bytes(case.expect(stream)).replace(b"@VERSION@", product_version(exe).encode())
+        expected = read_bytes(case.expect(stream)).replace(b"@VERSION@", product_version(exe).encode()) \
+            .replace(b"@PROGRAM_DIR@", (windows_path(os.path.dirname(exe)) + "\\").encode())
         if actual != expected:
             failures.append(diff(stream, shown(expected), shown(actual)))
+    if case.console:
+        said = lines_of(launcher_out)
+        expected_said = lines_of(case.expect("console"))
+        if said != expected_said:
+            failures.append(diff("console", expected_said, said))
     expected_status = int(read_bytes(case.expect("status")).decode().strip())
     if status is not None and status != expected_status:
         failures.append("exit status %d, expected %d" % (status, expected_status))
@@ -511,7 +579,9 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("e2e: terminated"))
     started = time.monotonic()
     for path, what in ((opts.exe, "hatkeys.exe"), (os.path.join(opts.tools, "winmm.dll"), "the scripted winmm.dll"),
-                       (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder")):
+                       (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder"),
+                       (os.path.join(opts.tools, "console_launcher.exe"), "the console launcher"),
+                       (os.path.join(opts.tools, "game_stand_in.exe"), "the game stand-in")):
         if not os.path.isfile(path):
             print("e2e: %s is missing: %s (build the windows presets first, as scripts/test.sh does)" % (what, path))
             return 2

@@ -541,7 +541,7 @@ void on_cpu(int cpu) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-bool start_program(const std::string& exe, const std::vector<std::string>& args, int uid) {
+bool start_program(const std::string& exe, const std::vector<std::string>& args, int uid, bool wait_keyboard) {
     std::string cwd = work_dir + "/cwd";
     std::string out = work_dir + "/stdout", err = work_dir + "/stderr";
     int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -582,6 +582,7 @@ bool start_program(const std::string& exe, const std::vector<std::string>& args,
         return false;
     }
     child_pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+    if (!wait_keyboard) return true;
     // Until the keyboard is there or the program has ended: keys sent before
     // the keyboard is open would be lost.
     if (!pump_until(now_us() + default_timeout_ms * 1000LL, [] { return keyboard_fd >= 0 || child_ended; }))
@@ -690,16 +691,29 @@ bool play(const std::string& case_dir, const std::string& exe) {
         } else if (op == "fill" && w.size() == 2) {
             std::string path = work_dir + "/cwd/" + w[1];
             write_file(path, fill_nodes(read_file(path)));
+        } else if (op == "env" && (w.size() == 2 || w.size() == 3)) {
+            // env NAME [VALUE]: the program's environment; unset without a
+            // value, "" for an empty one
+            if (w.size() == 2) {
+                unsetenv(w[1].c_str());
+            } else {
+                setenv(w[1].c_str(), w[2] == "\"\"" ? "" : w[2].c_str(), 1);
+            }
         } else if (op == "start") {
-            // start [uid N]
+            // start [uid N] [nokeyboard]
             long uid = -1;
+            bool wait_keyboard = true;
+            if (w.size() > 1 && w.back() == "nokeyboard") {
+                wait_keyboard = false;
+                w.pop_back();
+            }
             if (w.size() == 3 && w[1] == "uid") {
                 if (!parse_int(w[2], uid)) return bad("uid");
             } else if (w.size() != 1) {
-                return bad("start [uid N]");
+                return bad("start [uid N] [nokeyboard]");
             }
             if (child >= 0) return bad("started already");
-            if (!start_program(exe, read_args(case_dir), static_cast<int>(uid))) return false;
+            if (!start_program(exe, read_args(case_dir), static_cast<int>(uid), wait_keyboard)) return false;
         } else if (op == "set" && (w.size() == 4 || w.size() == 5)) {
             // set ID X Y [MASK]
             joystick* j = find_joystick(w[1], line_no);

@@ -1,6 +1,7 @@
 // Time, the transition lock, and stopping: SIGINT, SIGTERM and SIGHUP reach
 // the program's console handler as Ctrl+C and closing the console do on
 // Windows, on a thread of their own.
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <time.h>
@@ -12,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "handled_signals.h"
 #include "platform_extras.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 std::mutex handlers_lock;
 std::vector<PHANDLER_ROUTINE> handlers;
 bool signal_thread_started = false;
+int handled_pipe[2] = {-1, -1};  // read end, write end
 
 void sleep_ns(long long ns) {
     timespec wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
@@ -63,6 +66,10 @@ void wait_for_signals(sigset_t set) {
         bool handled = false;
         for (auto h = now.rbegin(); h != now.rend() && !handled; ++h) handled = (*h)(event_of(sig)) != FALSE;
         if (!handled) end_as(sig);
+        char news = 1;
+        if (write(handled_pipe[1], &news, 1) < 0) {
+            // Full: the loop has news waiting already.
+        }
     }
 }
 
@@ -77,6 +84,7 @@ bool start_signal_thread() {
         if (sigaction(sig, nullptr, &now) == 0 && now.sa_handler == SIG_IGN) continue;
         sigaddset(&set, sig);
     }
+    if (pipe2(handled_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return false;
     sigset_t before;
     if (pthread_sigmask(SIG_BLOCK, &set, &before) != 0) return false;
     try {
@@ -89,6 +97,14 @@ bool start_signal_thread() {
 }
 
 }  // namespace
+
+int linux_input::handled_signal_fd() { return handled_pipe[0]; }
+
+void linux_input::take_handled_signals() {
+    char news[16];
+    while (read(handled_pipe[0], news, sizeof news) > 0) {
+    }
+}
 
 void WINAPI Sleep(DWORD dwMilliseconds) { sleep_ns(static_cast<long long>(dwMilliseconds) * 1000000); }
 

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "device_watch.h"
+#include "handled_signals.h"
 #include "hat_devices.h"
 #include "input_tables.h"
 #include "platform_extras.h"
@@ -119,15 +120,24 @@ namespace {
 
 bool waiting_for_devices = false;  // the last wait was for a lost stick
 
-// Blocks until fd is readable or hung up: its poll flags, or 0 when the
-// wait itself failed.
+// A handler took a signal while the loop waited: the wait ends, so that
+// the loop sees what the handler changed.
+const short signal_handled = -1;
+
+// Blocks until fd is readable or hung up, or a console handler has handled
+// a signal: fd's poll flags, signal_handled, or 0 when the wait itself
+// failed.
 short wait_on(int fd) {
-    pollfd p = {fd, POLLIN, 0};
+    pollfd p[2] = {{fd, POLLIN, 0}, {handled_signal_fd(), POLLIN, 0}};
     int n;
     do {
-        n = poll(&p, 1, -1);
+        n = poll(p, p[1].fd < 0 ? 1 : 2, -1);
     } while (n < 0 && errno == EINTR);
-    return n > 0 ? p.revents : 0;
+    if (n > 0 && (p[1].revents & POLLIN)) {
+        take_handled_signals();
+        return signal_handled;
+    }
+    return n > 0 ? p[0].revents : 0;
 }
 
 // While the stick is lost: asleep until an event node appears or is given
@@ -142,10 +152,12 @@ wake_cause wait_for_devices(DWORD max_ms) {
         return wake_cause::devices_changed;
     }
     for (;;) {
-        if (watch < 0 || !wait_on(watch)) {
+        short flags = watch < 0 ? 0 : wait_on(watch);
+        if (!flags) {
             Sleep(max_ms);  // only the search's own clock can tell
             return wake_cause::timeout;
         }
+        if (flags == signal_handled) return wake_cause::timeout;
         if (devices_changed_news()) return wake_cause::devices_changed;
     }
 }
@@ -172,6 +184,7 @@ wake_cause wait_for_input(int id, DWORD max_ms) {
             Sleep(max_ms);
             return wake_cause::timeout;
         }
+        if (flags == signal_handled) return wake_cause::timeout;
         read_events(*j);
         // A node that hangs up has no more to say, whatever its read gave.
         if ((flags & (POLLHUP | POLLERR | POLLNVAL)) && !j->frames.queued()) j->gone = true;

@@ -32,6 +32,9 @@ std::vector<PHANDLER_ROUTINE> ctrl_handlers;
 bool record;
 unsigned long joy_call_count;
 unsigned long send_call_count;
+std::vector<std::string> profile_places;
+bool own_console;
+int key_waits;
 
 void reset() {
     record = true;
@@ -58,6 +61,9 @@ void reset() {
     keyboard_result = 1;
     sleeps_before_stop = -1;
     ctrl_handlers.clear();
+    profile_places.clear();
+    own_console = false;
+    key_waits = 0;
 }
 
 WORD scan_code(int vk) {
@@ -200,3 +206,13 @@ int joystick_at_path(UINT id, const std::string& path) {
 int open_keyboard() { return keyboard_result; }
 
 const char* const readme_place = "README.md";
+
+std::vector<std::string> other_profile_places() { return profile_places; }
+
+bool console_of_its_own() { return own_console; }
+
+void wait_for_any_key() { ++key_waits; }
+
+const char* const joystick_help = "  joystick ID|VVVV:PPPP|NAME[#N]\n";
+const char* const poll_help = "  poll MS       milliseconds between two readings\n";
+const char* const profile_places_help = "(without PROFILE: default.ini, else the other places)\n";

@@ -92,6 +92,13 @@ extern bool record;
 extern unsigned long joy_call_count;
 extern unsigned long send_call_count;
 
+// The everyday start: other_profile_places answers profile_places;
+// console_of_its_own answers own_console; wait_for_any_key counts its calls
+// in key_waits.
+extern std::vector<std::string> profile_places;
+extern bool own_console;
+extern int key_waits;
+
 // Back to a machine with no joystick and a keyboard that takes every event.
 void reset();
 

@@ -50,3 +50,42 @@ wake_cause wait_for_input(int, DWORD max_ms) {
 }
 
 const char* const readme_place = "README.md in the program's folder";
+
+std::vector<std::string> other_profile_places() {
+    char exe[MAX_PATH];
+    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
+    if (n == 0 || n >= sizeof exe) return {};
+    std::string folder(exe, n);
+    folder.erase(folder.find_last_of("\\/") + 1);
+    return {folder + "default.ini", folder + "profiles\\default.ini"};
+}
+
+bool console_of_its_own() {
+    // A console opened for this program alone lists one process; one that a
+    // player typed the command in lists the shell too.
+    DWORD processes[2];
+    DWORD mode;
+    return GetConsoleProcessList(processes, 2) == 1 && GetConsoleMode(GetStdHandle(STD_INPUT_HANDLE), &mode);
+}
+
+void wait_for_any_key() {
+    HANDLE input = GetStdHandle(STD_INPUT_HANDLE);
+    FlushConsoleInputBuffer(input);  // only a key pressed after the message
+    for (;;) {
+        INPUT_RECORD record;
+        DWORD read = 0;
+        if (!ReadConsoleInputA(input, &record, 1, &read) || read == 0) return;
+        if (record.EventType == KEY_EVENT && record.Event.KeyEvent.bKeyDown) return;
+    }
+}
+
+const char* const joystick_help =
+    "  joystick ID|VVVV:PPPP|NAME[#N]\n"
+    "      the joystick to follow (without it: the first with a hat): its id\n"
+    "      (0 to 15), its vendor:product ids, or a part of its name (upper or\n"
+    "      lower case alike), as --list shows them; #N: the Nth of that kind\n";
+const char* const poll_help =
+    "  poll MS       milliseconds between two readings, 1 to 1000 (100)\n";
+const char* const profile_places_help =
+    "(without PROFILE: default.ini in the current folder, else beside\n"
+    "hatkeys.exe, else in profiles\\ beside it)\n";

@@ -1,0 +1,53 @@
+#include "command_line.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "platform_extras.h"
+
+namespace {
+
+const struct {
+    const char* name;
+    program_mode mode;
+} options[] = {
+    {"--list", program_mode::list},       {"--help", program_mode::help}, {"-h", program_mode::help},
+    {"/?", program_mode::help},           {"--version", program_mode::version},
+    {"--wait", program_mode::wait},       {"--watch", program_mode::watch},
+};
+
+}  // namespace
+
+command_line parse_command_line(int argc, char** argv) {
+    command_line command;
+    int path_at = 1;
+    if (argc > 1) {
+        for (const auto& option : options) {
+            if (std::string(argv[1]) == option.name) {
+                command.mode = option.mode;
+                path_at = 2;
+                break;
+            }
+        }
+    }
+    bool takes_path = command.mode == program_mode::run || command.mode == program_mode::wait ||
+                      command.mode == program_mode::watch;
+    if (takes_path && argc > path_at) {
+        command.profile_given = true;
+        command.profile = argv[path_at];
+    }
+    return command;
+}
+
+std::string profile_path(const command_line& command) {
+    if (command.profile_given) return command.profile;
+    const std::string here = "default.ini";
+    std::error_code no_throw;
+    // Whatever is there by that name is the profile, as it always was: an
+    // unreadable one is reported, not passed over.
+    if (std::filesystem::exists(here, no_throw)) return here;
+    for (const std::string& place : other_profile_places()) {
+        if (std::filesystem::is_regular_file(place, no_throw)) return place;
+    }
+    return here;
+}

@@ -1,0 +1,175 @@
+#include "command_line.h"
+
+#include <fstream>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "main.h"
+#include "test_support.h"
+
+namespace {
+
+TEST(command_line, options_come_first_and_the_profile_after_them) {
+    const struct {
+        std::vector<std::string> args;
+        program_mode mode;
+        bool given;
+        const char* profile;
+    } cases[] = {
+        {{"hatkeys"}, program_mode::run, false, ""},
+        {{"hatkeys", "p.ini"}, program_mode::run, true, "p.ini"},
+        {{"hatkeys", "p.ini", "q.ini"}, program_mode::run, true, "p.ini"},
+        {{"hatkeys", ""}, program_mode::run, true, ""},
+        {{"hatkeys", "p.ini", "--wait"}, program_mode::run, true, "p.ini"},
+        {{"hatkeys", "--WAIT"}, program_mode::run, true, "--WAIT"},
+        {{"hatkeys", "-wait"}, program_mode::run, true, "-wait"},
+        {{"hatkeys", "--wait"}, program_mode::wait, false, ""},
+        {{"hatkeys", "--wait", "p.ini", "q.ini"}, program_mode::wait, true, "p.ini"},
+        {{"hatkeys", "--wait", ""}, program_mode::wait, true, ""},
+        {{"hatkeys", "--watch"}, program_mode::watch, false, ""},
+        {{"hatkeys", "--watch", "p.ini"}, program_mode::watch, true, "p.ini"},
+        {{"hatkeys", "--watch", "--wait"}, program_mode::watch, true, "--wait"},
+        {{"hatkeys", "--help"}, program_mode::help, false, ""},
+        {{"hatkeys", "-h"}, program_mode::help, false, ""},
+        {{"hatkeys", "/?"}, program_mode::help, false, ""},
+        {{"hatkeys", "-?"}, program_mode::run, true, "-?"},
+        {{"hatkeys", "--list", "p.ini"}, program_mode::list, false, ""},
+        {{"hatkeys", "--version"}, program_mode::version, false, ""},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        command_line got = parse_command_line(static_cast<int>(argv.size()), argv.data());
+        std::string shown = args.size() > 1 ? args[1] : "(none)";
+        EXPECT_EQ(got.mode, c.mode) << shown;
+        EXPECT_EQ(got.profile_given, c.given) << shown;
+        EXPECT_EQ(got.profile, c.profile) << shown;
+    }
+}
+
+// A scratch folder as the current one, with the other places of the profile
+// inside it.
+class profile_places : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        char pattern[] = "/tmp/hatkeys_places_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        for (const char* sub : {"exe", "exe/profiles"}) ASSERT_EQ(mkdir(sub, 0755), 0);
+        beside = dir_ + "/exe/default.ini";
+        in_profiles = dir_ + "/exe/profiles/default.ini";
+        standin::profile_places = {beside, in_profiles};
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd_), 0);
+        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
+        program_test::TearDown();
+    }
+    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
+    static std::string chosen(std::vector<std::string> args) {
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        return profile_path(parse_command_line(static_cast<int>(argv.size()), argv.data()));
+    }
+    std::string beside, in_profiles;
+
+private:
+    std::string dir_;
+    char old_cwd_[4096];
+};
+
+TEST_F(profile_places, the_current_folder_then_each_other_place_in_order) {
+    EXPECT_EQ(chosen({"hatkeys"}), "default.ini");  // none: its open fails as it always did
+    write(in_profiles, "fwd B\n");
+    EXPECT_EQ(chosen({"hatkeys"}), in_profiles);
+    write(beside, "fwd R\n");
+    EXPECT_EQ(chosen({"hatkeys"}), beside);
+    EXPECT_EQ(chosen({"hatkeys", "--wait"}), beside);
+    EXPECT_EQ(chosen({"hatkeys", "--watch"}), beside);
+    write("default.ini", "fwd L\n");
+    EXPECT_EQ(chosen({"hatkeys"}), "default.ini");
+    // A path on the command line is taken as it is, there or not.
+    EXPECT_EQ(chosen({"hatkeys", "missing.ini"}), "missing.ini");
+    EXPECT_EQ(chosen({"hatkeys", "--wait", "missing.ini"}), "missing.ini");
+}
+
+TEST_F(profile_places, a_folder_is_no_profile_elsewhere_but_counts_here) {
+    ASSERT_EQ(mkdir(beside.c_str(), 0755), 0);
+    EXPECT_EQ(chosen({"hatkeys"}), "default.ini");
+    write(in_profiles, "fwd B\n");
+    EXPECT_EQ(chosen({"hatkeys"}), in_profiles);
+    // Whatever is called default.ini here is the profile, and fails as one.
+    ASSERT_EQ(mkdir("default.ini", 0755), 0);
+    EXPECT_EQ(chosen({"hatkeys"}), "default.ini");
+    captured c;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys"}, c), 0);
+    EXPECT_EQ(c.err, "Failed to read file default.ini\n");
+    EXPECT_EQ(c.out, "");
+}
+
+TEST_F(profile_places, a_profile_found_elsewhere_is_named_and_read) {
+    write(in_profiles, "fwd B\n");
+    standin::num_devs = 1;
+    standin::device d;
+    d.caps = JOYCAPS_HASPOV;
+    d.name = "Stick";
+    standin::devices = {d};
+    captured c;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys"}, c), 1);
+    EXPECT_EQ(c.out, "Using profile " + in_profiles + "\nFound joystick 0 Stick with 0 buttons and POV\n");
+    EXPECT_EQ(profile[0][0], 32);
+    // A path given is never named, even when it is one of the places.
+    reset_program();
+    standin::profile_places = {beside, in_profiles};
+    standin::num_devs = 1;
+    standin::devices = {d};
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", in_profiles}, c), 1);
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 0 buttons and POV\n");
+}
+
+TEST_F(profile_places, a_failed_start_in_a_console_of_its_own_waits_for_a_key) {
+    const struct {
+        bool own_console;
+        std::vector<std::string> args;
+        int status;
+        const char* err;
+        int key_waits;
+    } cases[] = {
+        {true, {"hatkeys"}, 1, "Failed to read file default.ini\n\nPress any key to close this window.\n", 1},
+        {false, {"hatkeys"}, 1, "Failed to read file default.ini\n", 0},
+        {true, {"hatkeys", "--wait", "bad.ini"}, 1,
+         "Failed to read file bad.ini\n\nPress any key to close this window.\n", 1},
+        {true, {"hatkeys", "--watch", "bad.ini"}, 1,
+         "Failed to read file bad.ini\n\nPress any key to close this window.\n", 1},
+        {true, {"hatkeys", "--version"}, 0, "", 0},
+    };
+    for (const auto& c : cases) {
+        reset_program();
+        standin::own_console = c.own_console;
+        captured out;
+        EXPECT_EQ(run_with_args(run_program, c.args, out), c.status) << c.args.back();
+        EXPECT_EQ(out.err, c.err) << c.args.back();
+        EXPECT_EQ(standin::key_waits, c.key_waits) << c.args.back();
+    }
+    // The up button's message has no line end of its own: the request
+    // starts a line.
+    reset_program();
+    write("default.ini", "button 5\n");
+    standin::own_console = true;
+    standin::num_devs = 1;
+    standin::device d;
+    d.caps = JOYCAPS_HASPOV;
+    d.buttons = 4;
+    d.name = "Stick";
+    standin::devices = {d};
+    captured out;
+    EXPECT_EQ(run_with_args(run_program, {"hatkeys"}, out), 1);
+    EXPECT_EQ(out.err, "16 16\nInvalud number of up button 5\nPress any key to close this window.\n");
+}
+
+}  // namespace

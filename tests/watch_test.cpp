@@ -1,0 +1,123 @@
+#include "watch.h"
+
+#include <fstream>
+#include <unistd.h>
+
+#include "test_support.h"
+
+namespace {
+
+TEST(watch_text, names_the_sector_as_a_profile_does_and_the_buttons_from_1) {
+    const struct {
+        bool answered;
+        DWORD hat;
+        UINT buttons;
+        const char* text;
+    } cases[] = {
+        {true, 0, 0, "hat fwd (a0), buttons held: none"},
+        {true, 4499, 0, "hat fwd (a0), buttons held: none"},
+        {true, 4500, 1, "hat fwd-right (a45), buttons held: 1"},
+        {true, 9000, 2, "hat right (a90), buttons held: 2"},
+        {true, 13500, 0, "hat bck-right (a135), buttons held: none"},
+        {true, 18000, 0x80000000u, "hat bck (a180), buttons held: 32"},
+        {true, 22500, 0, "hat bck-left (a225), buttons held: none"},
+        {true, 27000, 0x5, "hat left (a270), buttons held: 1 3"},
+        {true, 35999, 0, "hat fwd-left (a315), buttons held: none"},
+        {true, 36000, 0, "hat centre, buttons held: none"},
+        {true, 65535, 0x12, "hat centre, buttons held: 2 5"},
+        {false, 0, 0, "hat no answer, buttons held: none"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(watch_text(c.answered, c.hat, c.buttons), c.text) << c.hat;
+}
+
+TEST(watch_text, each_line_covers_the_one_before) {
+    std::size_t shown = 0;
+    EXPECT_EQ(rewrite("abcdef", shown), "\rabcdef");
+    EXPECT_EQ(shown, 6u);
+    EXPECT_EQ(rewrite("ab", shown), "\rab    ");
+    EXPECT_EQ(shown, 2u);
+    EXPECT_EQ(rewrite("abcdefgh", shown), "\rabcdefgh");
+    EXPECT_EQ(rewrite("abcdefgh", shown), "\rabcdefgh");
+}
+
+class watch : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        standin::num_devs = 3;
+        standin::device pedals;  // no hat
+        pedals.name = "Pedals";
+        standin::device stick;
+        stick.caps = JOYCAPS_HASPOV;
+        stick.buttons = 4;
+        stick.name = "Stick";
+        standin::device throttle = stick;
+        throttle.name = "Throttle";
+        throttle.buttons = 8;
+        standin::devices = {pedals, stick, throttle};
+    }
+    int run(const command_line& command, captured& c) {
+        int status = -2;
+        c = capture([&] {
+            try {
+                status = watch_joystick(command);
+            } catch (const standin::stop_loop&) {
+            }
+        });
+        return status;
+    }
+};
+
+TEST_F(watch, shows_the_first_stick_with_a_hat_and_writes_a_line_only_when_it_changes) {
+    standin::pov = 9000;
+    standin::button_word = 0x9;
+    standin::sleeps_before_stop = 3;
+    captured c;
+    command_line command;
+    command.mode = program_mode::watch;
+    EXPECT_EQ(run(command, c), -2);
+    EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons; Ctrl+C stops\n"
+                     "\rhat right (a90), buttons held: 1 4");
+    EXPECT_EQ(c.err, "");
+    EXPECT_TRUE(standin::sent.empty());
+    // Every pass reads the stick and waits as the loop does.
+    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{1, 100}, {1, 100}, {1, 100}}));
+    EXPECT_EQ(standin::ctrl_handlers.size(), 1u);
+}
+
+TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
+    char path[] = "/tmp/hatkeys_watch_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "joystick Throttle\nbutton 9\npoll 10\n";
+    standin::sleeps_before_stop = 1;
+    command_line command;
+    command.mode = program_mode::watch;
+    command.profile_given = true;
+    command.profile = path;
+    captured c;
+    run(command, c);
+    std::remove(path);
+    EXPECT_EQ(c.out, "Watching joystick 2 Throttle with 8 buttons; Ctrl+C stops\n"
+                     "\rhat centre, buttons held: none");
+    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{2, 10}}));
+    EXPECT_EQ(standin::timer_periods, std::vector<int>{1});
+}
+
+TEST_F(watch, ends_with_a_message_when_there_is_no_profile_or_no_stick) {
+    command_line command;
+    command.mode = program_mode::watch;
+    command.profile_given = true;
+    command.profile = "/nonexistent/p.ini";
+    captured c;
+    EXPECT_EQ(run(command, c), 1);
+    EXPECT_EQ(c.err, "Failed to read file /nonexistent/p.ini\n");
+    standin::devices.resize(1);
+    command.profile_given = false;
+    EXPECT_EQ(run(command, c), 1);
+    EXPECT_EQ(c.err, "Can't find joysticks with POV!\n");
+    EXPECT_EQ(c.out, "");
+}
+
+}  // namespace
