@@ -32,19 +32,54 @@ bool query_caps(int id, JOYCAPSA& jp) {
     return joyGetDevCapsA(static_cast<UINT_PTR>(id), &jp, sizeof jp) == JOYERR_NOERROR;
 }
 
-// The joystick the profile's rule names: its id, or -1. `loud` prints the
-// capability line of every device looked at, as start-up does.
-int find_joystick(bool loud, JOYCAPSA& jp) {
+// The joystick the profile's rule names at start-up: its id, or -1. Prints
+// the capability line of every device looked at.
+int find_joystick(JOYCAPSA& jp) {
     joystick_choice_rule rule;
     parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
     int jnum = static_cast<int>(joyGetNumDevs());
     int matches = 0;
     for (int i = 0; i < jnum; ++i) {
         if (!query_caps(i, jp)) continue;
-        if (loud) std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
+        std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
         if ((jp.wCaps & JOYCAPS_HASPOV) && choice_matches(rule, static_cast<UINT>(i), jp) &&
             ++matches == rule.nth)
             return i;
+    }
+    return -1;
+}
+
+// 1 when id answers a reading. The joystick service keeps the capabilities
+// of a device that is no longer plugged in: only a reading shows that it
+// is there.
+bool answers_reading(int id) {
+    JOYINFOEX joyinfo;
+    std::memset(&joyinfo, 0, sizeof joyinfo);
+    joyinfo.dwSize = sizeof joyinfo;
+    joyinfo.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
+    return joyGetPosEx(static_cast<UINT>(id), &joyinfo) == JOYERR_NOERROR;
+}
+
+// The joystick the rule names, quietly, among the devices that answer a
+// reading: its id, or -1. A device the rule would take but that lacks the up
+// button is not taken, and neither is any after it. A search that takes
+// nothing asks every id: Wine's joystick service reads its list of devices
+// again only when asked for an id that has none.
+int search_joystick(JOYCAPSA& jp) {
+    joystick_choice_rule rule;
+    parse_joystick_choice(joystick_choice, rule);
+    int jnum = static_cast<int>(joyGetNumDevs());
+    int matches = 0;
+    bool turned_down = false;
+    for (int i = 0; i < jnum; ++i) {
+        if (!query_caps(i, jp) || turned_down) continue;
+        if (!(jp.wCaps & JOYCAPS_HASPOV) || !choice_matches(rule, static_cast<UINT>(i), jp)) continue;
+        // The buttons first: a device that cannot be taken is not read.
+        if (matches + 1 == rule.nth && static_cast<int>(jp.wNumButtons) < button_no) {
+            turned_down = true;
+            continue;
+        }
+        if (answers_reading(i) && ++matches == rule.nth) return i;
     }
     return -1;
 }
@@ -67,8 +102,8 @@ int search_again() {
     // back in is never seen.
     joyConfigChanged(0);
     JOYCAPSA jp;
-    int id = find_joystick(false, jp);
-    if (id < 0 || static_cast<int>(jp.wNumButtons) < button_no) return 0;
+    int id = search_joystick(jp);
+    if (id < 0) return 0;
     take_joystick(id, jp);
     joystick_lost = 0;
     joystick_failing = 0;
@@ -121,7 +156,7 @@ void query(DWORD& hat, int& but) {
 int prepare_joystick() {
     joyid = -1;
     JOYCAPSA jp;
-    int id = find_joystick(true, jp);
+    int id = find_joystick(jp);
     if (id < 0) {
         if (joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!\n" << std::endl;

@@ -14,7 +14,9 @@ int prepare_joystick();
 //
 // A joystick whose hat query has failed for a second counts as lost: it is
 // no longer queried, and once a second the joysticks are looked through
-// again, by the same rule, until it is back (at any id).
+// again, by the same rule, until it is back (at any id). While looking, a
+// device counts only when it answers a reading: the joystick service may
+// keep the capabilities of one that is gone.
 void getstatus(DWORD& hat, int& but);
 
 // Waits between two passes, at most poll_interval ms where the platform
