@@ -20,6 +20,10 @@ int joystick_lost = 0;
 int joystick_failing = 0;
 DWORD failing_since = 0;
 DWORD last_search = 0;
+DWORD last_hat = JOY_POVCENTERED;
+int last_but = 0;
+bool reading_changed = false;
+bool woken_by_input = false;
 
 namespace {
 
@@ -175,6 +179,9 @@ void getstatus(DWORD& hat, int& but) {
     hat = JOY_POVCENTERED;
     but = 0;
     if (!joystick_lost || search_again()) query(hat, but);
+    reading_changed = hat != last_hat || but != last_but;
+    last_hat = hat;
+    last_but = but;
     if (!print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == JOY_POVCENTERED) {
@@ -188,7 +195,13 @@ void getstatus(DWORD& hat, int& but) {
 }
 
 void wait_for_joystick() {
-    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, static_cast<DWORD>(poll_interval));
+    DWORD max_ms = static_cast<DWORD>(poll_interval);
+    // The joystick service may take in a report a moment after the platform
+    // told us of it: read once more, soon. One report, one more reading.
+    if (woken_by_input && !reading_changed && !joystick_lost && recheck_after_ms < max_ms)
+        max_ms = recheck_after_ms;
+    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
+    woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && joystick_lost) last_search = GetTickCount() - search_every_ms;
 }
 

@@ -19,9 +19,11 @@ int prepare_joystick();
 // keep the capabilities of one that is gone.
 void getstatus(DWORD& hat, int& but);
 
-// Waits between two passes, at most poll_interval ms where the platform
-// cannot tell more. A joystick device that arrives while the stick is lost
-// makes the next pass look for it at once.
+// Waits between two passes, at most poll_interval ms. A report of the
+// stick ends the wait, and a pass so woken that reads no change is followed
+// by one more after recheck_after_ms, in case the joystick service had not
+// taken the report in yet. A joystick device that arrives while the stick is
+// lost makes the next pass look for it at once.
 void wait_for_joystick();
 
 // hatkeys --list: a line for each joystick id that answers. Returns the exit
@@ -37,8 +39,18 @@ extern int prev_but;
 const DWORD lost_after_ms = 1000;
 const DWORD search_every_ms = 1000;
 
+// The wait before reading once more, after a report of the stick that the
+// reading did not show.
+const DWORD recheck_after_ms = 2;
+
 // The state of the chosen joystick; getstatus and prepare_joystick write it.
 extern int joystick_lost;      // 1 while it is being looked for
 extern int joystick_failing;   // 1 while its hat query fails, since failing_since
 extern DWORD failing_since;
 extern DWORD last_search;
+
+// The last reading, and what the passes and waits tell the next wait.
+extern DWORD last_hat;
+extern int last_but;
+extern bool reading_changed;  // the last pass read another pair than the pass before
+extern bool woken_by_input;   // the last wait ended with a report of the stick

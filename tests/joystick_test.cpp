@@ -599,3 +599,81 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
 }
 
 }  // namespace
+
+namespace {
+
+class doorbell : public program_test {};
+
+TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_once_more_soon) {
+    using w = wake_cause;
+    const struct {
+        const char* what;
+        int poll;
+        std::vector<standin::early_wake> wakes;
+        std::vector<DWORD> povs;    // the reading of each pass, the first before any wait
+        std::vector<DWORD> waits;   // the longest wait asked for before each pass, and after the last
+    } cases[] = {
+        {"no report: the whole interval", 100, {}, {65535, 65535, 9000}, {100, 100, 100}},
+        {"a report the pass reads", 100, {{3, w::joystick_input}}, {65535, 9000}, {100, 100}},
+        {"a report the service shows a moment late", 100, {{3, w::joystick_input}}, {65535, 65535, 9000},
+         {100, 2, 100}},
+        {"a report that changed nothing read: one more reading only", 100, {{3, w::joystick_input}},
+         {65535, 65535, 65535, 65535}, {100, 2, 100, 100}},
+        {"another report during the short wait", 100, {{3, w::joystick_input}, {1, w::joystick_input}},
+         {65535, 65535, 65535, 65535}, {100, 2, 2, 100}},
+        {"the short wait ends with no report: the whole interval again", 100,
+         {{3, w::joystick_input}, {2, w::timeout}}, {65535, 65535, 0, 0}, {100, 2, 100, 100}},
+        {"a device arriving is no report", 100, {{3, w::devices_changed}}, {65535, 65535, 65535}, {100, 100, 100}},
+        {"the interval is the longest wait", 1, {{0, w::joystick_input}}, {65535, 65535, 65535}, {1, 1, 1}},
+        {"poll 10", 10, {{4, w::joystick_input}, {2, w::timeout}, {7, w::joystick_input}},
+         {0, 0, 0, 0, 4500, 4500}, {10, 2, 10, 2, 10, 10}},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        poll_interval = k.poll;
+        joyid = 0;
+        standin::num_devs = 1;
+        standin::devices = {stick(0x10, 4, "Stick")};
+        standin::early_wakes.assign(k.wakes.begin(), k.wakes.end());
+        DWORD hat;
+        int but;
+        for (std::size_t pass = 0; pass < k.povs.size(); ++pass) {
+            if (pass > 0) wait_for_joystick();
+            standin::pov = k.povs[pass];
+            getstatus(hat, but);
+            EXPECT_EQ(hat, k.povs[pass]) << k.what;
+        }
+        wait_for_joystick();
+        std::vector<DWORD> waits;
+        for (const auto& wait : standin::waits) {
+            EXPECT_EQ(wait.first, 0) << k.what;
+            waits.push_back(wait.second);
+        }
+        EXPECT_EQ(waits, k.waits) << k.what;
+        EXPECT_TRUE(standin::early_wakes.empty()) << k.what;
+    }
+}
+
+TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
+    poll_interval = 100;
+    standin::num_devs = 16;
+    standin::devices = {stick(0x10, 4, "Stick")};
+    capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+    standin::devices[0].read_result = JOYERR_UNPLUGGED;
+    DWORD hat;
+    int but;
+    capture([&] {
+        getstatus(hat, but);
+        standin::now_ms += 1000;
+        getstatus(hat, but);
+    });
+    ASSERT_EQ(joystick_lost, 1);
+    // Another joystick's report, while the stick is away.
+    standin::early_wakes = {{5, wake_cause::joystick_input}};
+    wait_for_joystick();
+    getstatus(hat, but);
+    wait_for_joystick();
+    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{-1, 100}, {-1, 100}}));
+}
+
+}  // namespace
