@@ -21,9 +21,10 @@ int joystick_failing = 0;
 DWORD failing_since = 0;
 DWORD last_search = 0;
 DWORD last_hat = JOY_POVCENTERED;
-int last_but = 0;
+UINT last_buttons = 0;
 bool reading_changed = false;
 bool woken_by_input = false;
+int rechecks_left = 0;
 
 namespace {
 
@@ -128,7 +129,7 @@ void hat_query_failed() {
     std::cerr << "Lost joystick " << joyid << " " << joy_name << ", looking for it again" << std::endl;
 }
 
-void query(DWORD& hat, int& but) {
+void query(DWORD& hat, int& but, UINT& buttons) {
     // Ask for the hat in hundredths of a degree: without JOY_RETURNPOV the
     // platform may leave dwPOV at 0, which reads as forward, and
     // JOY_RETURNPOV alone gives only the four main directions.
@@ -149,6 +150,7 @@ void query(DWORD& hat, int& but) {
     } else {
         hat_query_failed();
     }
+    buttons = pos == JOYERR_NOERROR ? j2.wButtons : 0;
     if (button_no > 0 && pos == JOYERR_NOERROR) {
         // Button numbers past 32 have no bit in the word: they read released.
         but = button_no <= 32 && ((j2.wButtons >> (button_no - 1)) & 1) ? 1 : 0;
@@ -178,10 +180,11 @@ int prepare_joystick() {
 void getstatus(DWORD& hat, int& but) {
     hat = JOY_POVCENTERED;
     but = 0;
-    if (!joystick_lost || search_again()) query(hat, but);
-    reading_changed = hat != last_hat || but != last_but;
+    UINT buttons = 0;
+    if (!joystick_lost || search_again()) query(hat, but, buttons);
+    reading_changed = hat != last_hat || buttons != last_buttons;
     last_hat = hat;
-    last_but = but;
+    last_buttons = buttons;
     if (!print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == JOY_POVCENTERED) {
@@ -195,11 +198,19 @@ void getstatus(DWORD& hat, int& but) {
 }
 
 void wait_for_joystick() {
+    // The joystick service may take in a report some milliseconds after the
+    // platform told us of it: until the reading shows a change, read again
+    // every recheck_after_ms, a few times.
+    if (reading_changed || joystick_lost) {
+        rechecks_left = 0;
+    } else if (woken_by_input) {
+        rechecks_left = recheck_tries;
+    }
     DWORD max_ms = static_cast<DWORD>(poll_interval);
-    // The joystick service may take in a report a moment after the platform
-    // told us of it: read once more, soon. One report, one more reading.
-    if (woken_by_input && !reading_changed && !joystick_lost && recheck_after_ms < max_ms)
+    if (rechecks_left > 0 && recheck_after_ms < max_ms) {
+        --rechecks_left;
         max_ms = recheck_after_ms;
+    }
     wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
     woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && joystick_lost) last_search = GetTickCount() - search_every_ms;

@@ -604,44 +604,60 @@ namespace {
 
 class doorbell : public program_test {};
 
-TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_once_more_soon) {
+// n times the wait w.
+std::vector<DWORD> times(int n, DWORD w) { return std::vector<DWORD>(static_cast<std::size_t>(n), w); }
+
+std::vector<DWORD> operator+(std::vector<DWORD> a, const std::vector<DWORD>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon) {
     using w = wake_cause;
+    struct reading {
+        DWORD pov;
+        UINT buttons;
+    };
+    const reading rest = {65535, 0}, right = {9000, 0}, fire = {65535, 0x10};
     const struct {
         const char* what;
         int poll;
         std::vector<standin::early_wake> wakes;
-        std::vector<DWORD> povs;    // the reading of each pass, the first before any wait
-        std::vector<DWORD> waits;   // the longest wait asked for before each pass, and after the last
+        std::vector<reading> passes;  // the reading of each pass, the first before any wait
+        std::vector<DWORD> waits;     // the longest wait asked for before each pass, and after the last
     } cases[] = {
-        {"no report: the whole interval", 100, {}, {65535, 65535, 9000}, {100, 100, 100}},
-        {"a report the pass reads", 100, {{3, w::joystick_input}}, {65535, 9000}, {100, 100}},
-        {"a report the service shows a moment late", 100, {{3, w::joystick_input}}, {65535, 65535, 9000},
-         {100, 2, 100}},
-        {"a report that changed nothing read: one more reading only", 100, {{3, w::joystick_input}},
-         {65535, 65535, 65535, 65535}, {100, 2, 100, 100}},
-        {"another report during the short wait", 100, {{3, w::joystick_input}, {1, w::joystick_input}},
-         {65535, 65535, 65535, 65535}, {100, 2, 2, 100}},
-        {"the short wait ends with no report: the whole interval again", 100,
-         {{3, w::joystick_input}, {2, w::timeout}}, {65535, 65535, 0, 0}, {100, 2, 100, 100}},
-        {"a device arriving is no report", 100, {{3, w::devices_changed}}, {65535, 65535, 65535}, {100, 100, 100}},
-        {"the interval is the longest wait", 1, {{0, w::joystick_input}}, {65535, 65535, 65535}, {1, 1, 1}},
-        {"poll 10", 10, {{4, w::joystick_input}, {2, w::timeout}, {7, w::joystick_input}},
-         {0, 0, 0, 0, 4500, 4500}, {10, 2, 10, 2, 10, 10}},
+        {"no report: the whole interval", 100, {}, {rest, rest, right}, {100, 100, 100}},
+        {"a report the pass reads", 100, {{3, w::joystick_input}}, {rest, right}, {100, 100}},
+        {"a report the service shows a moment late", 100, {{3, w::joystick_input}}, {rest, rest, right},
+         {100, 1, 100}},
+        {"a button the service shows late", 100, {{3, w::joystick_input}}, {rest, rest, rest, fire},
+         {100, 1, 1, 100}},
+        {"a report it never shows: some short waits, then the whole interval", 100, {{3, w::joystick_input}},
+         std::vector<reading>(2 + recheck_tries, rest), times(1, 100) + times(recheck_tries, 1) + times(1, 100)},
+        {"another report during the short waits starts them again", 100,
+         {{3, w::joystick_input}, {1, w::timeout}, {0, w::joystick_input}},
+         std::vector<reading>(4 + recheck_tries, rest), times(1, 100) + times(2 + recheck_tries, 1) + times(1, 100)},
+        {"a device arriving is no report", 100, {{3, w::devices_changed}}, {rest, rest, rest}, {100, 100, 100}},
+        {"the interval is the longest wait", 1, {{0, w::joystick_input}}, {rest, rest, rest}, {1, 1, 1}},
+        {"poll 10", 10, {{4, w::joystick_input}, {1, w::timeout}, {7, w::joystick_input}},
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {4500, 0}, {4500, 0}}, {10, 1, 1, 1, 10, 10}},
     };
     for (const auto& k : cases) {
         reset_program();
         poll_interval = k.poll;
+        button_no = 1;
         joyid = 0;
         standin::num_devs = 1;
-        standin::devices = {stick(0x10, 4, "Stick")};
+        standin::devices = {stick(0x10, 8, "Stick")};
         standin::early_wakes.assign(k.wakes.begin(), k.wakes.end());
         DWORD hat;
         int but;
-        for (std::size_t pass = 0; pass < k.povs.size(); ++pass) {
+        for (std::size_t pass = 0; pass < k.passes.size(); ++pass) {
             if (pass > 0) wait_for_joystick();
-            standin::pov = k.povs[pass];
+            standin::pov = k.passes[pass].pov;
+            standin::button_word = k.passes[pass].buttons;
             getstatus(hat, but);
-            EXPECT_EQ(hat, k.povs[pass]) << k.what;
+            EXPECT_EQ(hat, k.passes[pass].pov) << k.what;
         }
         wait_for_joystick();
         std::vector<DWORD> waits;

@@ -4,6 +4,8 @@
 // the end of the poll interval.
 #include "platform_extras.h"
 
+#include "hid_reports.h"
+
 namespace {
 
 // A window only for messages: Raw Input needs one to deliver to, and a
@@ -36,7 +38,8 @@ HWND open_doorbell() {
 }
 
 // Takes every message waiting for the doorbell; what the most telling of
-// them says: a device that arrived or went, else a report, else nothing.
+// them says: a device that arrived or went, else a report that moved a hat
+// or a button, else nothing.
 wake_cause drain() {
     wake_cause cause = wake_cause::timeout;
     MSG msg;
@@ -44,8 +47,12 @@ wake_cause drain() {
     // at once.
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_INPUT_DEVICE_CHANGE) {
+            // A stick that went is read at once too: its keys go up with the
+            // first reading that fails.
+            if (msg.wParam == GIDC_REMOVAL) forget_device(reinterpret_cast<HANDLE>(msg.lParam));
             cause = wake_cause::devices_changed;
-        } else if (msg.message == WM_INPUT && cause == wake_cause::timeout) {
+        } else if (msg.message == WM_INPUT && report_moves_hat_or_buttons(msg.lParam) &&
+                   cause == wake_cause::timeout) {
             cause = wake_cause::joystick_input;
         }
         // WM_INPUT's data is freed by the default window procedure.
