@@ -5,6 +5,7 @@
 #   scripts/install-deps.sh wine     Wine for 64-bit and 32-bit programs
 #   scripts/install-deps.sh fuzz     clang with libFuzzer and the sanitizer runtimes
 #   scripts/install-deps.sh vm       qemu, Debian's kernel and busybox for the tests on a real kernel
+#   scripts/install-deps.sh winestack  SDL's headers, for the scripted SDL library under Wine's joystick stack
 # Several groups may be named at once. Packages already present are skipped, so
 # a second run costs a second. Without root it lists what is missing and stops.
 set -eu
@@ -14,6 +15,7 @@ windows_pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 
 wine_pkgs="wine wine64 wine32:i386"
 fuzz_pkgs="clang libclang-rt-14-dev"
 vm_pkgs="qemu-system-x86 linux-image-amd64 busybox-static cpio"
+winestack_pkgs="libsdl2-dev"
 
 [ $# -gt 0 ] || set -- native windows wine
 
@@ -26,8 +28,9 @@ for group in "$@"; do
         wine)    wanted="$wanted $wine_pkgs"; need_i386=yes ;;
         fuzz)    wanted="$wanted $fuzz_pkgs" ;;
         vm)      wanted="$wanted $vm_pkgs" ;;
-        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs $vm_pkgs"; need_i386=yes ;;
-        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, vm, all)" >&2; exit 2 ;;
+        winestack) wanted="$wanted $winestack_pkgs" ;;
+        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs $vm_pkgs $winestack_pkgs"; need_i386=yes ;;
+        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, vm, winestack, all)" >&2; exit 2 ;;
     esac
 done
 
