@@ -45,9 +45,10 @@ const DWORD search_soon_every_ms = 250;
 const DWORD search_soon_for_ms = 3000;
 
 // Reading again after a report that the reading did not show yet: Wine's
-// joystick service shows a change up to about 8 ms after its report.
+// joystick service shows a change a median 1 to 4 ms after its report, and
+// up to 16 ms or more on a busy machine; 40 tries are about 45 ms there.
 const DWORD recheck_after_ms = 1;
-const int recheck_tries = 15;
+const int recheck_tries = 40;
 
 // The state of the chosen joystick; getstatus and prepare_joystick write it.
 extern int joystick_lost;      // 1 while it is being looked for
