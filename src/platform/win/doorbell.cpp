@@ -34,6 +34,10 @@ HWND open_doorbell() {
         DestroyWindow(window);
         return nullptr;
     }
+    // Under Wine the first report of a stick that was plugged in before was
+    // seen not to ring until the process had asked for the device list once.
+    UINT count = 0;
+    GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
     return window;
 }
 
