@@ -21,7 +21,9 @@
  *   plug KEY VVVV PPPP BUTTONS HATS NAME...
  *                         a new stick with two axes, BUTTONS buttons and
  *                         HATS hats (0 or 1)
- *   plug KEY                             the same stick plugged back in
+ *   plug KEY              the same stick plugged back in (each new stick has
+ *                         a serial number of its own, which Wine takes into
+ *                         the device's instance path; this one keeps its)
  *   unplug KEY
  *   hat KEY DIRECTION     centre up up-right right down-right down down-left left up-left
  *   button KEY BUTTON down|up
@@ -46,6 +48,7 @@ enum { max_sticks = 64, max_queue = 1024, max_timed = 1024, key_len = 16, name_l
 struct _SDL_Joystick {
     char key[key_len];
     char name[name_len];
+    char serial[16]; /* one per stick: a stick plugged back in keeps it */
     Uint16 vendor, product;
     int buttons, hats;
     int present;
@@ -167,6 +170,7 @@ static int run_command(const char* line) {
             s->product = (Uint16)product;
             s->buttons = buttons;
             s->hats = hats;
+            snprintf(s->serial, sizeof s->serial, "%04d", (int)next_instance);
         }
         ++stick_count;
         s->present = 1;
@@ -407,7 +411,7 @@ SDL_JoystickID SDL_JoystickInstanceID(SDL_Joystick* joystick) { return joystick-
 Uint16 SDL_JoystickGetVendor(SDL_Joystick* joystick) { return joystick->vendor; }
 Uint16 SDL_JoystickGetProduct(SDL_Joystick* joystick) { return joystick->product; }
 Uint16 SDL_JoystickGetProductVersion(SDL_Joystick* joystick) { (void)joystick; return 0x0100; }
-const char* SDL_JoystickGetSerial(SDL_Joystick* joystick) { (void)joystick; return NULL; }
+const char* SDL_JoystickGetSerial(SDL_Joystick* joystick) { return joystick->serial; }
 SDL_JoystickType SDL_JoystickGetType(SDL_Joystick* joystick) { (void)joystick; return SDL_JOYSTICK_TYPE_UNKNOWN; }
 int SDL_JoystickNumAxes(SDL_Joystick* joystick) { (void)joystick; return 2; }
 int SDL_JoystickNumBalls(SDL_Joystick* joystick) { (void)joystick; return 0; }
