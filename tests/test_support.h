@@ -57,6 +57,11 @@ inline void reset_program() {
     joystick_failing = 0;
     failing_since = 0;
     last_search = 0;
+    last_hat = 65535;
+    last_buttons = 0;
+    reading_changed = false;
+    woken_by_input = false;
+    rechecks_left = 0;
     keys_released = 0;
     standin::reset();
 }
