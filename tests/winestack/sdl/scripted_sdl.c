@@ -71,7 +71,8 @@ struct timed {
 };
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+static pthread_cond_t wake; /* on CLOCK_MONOTONIC: see make_wake */
+static pthread_once_t wake_made = PTHREAD_ONCE_INIT;
 static SDL_Joystick sticks[max_sticks];
 static int stick_count;
 static SDL_JoystickID next_instance;
@@ -147,6 +148,9 @@ static int run_command(const char* line) {
         enqueue(NULL, NULL, 1, text);
         return 1;
     }
+    if (strcmp(word, "plug") != 0 && strcmp(word, "unplug") != 0 && strcmp(word, "hat") != 0 &&
+        strcmp(word, "button") != 0)
+        return bad(line, "unknown command");
     if (sscanf(rest, "%16s %n", key, &used) < 1 || strlen(key) >= key_len) return bad(line, "no stick name");
     rest += used;
     if (strcmp(word, "plug") == 0) {
@@ -226,7 +230,7 @@ static int run_command(const char* line) {
         enqueue(&event, NULL, 0, text);
         return 1;
     }
-    return bad(line, "unknown command");
+    return 0; /* not reached: the word was checked above */
 }
 
 static void read_script(const char* path) {
@@ -292,10 +296,21 @@ static int stick_index(const SDL_Joystick* wanted) {
     return -1;
 }
 
+/* The condition's time-outs are on CLOCK_MONOTONIC, as the waits count
+ * them; a default one would read them as CLOCK_REALTIME, long past. */
+static void make_wake(void) {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&wake, &attr);
+    pthread_condattr_destroy(&attr);
+}
+
 /* ---- SDL's functions ---------------------------------------------------- */
 
 int SDL_Init(Uint32 flags) {
     (void)flags;
+    pthread_once(&wake_made, make_wake);
     pthread_mutex_lock(&lock);
     if (!initialised) {
         initialised = 1;
@@ -320,6 +335,7 @@ int SDL_Init(Uint32 flags) {
 }
 
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+    pthread_once(&wake_made, make_wake);
     struct timespec until;
     clock_gettime(CLOCK_MONOTONIC, &until);
     long long ns = until.tv_nsec + (long long)timeout * 1000000LL;
@@ -375,6 +391,7 @@ int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
 int SDL_WaitEvent(SDL_Event* event) { return SDL_WaitEventTimeout(event, 1000000); }
 
 int SDL_PushEvent(SDL_Event* event) {
+    pthread_once(&wake_made, make_wake);
     pthread_mutex_lock(&lock);
     enqueue(event, NULL, 0, "user event");
     pthread_mutex_unlock(&lock);
