@@ -33,7 +33,8 @@ from wine_session import SessionError, WineSession, key_events, read_bytes, time
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
 DELIVERY_TIMEOUT = 10   # s: for winebus to take a command from the library
-SETTLE_S = 0.5          # s: after plugging a case's sticks, for Wine to list them
+SETTLE_S = 1.0          # s: after plugging a case's sticks, for Wine to list them
+GONE_S = 0.5            # s: after unplugging the last case's sticks, for Wine to drop them
 QUIET_S = 0.25          # s: the key recorder has gone quiet
 POLL_S = 0.002          # s: how often the runner looks at the program's output
 
@@ -44,6 +45,12 @@ LATENCY_GOALS = {
     None: (1.0 * 2, 3.0 * 2),
     10: (7.0 + 2, 12.0 + 4),
 }
+
+
+# At rest: wake-ups a pass at most (the wait and two queries), and a second
+# of Wine's own threads in the process (measured: about 20).
+REST_WAKES_A_PASS = 3
+REST_WAKES_OF_WINE = 20
 
 
 def now_ms():
@@ -123,8 +130,10 @@ class Stack:
         return found[0]
 
     def unplug_all(self):
-        for key in list(self.present):
-            self.send("unplug " + key)
+        if self.present:
+            for key in list(self.present):
+                self.send("unplug " + key)
+            time.sleep(GONE_S)
 
 
 class Output:
@@ -177,6 +186,7 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
+MEASUREMENTS = {"latency", "rest"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest"}
 
@@ -227,8 +237,11 @@ class Run:
     def run(self):
         try:
             for number, words, more in self.case.steps:
+                measured = len(self.failures)
                 self.step(number, words, more)
-                if self.failures:
+                # A measurement that misses its goal still lets the case go
+                # on to its other figures; any other failure ends it.
+                if len(self.failures) > measured and words[0] not in MEASUREMENTS:
                     break
         except CaseError as e:
             self.failures.append(str(e))
@@ -279,7 +292,7 @@ class Run:
         elif word == "latency":
             self.latency(number, args)
         elif word == "rest":
-            self.rest(number, float(args[0]))
+            self.rest(number, float(args[0]), int(args[1]))
 
     def await_text(self, number, within_ms, text):
         deadline = self.last_event + within_ms
@@ -353,9 +366,13 @@ class Run:
             self.fail(number, "%s; want the median <= %.1f and the 90th percentile <= %.1f"
                       % (note, goal_median, goal_p90))
 
-    def rest(self, number, ms):
-        """`rest MS`: the program's CPU time and wake-ups while the stick
-        rests for MS ms (all its threads, Wine's included)."""
+    def rest(self, number, ms, passes):
+        """`rest MS PASSES`: the program's CPU time and wake-ups while the
+        stick rests for MS ms, all its threads (Wine's too), against what a
+        program must do that passes PASSES times a second: each pass waits and
+        makes its two joystick queries, each of which may be a round trip to
+        the wineserver under Wine, so at most three wake-ups a pass, and
+        Wine's own threads."""
         pids = self.session.windows_pids(self.exe)
         if not pids:
             self.fail(number, "no process of the program to measure")
@@ -365,24 +382,30 @@ class Run:
         after, took = process_costs(pids), time.monotonic() - t0
         cpu = (after[0] - before[0]) / took
         wakes = (after[1] - before[1]) / took
-        self.case.notes.append("at rest: %.2f ms CPU and %.0f wake-ups a second" % (cpu, wakes))
+        bound = REST_WAKES_A_PASS * passes + REST_WAKES_OF_WINE
+        note = "at rest: %.1f ms CPU and %.0f wake-ups a second (%.1f a pass at %d passes a second)" % (
+            cpu, wakes, wakes / passes, passes)
+        self.case.notes.append(note)
+        if wakes > bound:
+            self.fail(number, "%s; want at most %d wake-ups a second" % (note, bound))
 
 
 def process_costs(pids):
-    """(CPU ms, context switches) of all threads of the processes `pids`."""
+    """(CPU ms, voluntary context switches) of all threads of the processes
+    `pids`: a thread that blocks and is woken again counts one switch."""
     ticks = os.sysconf("SC_CLK_TCK")
     cpu, switches = 0.0, 0
     for pid in pids:
         for task in os.listdir("/proc/%d/task" % pid):
             base = "/proc/%d/task/%s/" % (pid, task)
-            try:
-                stat = read_bytes(base + "stat").decode().rsplit(")", 1)[1].split()
-                cpu += (int(stat[11]) + int(stat[12])) * 1000.0 / ticks
-                for line in read_bytes(base + "status").decode().splitlines():
-                    if line.endswith("ctxt_switches:") or "ctxt_switches:" in line:
-                        switches += int(line.split()[1])
-            except (IndexError, ValueError):
-                continue
+            stat = read_bytes(base + "stat").decode().rsplit(")", 1)
+            if len(stat) < 2:
+                continue  # the thread has ended
+            fields = stat[1].split()
+            cpu += (int(fields[11]) + int(fields[12])) * 1000.0 / ticks
+            for line in read_bytes(base + "status").decode().splitlines():
+                if line.startswith("voluntary_ctxt_switches:"):
+                    switches += int(line.split()[1])
     return cpu, switches
 
 

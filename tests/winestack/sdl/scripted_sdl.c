@@ -21,7 +21,9 @@
  *   plug KEY VVVV PPPP BUTTONS HATS NAME...
  *                         a new stick with two axes, BUTTONS buttons and
  *                         HATS hats (0 or 1)
- *   plug KEY                             the same stick plugged back in
+ *   plug KEY              the same stick plugged back in (each new stick has
+ *                         a serial number of its own, which Wine takes into
+ *                         the device's instance path; this one keeps its)
  *   unplug KEY
  *   hat KEY DIRECTION     centre up up-right right down-right down down-left left up-left
  *   button KEY BUTTON down|up
@@ -46,6 +48,7 @@ enum { max_sticks = 64, max_queue = 1024, max_timed = 1024, key_len = 16, name_l
 struct _SDL_Joystick {
     char key[key_len];
     char name[name_len];
+    char serial[16]; /* one per stick: a stick plugged back in keeps it */
     Uint16 vendor, product;
     int buttons, hats;
     int present;
@@ -68,7 +71,8 @@ struct timed {
 };
 
 static pthread_mutex_t lock = PTHREAD_MUTEX_INITIALIZER;
-static pthread_cond_t wake = PTHREAD_COND_INITIALIZER;
+static pthread_cond_t wake; /* on CLOCK_MONOTONIC: see make_wake */
+static pthread_once_t wake_made = PTHREAD_ONCE_INIT;
 static SDL_Joystick sticks[max_sticks];
 static int stick_count;
 static SDL_JoystickID next_instance;
@@ -144,6 +148,9 @@ static int run_command(const char* line) {
         enqueue(NULL, NULL, 1, text);
         return 1;
     }
+    if (strcmp(word, "plug") != 0 && strcmp(word, "unplug") != 0 && strcmp(word, "hat") != 0 &&
+        strcmp(word, "button") != 0)
+        return bad(line, "unknown command");
     if (sscanf(rest, "%16s %n", key, &used) < 1 || strlen(key) >= key_len) return bad(line, "no stick name");
     rest += used;
     if (strcmp(word, "plug") == 0) {
@@ -167,6 +174,7 @@ static int run_command(const char* line) {
             s->product = (Uint16)product;
             s->buttons = buttons;
             s->hats = hats;
+            snprintf(s->serial, sizeof s->serial, "%04d", (int)next_instance);
         }
         ++stick_count;
         s->present = 1;
@@ -222,7 +230,7 @@ static int run_command(const char* line) {
         enqueue(&event, NULL, 0, text);
         return 1;
     }
-    return bad(line, "unknown command");
+    return 0; /* not reached: the word was checked above */
 }
 
 static void read_script(const char* path) {
@@ -288,10 +296,21 @@ static int stick_index(const SDL_Joystick* wanted) {
     return -1;
 }
 
+/* The condition's time-outs are on CLOCK_MONOTONIC, as the waits count
+ * them; a default one would read them as CLOCK_REALTIME, long past. */
+static void make_wake(void) {
+    pthread_condattr_t attr;
+    pthread_condattr_init(&attr);
+    pthread_condattr_setclock(&attr, CLOCK_MONOTONIC);
+    pthread_cond_init(&wake, &attr);
+    pthread_condattr_destroy(&attr);
+}
+
 /* ---- SDL's functions ---------------------------------------------------- */
 
 int SDL_Init(Uint32 flags) {
     (void)flags;
+    pthread_once(&wake_made, make_wake);
     pthread_mutex_lock(&lock);
     if (!initialised) {
         initialised = 1;
@@ -316,6 +335,7 @@ int SDL_Init(Uint32 flags) {
 }
 
 int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
+    pthread_once(&wake_made, make_wake);
     struct timespec until;
     clock_gettime(CLOCK_MONOTONIC, &until);
     long long ns = until.tv_nsec + (long long)timeout * 1000000LL;
@@ -371,6 +391,7 @@ int SDL_WaitEventTimeout(SDL_Event* event, int timeout) {
 int SDL_WaitEvent(SDL_Event* event) { return SDL_WaitEventTimeout(event, 1000000); }
 
 int SDL_PushEvent(SDL_Event* event) {
+    pthread_once(&wake_made, make_wake);
     pthread_mutex_lock(&lock);
     enqueue(event, NULL, 0, "user event");
     pthread_mutex_unlock(&lock);
@@ -407,7 +428,7 @@ SDL_JoystickID SDL_JoystickInstanceID(SDL_Joystick* joystick) { return joystick-
 Uint16 SDL_JoystickGetVendor(SDL_Joystick* joystick) { return joystick->vendor; }
 Uint16 SDL_JoystickGetProduct(SDL_Joystick* joystick) { return joystick->product; }
 Uint16 SDL_JoystickGetProductVersion(SDL_Joystick* joystick) { (void)joystick; return 0x0100; }
-const char* SDL_JoystickGetSerial(SDL_Joystick* joystick) { (void)joystick; return NULL; }
+const char* SDL_JoystickGetSerial(SDL_Joystick* joystick) { return joystick->serial; }
 SDL_JoystickType SDL_JoystickGetType(SDL_Joystick* joystick) { (void)joystick; return SDL_JOYSTICK_TYPE_UNKNOWN; }
 int SDL_JoystickNumAxes(SDL_Joystick* joystick) { (void)joystick; return 2; }
 int SDL_JoystickNumBalls(SDL_Joystick* joystick) { (void)joystick; return 0; }
