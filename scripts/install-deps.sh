@@ -6,6 +6,7 @@
 #   scripts/install-deps.sh fuzz     clang with libFuzzer and the sanitizer runtimes
 #   scripts/install-deps.sh vm       qemu, Debian's kernel and busybox for the tests on a real kernel
 #   scripts/install-deps.sh package  lintian, systemd-analyze and man for the checks of the Linux package
+#   scripts/install-deps.sh winestack  SDL's headers, for the scripted SDL library under Wine's joystick stack
 # Several groups may be named at once. Packages already present are skipped, so
 # a second run costs a second. Without root it lists what is missing and stops.
 set -eu
@@ -16,6 +17,7 @@ wine_pkgs="wine wine64 wine32:i386"
 fuzz_pkgs="clang libclang-rt-14-dev"
 vm_pkgs="qemu-system-x86 linux-image-amd64 busybox-static cpio"
 package_pkgs="lintian systemd man-db groff-base binutils"
+winestack_pkgs="libsdl2-dev"
 
 [ $# -gt 0 ] || set -- native windows wine
 
@@ -29,8 +31,9 @@ for group in "$@"; do
         fuzz)    wanted="$wanted $fuzz_pkgs" ;;
         vm)      wanted="$wanted $vm_pkgs" ;;
         package) wanted="$wanted $package_pkgs" ;;
-        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs $vm_pkgs $package_pkgs"; need_i386=yes ;;
-        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, vm, package, all)" >&2; exit 2 ;;
+        winestack) wanted="$wanted $winestack_pkgs" ;;
+        all)     wanted="$wanted $native_pkgs $windows_pkgs $wine_pkgs $fuzz_pkgs $vm_pkgs $package_pkgs $winestack_pkgs"; need_i386=yes ;;
+        *) echo "install-deps: unknown group '$group' (native, windows, wine, fuzz, vm, package, winestack, all)" >&2; exit 2 ;;
     esac
 done
 

@@ -1,12 +1,12 @@
 #!/bin/sh
 # Builds everything and runs all the tests: the native unit tests and the
-# checks of the real Windows builds, and the Linux program in a virtual
-# machine. Installs what it needs first.
+# checks of the real Windows builds (also on Wine's own joystick stack), and
+# the Linux program in a virtual machine. Installs what it needs first.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/install-deps.sh native windows wine fuzz vm package
+scripts/install-deps.sh native windows wine fuzz vm package winestack
 
 echo "== building the native tests"
 cmake --preset native >/dev/null

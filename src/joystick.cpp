@@ -21,6 +21,13 @@ int joystick_failing = 0;
 DWORD failing_since = 0;
 DWORD last_search = 0;
 bool wait_at_start = false;
+DWORD last_arrival = 0;
+bool arrival_seen = false;
+DWORD last_hat = JOY_POVCENTERED;
+UINT last_buttons = 0;
+bool reading_changed = false;
+bool woken_by_input = false;
+int rechecks_left = 0;
 
 namespace {
 
@@ -33,19 +40,54 @@ bool query_caps(int id, JOYCAPSA& jp) {
     return joyGetDevCapsA(static_cast<UINT_PTR>(id), &jp, sizeof jp) == JOYERR_NOERROR;
 }
 
-// The joystick the profile's rule names: its id, or -1. `loud` prints the
-// capability line of every device looked at, as start-up does.
-int find_joystick(bool loud, JOYCAPSA& jp) {
+// The joystick the profile's rule names at start-up: its id, or -1. Prints
+// the capability line of every device looked at.
+int find_joystick(JOYCAPSA& jp) {
     joystick_choice_rule rule;
     parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
     int jnum = static_cast<int>(joyGetNumDevs());
     int matches = 0;
     for (int i = 0; i < jnum; ++i) {
         if (!query_caps(i, jp)) continue;
-        if (loud) std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
+        std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
         if ((jp.wCaps & JOYCAPS_HASPOV) && choice_matches(rule, static_cast<UINT>(i), jp) &&
             ++matches == rule.nth)
             return i;
+    }
+    return -1;
+}
+
+// 1 when id answers a reading. The joystick service keeps the capabilities
+// of a device that is no longer plugged in: only a reading shows that it
+// is there.
+bool answers_reading(int id) {
+    JOYINFOEX joyinfo;
+    std::memset(&joyinfo, 0, sizeof joyinfo);
+    joyinfo.dwSize = sizeof joyinfo;
+    joyinfo.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
+    return joyGetPosEx(static_cast<UINT>(id), &joyinfo) == JOYERR_NOERROR;
+}
+
+// The joystick the rule names, quietly, among the devices that answer a
+// reading: its id, or -1. A device the rule would take but that lacks the up
+// button is not taken, and neither is any after it. A search that takes
+// nothing asks every id: Wine's joystick service reads its list of devices
+// again only when asked for an id that has none.
+int search_joystick(JOYCAPSA& jp) {
+    joystick_choice_rule rule;
+    parse_joystick_choice(joystick_choice, rule);
+    int jnum = static_cast<int>(joyGetNumDevs());
+    int matches = 0;
+    bool turned_down = false;
+    for (int i = 0; i < jnum; ++i) {
+        if (!query_caps(i, jp) || turned_down) continue;
+        if (!(jp.wCaps & JOYCAPS_HASPOV) || !choice_matches(rule, static_cast<UINT>(i), jp)) continue;
+        // The buttons first: a device that cannot be taken is not read.
+        if (matches + 1 == rule.nth && static_cast<int>(jp.wNumButtons) < button_no) {
+            turned_down = true;
+            continue;
+        }
+        if (answers_reading(i) && ++matches == rule.nth) return i;
     }
     return -1;
 }
@@ -61,15 +103,18 @@ void take_joystick(int id, const JOYCAPSA& jp) {
 // again, quietly. 1 when it is back and joyid names it.
 int search_again() {
     DWORD now = GetTickCount();
-    if (now - last_search < search_every_ms) return 0;
+    // Soon after a device arrived, more often: the service may show it only
+    // some time later (Wine's reads its list at most every 2 s).
+    bool arrived_lately = arrival_seen && now - last_arrival < search_soon_for_ms;
+    if (now - last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
     last_search = now;
     // The joystick service reads its list of devices only at start, unless
     // told that the configuration changed: without this a stick plugged
     // back in is never seen.
     joyConfigChanged(0);
     JOYCAPSA jp;
-    int id = find_joystick(false, jp);
-    if (id < 0 || static_cast<int>(jp.wNumButtons) < button_no) return 0;
+    int id = search_joystick(jp);
+    if (id < 0) return 0;
     take_joystick(id, jp);
     joystick_lost = 0;
     joystick_failing = 0;
@@ -104,7 +149,7 @@ void hat_query_failed() {
     std::cerr << "Lost joystick " << joyid << " " << joy_name << ", looking for it again" << std::endl;
 }
 
-void query(DWORD& hat, int& but) {
+void query(DWORD& hat, int& but, UINT& buttons) {
     // Ask for the hat in hundredths of a degree: without JOY_RETURNPOV the
     // platform may leave dwPOV at 0, which reads as forward, and
     // JOY_RETURNPOV alone gives only the four main directions.
@@ -125,6 +170,7 @@ void query(DWORD& hat, int& but) {
     } else {
         hat_query_failed();
     }
+    buttons = pos == JOYERR_NOERROR ? j2.wButtons : 0;
     if (button_no > 0 && pos == JOYERR_NOERROR) {
         // Button numbers past 32 have no bit in the word: they read released.
         but = button_no <= 32 && ((j2.wButtons >> (button_no - 1)) & 1) ? 1 : 0;
@@ -136,7 +182,7 @@ void query(DWORD& hat, int& but) {
 int prepare_joystick() {
     joyid = -1;
     JOYCAPSA jp;
-    int id = find_joystick(true, jp);
+    int id = find_joystick(jp);
     if (id < 0) {
         if (wait_at_start) return wait_for_first_joystick();
         if (joystick_choice.empty()) {
@@ -155,7 +201,11 @@ int prepare_joystick() {
 void getstatus(DWORD& hat, int& but) {
     hat = JOY_POVCENTERED;
     but = 0;
-    if (!joystick_lost || search_again()) query(hat, but);
+    UINT buttons = 0;
+    if (!joystick_lost || search_again()) query(hat, but, buttons);
+    reading_changed = hat != last_hat || buttons != last_buttons;
+    last_hat = hat;
+    last_buttons = buttons;
     if (!print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == JOY_POVCENTERED) {
@@ -169,8 +219,26 @@ void getstatus(DWORD& hat, int& but) {
 }
 
 void wait_for_joystick() {
-    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, static_cast<DWORD>(poll_interval));
-    if (cause == wake_cause::devices_changed && joystick_lost) last_search = GetTickCount() - search_every_ms;
+    // The joystick service may take in a report some milliseconds after the
+    // platform told us of it: until the reading shows a change, read again
+    // every recheck_after_ms, a few times.
+    if (reading_changed || joystick_lost) {
+        rechecks_left = 0;
+    } else if (woken_by_input) {
+        rechecks_left = recheck_tries;
+    }
+    DWORD max_ms = static_cast<DWORD>(poll_interval);
+    if (rechecks_left > 0 && recheck_after_ms < max_ms) {
+        --rechecks_left;
+        max_ms = recheck_after_ms;
+    }
+    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
+    woken_by_input = cause == wake_cause::joystick_input;
+    if (cause == wake_cause::devices_changed && joystick_lost) {
+        last_arrival = GetTickCount();
+        arrival_seen = true;
+        last_search = last_arrival - search_every_ms;
+    }
 }
 
 int list_joysticks() {

@@ -1,6 +1,7 @@
 #!/bin/sh
-# Fails unless the given executable imports only KERNEL32, USER32, WINMM, ADVAPI32 and
-# msvcrt: a user must not need any DLL that Windows does not ship.
+# Fails unless the given executable imports only KERNEL32, USER32, WINMM, ADVAPI32,
+# SETUPAPI, HID and msvcrt: a user must not need any DLL that Windows does not
+# ship.
 set -eu
 exe=$1
 [ -f "$exe" ] || { echo "missing: $exe (build its preset first)"; exit 1; }
@@ -9,7 +10,7 @@ dlls=$(printf '%s\n' "$dlls" | sed -n 's/^[[:space:]]*DLL Name: //p' | tr 'a-z' 
 echo "imports: $dlls"
 for d in $dlls; do
     case "$d" in
-        KERNEL32.DLL|USER32.DLL|WINMM.DLL|ADVAPI32.DLL|MSVCRT.DLL) ;;
+        KERNEL32.DLL|USER32.DLL|WINMM.DLL|ADVAPI32.DLL|HID.DLL|SETUPAPI.DLL|MSVCRT.DLL) ;;
         *) echo "unexpected import: $d"; exit 1 ;;
     esac
 done

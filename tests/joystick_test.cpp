@@ -1,5 +1,7 @@
 #include "joystick.h"
 
+#include <sstream>
+
 #include "test_support.h"
 
 namespace {
@@ -55,6 +57,19 @@ TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
             EXPECT_EQ(call.size, 404u);
         }
     }
+}
+
+TEST_F(discovery, start_up_takes_the_first_hat_without_reading_it) {
+    standin::num_devs = 16;
+    standin::devices = {stick(0x1F, 4, "Stick")};
+    standin::devices[0].read_result = JOYERR_UNPLUGGED;
+    int result = -1;
+    captured c = capture([&] { result = prepare_joystick(); });
+    EXPECT_EQ(result, 1);
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
+    std::vector<std::string> functions;
+    for (const auto& call : standin::joy_calls) functions.push_back(call.function);
+    EXPECT_EQ(functions, (std::vector<std::string>{"joyGetNumDevs", "joyGetDevCapsA"}));
 }
 
 TEST_F(discovery, no_device_with_a_hat) {
@@ -384,10 +399,150 @@ TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_aga
     EXPECT_EQ(but, 1);
     std::vector<std::string> found = {"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
                                       "joyGetDevCapsA 1", "joyGetDevCapsA 2", "joyGetDevCapsA 3",
+                                      "joyGetPosEx 3",  // the search's reading
                                       "joyGetPosEx 3", "joyGetPos 3"};
     EXPECT_EQ(calls(), found);
     EXPECT_EQ(read(100, hat, but).out, "");
     EXPECT_EQ(calls(), (std::vector<std::string>{"joyGetPosEx 3", "joyGetPos 3"}));
+}
+
+// The calls of a search: "c3" a capabilities query of id 3, "c3-15" of
+// ids 3 to 15, "r3" a reading of id 3; the two calls that begin every
+// search come first.
+std::vector<std::string> search_calls(const std::string& steps) {
+    std::vector<std::string> out = {"joyConfigChanged 0", "joyGetNumDevs 0"};
+    std::istringstream in(steps);
+    std::string step;
+    while (in >> step) {
+        const char* function = step[0] == 'c' ? "joyGetDevCapsA " : "joyGetPosEx ";
+        int first = 0, last = 0;
+        char dash = 0;
+        std::istringstream numbers(step.substr(1));
+        numbers >> first;
+        last = numbers >> dash >> last ? last : first;
+        for (int id = first; id <= last; ++id) out.push_back(function + std::to_string(id));
+    }
+    return out;
+}
+
+TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) {
+    // What Wine's joystick service does after a removal: the id still
+    // answers its capabilities, hat and all, until the service reads its
+    // list again, but no reading.
+    standin::device gone = stick(0x1F, 8, "Stick");
+    gone.read_result = JOYERR_PARMS;
+    standin::device back = stick(0x1F, 8, "Stick");
+    standin::device small = stick(0x1F, 2, "Small stick");
+    standin::device empty = failing(JOYERR_PARMS);
+    standin::device pad = stick(0x10, 4, "Pad");
+    const struct {
+        const char* what;
+        const char* choice;
+        int button_no;
+        std::vector<standin::device> devices;
+        int found;            // -1: still lost
+        const char* search;  // as search_calls takes it
+    } cases[] = {
+        {"gone but listed: passed over, and every id is asked", "stick", -1, {pad, gone}, -1, "c0 c1 r1 c2-15"},
+        {"back at another id, the old one still listed", "stick", -1, {pad, gone, empty, back}, 3,
+         "c0 c1 r1 c2 c3 r3"},
+        {"back at the same id", "stick", -1, {pad, back}, 1, "c0 c1 r1"},
+        {"the first of a kind gone: the next is the first", "stick", -1, {gone, back, back}, 1, "c0 r0 c1 r1"},
+        {"#2 of a kind, the first gone", "stick#2", -1, {gone, back, back}, 2, "c0 r0 c1 r1 c2 r2"},
+        {"#2 of a kind gone, the first still there", "stick#2", -1, {back, gone}, -1, "c0 r0 c1 r1 c2-15"},
+        {"by usb ids", "0001:0001", -1, {empty, gone, back}, 2, "c0 c1 r1 c2 r2"},
+        {"the one to take lacks the up button: not read, nothing taken, every id asked", "stick", 6,
+         {pad, small, back}, -1, "c0 c1 c2 c3-15"},
+        {"a gone one before it is not counted", "stick", 6, {gone, small, back}, -1, "c0 r0 c1 c2 c3-15"},
+        {"the up button on the one that is there", "stick", 6, {gone, back}, 1, "c0 r0 c1 r1"},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        print_log = 0;
+        joystick_choice = k.choice;
+        button_no = k.button_no;
+        standin::num_devs = 16;
+        standin::devices = {back, back};
+        capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+        for (auto& d : standin::devices) d.read_result = JOYERR_PARMS;
+        DWORD hat;
+        int but;
+        read(100, hat, but);
+        read(1000, hat, but);
+        ASSERT_EQ(joystick_lost, 1) << k.what;
+        standin::devices = k.devices;
+        standin::pov = 27000;
+        calls();
+        captured c = read(1000, hat, but);
+        std::vector<std::string> expected = search_calls(k.search);
+        if (k.found >= 0) {
+            EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.found) + " " + k.devices[k.found].name + " with " +
+                                 std::to_string(k.devices[k.found].buttons) + " buttons and POV\n")
+                << k.what;
+            EXPECT_EQ(joyid, k.found) << k.what;
+            EXPECT_EQ(joystick_lost, 0) << k.what;
+            EXPECT_EQ(hat, 27000u) << k.what;
+            expected.push_back("joyGetPosEx " + std::to_string(k.found));
+            expected.push_back("joyGetPos " + std::to_string(k.found));
+        } else {
+            EXPECT_EQ(c.out, "") << k.what;
+            EXPECT_EQ(joystick_lost, 1) << k.what;
+            EXPECT_EQ(hat, 65535u) << k.what;
+        }
+        EXPECT_EQ(c.err, "") << k.what;
+        EXPECT_EQ(calls(), expected) << k.what;
+    }
+}
+
+TEST_F(reconnect, no_found_line_while_the_stick_is_away_then_back_where_the_service_puts_it) {
+    // Wine's service: the gone stick stays listed at its id until a query
+    // reaches an empty id; the list is read again then, and the stick, once
+    // plugged back in, answers at the id its place in the list gives it.
+    standin::devices[1].read_result = JOYERR_PARMS;
+    standin::pos_ex_result = JOYERR_PARMS;
+    DWORD hat;
+    int but;
+    read(100, hat, but);
+    EXPECT_EQ(read(1000, hat, but).err, "Lost joystick 1 Stick, looking for it again\n");
+    standin::pos_ex_result = JOYERR_NOERROR;
+    calls();
+    for (int second = 0; second < 5; ++second) {
+        captured c = read(1000, hat, but);
+        EXPECT_EQ(c.out + c.err, "") << second;
+        EXPECT_EQ(calls(), search_calls("c0 c1 r1 c2-15")) << second;
+    }
+    // Read again with the stick back: it sorts before the pad now.
+    standin::devices = {stick(0x1F, 8, "Stick"), stick(0x10, 4, "Pad")};
+    captured c = read(1000, hat, but);
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 8 buttons and POV\n");
+    EXPECT_EQ(calls(), (std::vector<std::string>{"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
+                                                 "joyGetPosEx 0", "joyGetPosEx 0", "joyGetPos 0"}));
+}
+
+TEST_F(reconnect, after_an_arrival_the_search_comes_four_times_a_second_for_three_seconds) {
+    unplug();
+    DWORD hat;
+    int but;
+    read(100, hat, but);
+    read(1000, hat, but);
+    ASSERT_EQ(joystick_lost, 1);
+    read(400, hat, but);  // a search a second from the loss: this pass is not one
+    calls();
+    standin::early_wakes = {{0, wake_cause::devices_changed}};
+    poll_interval = 50;
+    wait_for_joystick();
+    DWORD arrival = standin::now_ms;
+    std::vector<DWORD> searches;  // ms after the arrival
+    for (int pass = 0; pass < 100; ++pass) {
+        read(pass ? 50 : 0, hat, but);
+        std::vector<std::string> made = calls();
+        if (!made.empty() && made.front() == "joyConfigChanged 0") searches.push_back(standin::now_ms - arrival);
+    }
+    std::vector<DWORD> expected;
+    for (DWORD t = 0; t < 3000; t += 250) expected.push_back(t);
+    expected.push_back(3750);
+    expected.push_back(4750);
+    EXPECT_EQ(searches, expected);
 }
 
 TEST_F(reconnect, failures_with_a_good_reading_between_are_no_loss) {
@@ -467,6 +622,100 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_EQ(calls().front(), "joyConfigChanged 0");
     EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{1, 10}, {-1, 10}, {-1, 10}}));
+}
+
+}  // namespace
+
+namespace {
+
+class doorbell : public program_test {};
+
+// n times the wait w.
+std::vector<DWORD> times(int n, DWORD w) { return std::vector<DWORD>(static_cast<std::size_t>(n), w); }
+
+std::vector<DWORD> operator+(std::vector<DWORD> a, const std::vector<DWORD>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon) {
+    using w = wake_cause;
+    struct reading {
+        DWORD pov;
+        UINT buttons;
+    };
+    const reading rest = {65535, 0}, right = {9000, 0}, fire = {65535, 0x10};
+    const struct {
+        const char* what;
+        int poll;
+        std::vector<standin::early_wake> wakes;
+        std::vector<reading> passes;  // the reading of each pass, the first before any wait
+        std::vector<DWORD> waits;     // the longest wait asked for before each pass, and after the last
+    } cases[] = {
+        {"no report: the whole interval", 100, {}, {rest, rest, right}, {100, 100, 100}},
+        {"a report the pass reads", 100, {{3, w::joystick_input}}, {rest, right}, {100, 100}},
+        {"a report the service shows a moment late", 100, {{3, w::joystick_input}}, {rest, rest, right},
+         {100, 1, 100}},
+        {"a button the service shows late", 100, {{3, w::joystick_input}}, {rest, rest, rest, fire},
+         {100, 1, 1, 100}},
+        {"a report it never shows: some short waits, then the whole interval", 100, {{3, w::joystick_input}},
+         std::vector<reading>(2 + recheck_tries, rest), times(1, 100) + times(recheck_tries, 1) + times(1, 100)},
+        {"another report during the short waits starts them again", 100,
+         {{3, w::joystick_input}, {1, w::timeout}, {0, w::joystick_input}},
+         std::vector<reading>(4 + recheck_tries, rest), times(1, 100) + times(2 + recheck_tries, 1) + times(1, 100)},
+        {"a device arriving is no report", 100, {{3, w::devices_changed}}, {rest, rest, rest}, {100, 100, 100}},
+        {"the interval is the longest wait", 1, {{0, w::joystick_input}}, {rest, rest, rest}, {1, 1, 1}},
+        {"poll 10", 10, {{4, w::joystick_input}, {1, w::timeout}, {7, w::joystick_input}},
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {4500, 0}, {4500, 0}}, {10, 1, 1, 1, 10, 10}},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        poll_interval = k.poll;
+        button_no = 1;
+        joyid = 0;
+        standin::num_devs = 1;
+        standin::devices = {stick(0x10, 8, "Stick")};
+        standin::early_wakes.assign(k.wakes.begin(), k.wakes.end());
+        DWORD hat;
+        int but;
+        for (std::size_t pass = 0; pass < k.passes.size(); ++pass) {
+            if (pass > 0) wait_for_joystick();
+            standin::pov = k.passes[pass].pov;
+            standin::button_word = k.passes[pass].buttons;
+            getstatus(hat, but);
+            EXPECT_EQ(hat, k.passes[pass].pov) << k.what;
+        }
+        wait_for_joystick();
+        std::vector<DWORD> waits;
+        for (const auto& wait : standin::waits) {
+            EXPECT_EQ(wait.first, 0) << k.what;
+            waits.push_back(wait.second);
+        }
+        EXPECT_EQ(waits, k.waits) << k.what;
+        EXPECT_TRUE(standin::early_wakes.empty()) << k.what;
+    }
+}
+
+TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
+    poll_interval = 100;
+    standin::num_devs = 16;
+    standin::devices = {stick(0x10, 4, "Stick")};
+    capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+    standin::devices[0].read_result = JOYERR_UNPLUGGED;
+    DWORD hat;
+    int but;
+    capture([&] {
+        getstatus(hat, but);
+        standin::now_ms += 1000;
+        getstatus(hat, but);
+    });
+    ASSERT_EQ(joystick_lost, 1);
+    // Another joystick's report, while the stick is away.
+    standin::early_wakes = {{5, wake_cause::joystick_input}};
+    wait_for_joystick();
+    getstatus(hat, but);
+    wait_for_joystick();
+    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{-1, 100}, {-1, 100}}));
 }
 
 }  // namespace

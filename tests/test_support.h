@@ -58,6 +58,13 @@ inline void reset_program() {
     failing_since = 0;
     last_search = 0;
     wait_at_start = false;
+    last_arrival = 0;
+    arrival_seen = false;
+    last_hat = 65535;
+    last_buttons = 0;
+    reading_changed = false;
+    woken_by_input = false;
+    rechecks_left = 0;
     keys_released = 0;
     standin::reset();
 }

@@ -169,6 +169,8 @@ MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
 
 MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji) {
     log_joy_call("joyGetPosEx", uJoyID, pji->dwSize, pji->dwFlags);
+    if (uJoyID < devices.size() && devices[uJoyID].read_result != JOYERR_NOERROR)
+        return devices[uJoyID].read_result;
     if (pos_ex_result != JOYERR_NOERROR) return pos_ex_result;
     pji->dwPOV = pov;
     pji->dwButtons = button_word;
@@ -177,6 +179,8 @@ MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji) {
 
 MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
     log_joy_call("joyGetPos", uJoyID, sizeof *pji, 0);
+    if (uJoyID < devices.size() && devices[uJoyID].read_result != JOYERR_NOERROR)
+        return devices[uJoyID].read_result;
     if (pos_result != JOYERR_NOERROR) return pos_result;
     pji->wButtons = button_word;
     return JOYERR_NOERROR;

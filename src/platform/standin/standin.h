@@ -21,6 +21,9 @@ struct device {
     WORD pid = 1;                           // wPid
     std::string other_name;                 // joystick_other_name
     std::string path;                       // joystick_path, and what joystick_at_path matches
+    MMRESULT read_result = JOYERR_NOERROR;  // non-zero: joyGetPosEx and joyGetPos of this id
+                                            // fail with it, as for a device the service still
+                                            // lists after it went
 };
 
 // One call into the joystick service.

@@ -4,6 +4,8 @@
 #include <cstring>
 #include <regstr.h>
 
+#include "hid_names.h"
+
 namespace {
 
 // A string value of an open key, or "" when it is not there.
@@ -19,9 +21,9 @@ std::string string_value(HKEY root, const std::string& path, const std::string& 
     return data;
 }
 
-}  // namespace
-
-std::string joystick_other_name(UINT id, const JOYCAPSA& caps) {
+// The display name the joystick control panel keeps for joystick `id`, or
+// "".
+std::string registry_name(UINT id, const JOYCAPSA& caps) {
     // The driver's key names, for joystick N (from 1), the OEM type under
     // which the joystick control panel keeps the device's display name.
     std::string reg_key(caps.szRegKey, strnlen(caps.szRegKey, sizeof caps.szRegKey));
@@ -38,16 +40,21 @@ std::string joystick_other_name(UINT id, const JOYCAPSA& caps) {
     return name;
 }
 
+}  // namespace
+
+std::string joystick_other_name(UINT id, const JOYCAPSA& caps) {
+    // The joystick service names every device after its driver ("Wine
+    // joystick driver" under Wine): the registry's name where the control
+    // panel keeps one, else the device's own.
+    std::string name = registry_name(id, caps);
+    return name.empty() ? hid_product_name(id, caps) : name;
+}
+
 std::string joystick_path(UINT) { return ""; }
 
 int joystick_at_path(UINT, const std::string&) { return 0; }
 
 int open_keyboard() { return 1; }
-
-wake_cause wait_for_input(int, DWORD max_ms) {
-    Sleep(max_ms);
-    return wake_cause::timeout;
-}
 
 const char* const readme_place = "README.md in the program's folder";
 

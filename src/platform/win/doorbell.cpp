@@ -1,0 +1,107 @@
+// The wait between two passes on Windows: Raw Input rings when a joystick
+// or gamepad sends a report, or one arrives or goes, so that the pass reads
+// the stick (through the joystick service, as always) at once instead of at
+// the end of the poll interval.
+#include "platform_extras.h"
+
+#include "hid_reports.h"
+
+namespace {
+
+// A window only for messages: Raw Input needs one to deliver to, and a
+// hidden top-level window cannot be made where there is no desktop (Wine
+// without a display).
+HWND open_doorbell() {
+    HINSTANCE instance = GetModuleHandleA(nullptr);
+    WNDCLASSA window_class = {};
+    window_class.lpfnWndProc = DefWindowProcA;
+    window_class.hInstance = instance;
+    window_class.lpszClassName = "hatkeys doorbell";
+    if (!RegisterClassA(&window_class)) return nullptr;
+    HWND window = CreateWindowExA(0, window_class.lpszClassName, "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                                  instance, nullptr);
+    if (!window) return nullptr;
+    // Joysticks and gamepads (generic desktop page, usages 4 and 5), also
+    // while another program has the focus, and their arrivals and removals.
+    RAWINPUTDEVICE devices[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        devices[i].usUsagePage = 0x01;
+        devices[i].usUsage = static_cast<USHORT>(4 + i);
+        devices[i].dwFlags = RIDEV_INPUTSINK | RIDEV_DEVNOTIFY;
+        devices[i].hwndTarget = window;
+    }
+    if (!RegisterRawInputDevices(devices, 2, sizeof devices[0])) {
+        DestroyWindow(window);
+        return nullptr;
+    }
+    // Under Wine the first report of a stick that was plugged in before was
+    // seen not to ring until the process had asked for the device list once.
+    UINT count = 0;
+    GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
+    return window;
+}
+
+// Takes every message waiting for the doorbell; what the most telling of
+// them says: a device that arrived or went, else a report that moved a hat
+// or a button, else nothing.
+wake_cause drain() {
+    wake_cause cause = wake_cause::timeout;
+    MSG msg;
+    // Every message of the thread, so that none is left to end the next wait
+    // at once.
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_INPUT_DEVICE_CHANGE) {
+            // A stick that went is read at once too: its keys go up with the
+            // first reading that fails.
+            if (msg.wParam == GIDC_REMOVAL) forget_device(reinterpret_cast<HANDLE>(msg.lParam));
+            cause = wake_cause::devices_changed;
+        } else if (msg.message == WM_INPUT && report_moves_hat_or_buttons(msg.lParam) &&
+                   cause == wake_cause::timeout) {
+            cause = wake_cause::joystick_input;
+        }
+        // WM_INPUT's data is freed by the default window procedure.
+        DispatchMessageA(&msg);
+    }
+    return cause;
+}
+
+double now_ms() {
+    static LARGE_INTEGER frequency = [] {
+        LARGE_INTEGER f;
+        QueryPerformanceFrequency(&f);
+        return f;
+    }();
+    LARGE_INTEGER count;
+    QueryPerformanceCounter(&count);
+    return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+}  // namespace
+
+wake_cause wait_for_input(int, DWORD max_ms) {
+    // Set up at the first wait, on the loop's thread, whose queue the
+    // messages come to; where that fails, the loop sleeps as it always did.
+    static HWND window = open_doorbell();
+    if (!window) {
+        Sleep(max_ms);
+        return wake_cause::timeout;
+    }
+    // MWMO_INPUTAVAILABLE: what came during the pass ends the wait at once.
+    double deadline = now_ms() + max_ms;
+    DWORD wait_ms = max_ms;
+    for (;;) {
+        DWORD result = MsgWaitForMultipleObjectsEx(0, nullptr, wait_ms, QS_RAWINPUT,
+                                                   MWMO_INPUTAVAILABLE);
+        if (result == WAIT_TIMEOUT) return wake_cause::timeout;
+        if (result == WAIT_FAILED) {
+            Sleep(wait_ms);
+            return wake_cause::timeout;
+        }
+        wake_cause cause = drain();
+        if (cause != wake_cause::timeout) return cause;
+        // Something else for the window: wait on for the rest of the time.
+        double left = deadline - now_ms();
+        if (left < 1) return wake_cause::timeout;
+        wait_ms = static_cast<DWORD>(left);
+    }
+}

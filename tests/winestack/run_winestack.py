@@ -1,0 +1,526 @@
+#!/usr/bin/env python3
+"""Runs the cases of tests/winestack/cases against one build of hatkeys.exe on
+Wine's own joystick stack: Wine's winmm, dinput, hid and winebus, with the
+scripted SDL library under winebus and the key recorder of the e2e tests.
+
+    run_winestack.py --exe build/windows-x64/hatkeys.exe --tools build/windows-x64/e2e \\
+                     --sdl build/native/tests/winestack/sdl --work build/native/tests/winestack/x64 [CASE ...]
+
+One Wine prefix and one wineserver serve every case: the library takes its
+commands live, from a FIFO, and before each case the runner unplugs what the
+last one left and plugs in the case's sticks. The case format is told in
+tests/winestack/README.md. Exits 0 when every case passes, 1 when one fails,
+2 when the cases could not be run at all.
+"""
+
+import argparse
+import os
+import shutil
+import signal
+import statistics
+import subprocess
+import sys
+import threading
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
+sys.path.insert(0, os.path.dirname(HERE))
+from golden import diff, shown  # noqa: E402
+from run_cases import product_version  # noqa: E402
+from wine_session import SessionError, WineSession, key_events, read_bytes, timed_key_events, wait_for  # noqa: E402
+
+START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
+EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
+DELIVERY_TIMEOUT = 10   # s: for winebus to take a command from the library
+SETTLE_S = 1.0          # s: after plugging a case's sticks, for Wine to list them
+GONE_S = 0.5            # s: after unplugging the last case's sticks, for Wine to drop them
+QUIET_S = 0.25          # s: the key recorder has gone quiet
+POLL_S = 0.002          # s: how often the runner looks at the program's output
+
+# Latency goals on this stack (ms), with slack for a machine that runs other
+# tests beside these: the figures are printed, the goals held loosely.
+LATENCY_GOALS = {
+    # poll interval (None: none given): (median, 90th percentile) at most
+    None: (1.0 * 2, 3.0 * 2),
+    10: (7.0 + 2, 12.0 + 4),
+}
+
+
+# At rest: wake-ups a pass at most (the wait and two queries), and a second
+# of Wine's own threads in the process (measured: about 20).
+REST_WAKES_A_PASS = 3
+REST_WAKES_OF_WINE = 20
+
+
+def now_ms():
+    """CLOCK_MONOTONIC_RAW in ms: the library's clock, and under Wine the
+    performance counter's, by which the key recorder stamps its events."""
+    return time.clock_gettime(time.CLOCK_MONOTONIC_RAW) * 1000.0
+
+
+class CaseError(Exception):
+    pass
+
+
+class Stack:
+    """The scripted SDL library as seen from the runner: commands into its
+    FIFO, and its log of what winebus took."""
+
+    def __init__(self, work):
+        self.fifo = os.path.join(work, "sdl-commands")
+        self.log = os.path.join(work, "sdl.log")
+        self.script = os.path.join(work, "sdl-script")
+        for path in (self.fifo, self.log):
+            if os.path.exists(path):
+                os.remove(path)
+        os.mkfifo(self.fifo)
+        open(self.script, "w").close()  # no stick until a case plugs one
+        self.present = []  # keys of the sticks plugged in, in plug order
+        self.known = set()
+        self.read_at = 0
+
+    def env(self, sdl_dir):
+        ld = os.environ.get("LD_LIBRARY_PATH")
+        return {"LD_LIBRARY_PATH": sdl_dir + (":" + ld if ld else ""), "HATKEYS_SDL_SCRIPT": self.script,
+                "HATKEYS_SDL_COMMANDS": self.fifo, "HATKEYS_SDL_LOG": self.log}
+
+    def mark(self):
+        return len(read_bytes(self.log))
+
+    def lines_since(self, mark):
+        out = []
+        for line in read_bytes(self.log)[mark:].decode("latin-1").splitlines():
+            stamp, _, text = line.partition(" ")
+            out.append((float(stamp), text))
+        return out
+
+    def send(self, command):
+        """Sends one command and waits until winebus has taken its event;
+        the time it did, by the library's log."""
+        words = command.split()
+        if words[0] == "plug" and len(words) == 2 and words[1] not in self.known:
+            raise CaseError("plug %s: an unknown stick needs its ids, buttons, hats and name" % words[1])
+        mark = self.mark()
+        fd = os.open(self.fifo, os.O_WRONLY | os.O_NONBLOCK)
+        try:
+            os.write(fd, (command + "\n").encode())
+        finally:
+            os.close(fd)
+        head = " ".join(words[:2])
+        found = []
+
+        def taken():
+            for t, text in self.lines_since(mark):
+                if text.startswith("error "):
+                    raise CaseError("the SDL library refused %r: %s" % (command, text))
+                if text.startswith(head):
+                    found.append(t)
+                    return True
+            return False
+        try:
+            wait_for(taken, DELIVERY_TIMEOUT, "winebus to take %r" % command)
+        except SessionError as e:
+            raise CaseError(str(e))
+        if words[0] == "plug":
+            self.present.append(words[1])
+            self.known.add(words[1])
+        elif words[0] == "unplug":
+            self.present.remove(words[1])
+        return found[0]
+
+    def unplug_all(self):
+        if self.present:
+            for key in list(self.present):
+                self.send("unplug " + key)
+            time.sleep(GONE_S)
+
+
+class Output:
+    """The program's standard output and error, each new line stamped when
+    the runner saw it (every few milliseconds), on the library's clock."""
+
+    def __init__(self, paths):
+        self.paths = paths
+        self.lines = []  # (time, stream, text)
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._watch, daemon=True)
+        self._thread.start()
+
+    def _watch(self):
+        seen = {name: 0 for name in self.paths}
+        while True:
+            stopping = self._stop.is_set()
+            for name, path in self.paths.items():
+                data = read_bytes(path)
+                end = data.rfind(b"\n") + 1
+                if end > seen[name]:
+                    t = now_ms()
+                    for line in data[seen[name]:end].decode("latin-1").replace("\r", "").splitlines():
+                        self.lines.append((t, name, line))
+                    seen[name] = end
+            if stopping:
+                return
+            time.sleep(POLL_S)
+
+    def since(self, t, text):
+        return [(s, line) for s, _, line in list(self.lines) if s >= t and text in line]
+
+    def close(self):
+        self._stop.set()
+        self._thread.join()
+
+
+def parse_steps(path):
+    """The steps of a case: (line number, words, indented lines after it)."""
+    steps = []
+    for number, raw in enumerate(read_bytes(path).decode("utf-8").splitlines(), 1):
+        if not raw.strip() or raw.lstrip().startswith("#"):
+            continue
+        if raw[0] in " \t":
+            if not steps:
+                raise SessionError("%s:%d: an indented line without its step" % (path, number))
+            steps[-1][2].append(" ".join(raw.split("#", 1)[0].split()))
+            continue
+        steps.append((number, raw.split("#", 1)[0].split(), []))
+    return [(n, w, [x for x in more if x]) for n, w, more in steps]
+
+
+MEASUREMENTS = {"latency", "rest"}
+STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
+         "exit", "latency", "rest"}
+
+
+class Case:
+    def __init__(self, path):
+        self.path = path
+        self.name = os.path.basename(path)
+        self.args = []
+        if os.path.exists(os.path.join(path, "args")):
+            self.args = read_bytes(os.path.join(path, "args")).decode("utf-8").split("\n")
+            if self.args and self.args[-1] == "":
+                self.args.pop()
+        self.steps = parse_steps(os.path.join(path, "steps"))
+        for number, words, _ in self.steps:
+            if words[0] not in STEPS:
+                raise SessionError("%s: line %d: unknown step %s" % (self.name, number, words[0]))
+        self.expected = os.path.join(path, "expected")
+        if not os.path.exists(os.path.join(self.expected, "status")):
+            raise SessionError("%s: expected/status is missing" % self.name)
+        self.notes = []
+
+
+def percentile(values, share):
+    ordered = sorted(values)
+    return ordered[min(len(ordered) - 1, int(share * len(ordered)))]
+
+
+class Run:
+    """One case being run: the program, its output and keys, and the time of
+    the last event the steps refer to."""
+
+    def __init__(self, session, stack, case, exe, here):
+        self.session, self.stack, self.case, self.exe, self.here = session, stack, case, exe, here
+        self.cwd = os.path.join(here, "cwd")
+        self.proc = None
+        self.output = None
+        self.last_event = None
+        self.status = None
+        self.failures = []
+        self.keys_mark = session.keys_mark()
+        self.first_keys_mark = self.keys_mark
+        self.sdl_mark = stack.mark()
+
+    def fail(self, number, text):
+        self.failures.append("line %d: %s" % (number, text))
+
+    def run(self):
+        try:
+            for number, words, more in self.case.steps:
+                measured = len(self.failures)
+                self.step(number, words, more)
+                # A measurement that misses its goal still lets the case go
+                # on to its other figures; any other failure ends it.
+                if len(self.failures) > measured and words[0] not in MEASUREMENTS:
+                    break
+        except CaseError as e:
+            self.failures.append(str(e))
+        finally:
+            self.stop()
+
+    def stop(self):
+        if self.proc is not None and self.proc.poll() is None:
+            self.session.finish(self.proc, 0.1)  # kills it
+            self.failures.append("the program was still running at the end of the case; killed")
+        for pid in self.session.windows_pids(self.exe):
+            os.kill(pid, signal.SIGKILL)
+        if self.output is not None:
+            self.output.close()
+
+    def step(self, number, words, more):
+        word, args = words[0], words[1:]
+        if word == "stick":
+            if self.proc is not None:
+                raise CaseError("line %d: stick comes before start" % number)
+            self.stack.send("plug " + " ".join(args))
+        elif word == "start":
+            time.sleep(SETTLE_S)
+            out, err = os.path.join(self.here, "stdout"), os.path.join(self.here, "stderr")
+            self.output = Output({"stdout": out, "stderr": err})
+            self.last_event = now_ms()
+            self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {})
+        elif word in ("hat", "button", "plug", "unplug"):
+            self.last_event = self.stack.send(" ".join(words))
+        elif word == "sleep":
+            time.sleep(float(args[0]) / 1000.0)
+        elif word == "await":
+            self.await_text(number, float(args[0]), " ".join(args[1:]))
+        elif word == "absent":
+            text = " ".join(args)
+            seen = self.output.since(self.last_event, text)
+            if seen:
+                self.fail(number, "%r came %.0f ms after the last event" % (seen[0][1], seen[0][0] - self.last_event))
+        elif word == "keys":
+            self.check_keys(number, args, more)
+        elif word == "interrupt":
+            self.session.keys_since(self.keys_mark, quiet=QUIET_S)
+            self.session.interrupt(self.exe)
+            self.last_event = now_ms()
+            self.wait_exit(number)
+        elif word == "exit":
+            self.wait_exit(number)
+        elif word == "latency":
+            self.latency(number, args)
+        elif word == "rest":
+            self.rest(number, float(args[0]), int(args[1]))
+
+    def await_text(self, number, within_ms, text):
+        deadline = self.last_event + within_ms
+        ended = False
+        while True:
+            seen = self.output.since(self.last_event, text)
+            if seen:
+                took = seen[0][0] - self.last_event
+                self.case.notes.append("%r after %.0f ms" % (text, took))
+                if took > within_ms:
+                    self.fail(number, "%r came %.0f ms after the last event; want within %.0f" % (text, took, within_ms))
+                return
+            if now_ms() > deadline + 200 or ended:
+                self.fail(number, "no %r within %.0f ms of the last event" % (text, within_ms))
+                return
+            ended = self.proc.poll() is not None  # one more look after the end
+            time.sleep(0.01)
+
+    def wait_exit(self, number):
+        self.status = self.session.finish(self.proc, EXIT_TIMEOUT)
+        if self.status is None:
+            self.fail(number, "the program did not end within %d s" % EXIT_TIMEOUT)
+        time.sleep(0.1)
+
+    def check_keys(self, number, args, expected):
+        raw = self.session.raw_keys_since(self.keys_mark, quiet=QUIET_S)
+        self.keys_mark += len(raw)
+        actual = key_events(raw)
+        if actual != expected:
+            self.fail(number, "keys\n" + diff("keys", expected, actual))
+            return
+        if args and args[0] == "within" and expected:
+            first = timed_key_events(raw)[0][0] - self.last_event
+            self.case.notes.append("first key %.1f ms after the event" % first)
+            if first > float(args[1]):
+                self.fail(number, "the first key came %.1f ms after the last event; want within %s" % (first, args[1]))
+
+    def latency(self, number, args):
+        """`latency N POLL`: N changes of the hat of stick KEY (up, centre in
+        turn) at irregular times; from each change as winebus took it to the
+        first key event after it."""
+        key, count = args[0], int(args[1])
+        poll = None if args[2] == "none" else int(args[2])
+        times = []
+        rng = __import__("random").Random(count)
+        for i in range(count):
+            mark = self.session.keys_mark()
+            t = self.stack.send("hat %s %s" % (key, "up" if i % 2 == 0 else "centre"))
+            deadline = time.monotonic() + 1.0
+            keys = []
+            while time.monotonic() < deadline and not keys:
+                keys = timed_key_events(read_bytes(self.session.keys_path)[mark:])
+                time.sleep(0.001)
+            if not keys:
+                self.fail(number, "change %d: no key event within 1 s" % (i + 1))
+                return
+            times.append(keys[0][0] - t)
+            # Let the change's last keys come, then wait an irregular while,
+            # so that the changes fall at every point of a pass.
+            time.sleep(0.03 + rng.uniform(0, 0.03 if poll is None else poll / 1000.0 * 2))
+        self.last_event = now_ms()
+        self.keys_mark = self.session.keys_mark()
+        median, p90 = statistics.median(times), percentile(times, 0.9)
+        note = "latency (poll %s): median %.2f ms, 90th percentile %.2f, max %.2f over %d changes" % (
+            args[2], median, p90, max(times), len(times))
+        self.case.notes.append(note)
+        with open(os.path.join(self.here, "latency"), "w") as f:
+            f.write("".join("%.3f\n" % v for v in times))
+        goal_median, goal_p90 = LATENCY_GOALS[poll]
+        if median > goal_median or p90 > goal_p90:
+            self.fail(number, "%s; want the median <= %.1f and the 90th percentile <= %.1f"
+                      % (note, goal_median, goal_p90))
+
+    def rest(self, number, ms, passes):
+        """`rest MS PASSES`: the program's CPU time and wake-ups while the
+        stick rests for MS ms, all its threads (Wine's too), against what a
+        program must do that passes PASSES times a second: each pass waits and
+        makes its two joystick queries, each of which may be a round trip to
+        the wineserver under Wine, so at most three wake-ups a pass, and
+        Wine's own threads."""
+        pids = self.session.windows_pids(self.exe)
+        if not pids:
+            self.fail(number, "no process of the program to measure")
+            return
+        before, t0 = process_costs(pids), time.monotonic()
+        time.sleep(ms / 1000.0)
+        after, took = process_costs(pids), time.monotonic() - t0
+        cpu = (after[0] - before[0]) / took
+        wakes = (after[1] - before[1]) / took
+        bound = REST_WAKES_A_PASS * passes + REST_WAKES_OF_WINE
+        note = "at rest: %.1f ms CPU and %.0f wake-ups a second (%.1f a pass at %d passes a second)" % (
+            cpu, wakes, wakes / passes, passes)
+        self.case.notes.append(note)
+        if wakes > bound:
+            self.fail(number, "%s; want at most %d wake-ups a second" % (note, bound))
+
+
+def process_costs(pids):
+    """(CPU ms, voluntary context switches) of all threads of the processes
+    `pids`: a thread that blocks and is woken again counts one switch."""
+    ticks = os.sysconf("SC_CLK_TCK")
+    cpu, switches = 0.0, 0
+    for pid in pids:
+        for task in os.listdir("/proc/%d/task" % pid):
+            base = "/proc/%d/task/%s/" % (pid, task)
+            stat = read_bytes(base + "stat").decode().rsplit(")", 1)
+            if len(stat) < 2:
+                continue  # the thread has ended
+            fields = stat[1].split()
+            cpu += (int(fields[11]) + int(fields[12])) * 1000.0 / ticks
+            for line in read_bytes(base + "status").decode().splitlines():
+                if line.startswith("voluntary_ctxt_switches:"):
+                    switches += int(line.split()[1])
+    return cpu, switches
+
+
+def run_case(session, stack, case, exe, work):
+    here = os.path.join(work, "cases", case.name)
+    shutil.rmtree(here, ignore_errors=True)
+    files = os.path.join(case.path, "files")
+    if os.path.isdir(files):
+        shutil.copytree(files, os.path.join(here, "cwd"))
+    else:
+        os.makedirs(os.path.join(here, "cwd"))
+    stack.unplug_all()
+    run = Run(session, stack, case, exe, here)
+    run.run()
+    failures = run.failures
+    # Every key event belongs to a keys step.
+    unclaimed = key_events(session.raw_keys_since(run.keys_mark, quiet=QUIET_S))
+    if unclaimed and not failures:
+        failures.append("key events after the last keys step:\n    " + "\n    ".join(unclaimed))
+    with open(os.path.join(here, "keys.log"), "wb") as f:
+        f.write(read_bytes(session.keys_path)[run.first_keys_mark:])
+    with open(os.path.join(here, "sdl.log"), "wb") as f:
+        f.write(read_bytes(stack.log)[run.sdl_mark:])
+    for stream in ("stdout", "stderr"):
+        actual = read_bytes(os.path.join(here, stream)).replace(b"\r\n", b"\n")
+        expected = read_bytes(os.path.join(case.expected, stream)).replace(b"@VERSION@", product_version(exe).encode())
+        if actual != expected:
+            failures.append(diff(stream, shown(expected), shown(actual)))
+    expected_status = int(read_bytes(os.path.join(case.expected, "status")).decode().strip())
+    if run.status is not None and run.status != expected_status:
+        failures.append("exit status %d, expected %d" % (run.status, expected_status))
+    return failures
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--exe", required=True, help="the hatkeys.exe under test")
+    parser.add_argument("--tools", required=True, help="folder with key_recorder.exe of the same build")
+    parser.add_argument("--sdl", required=True, help="folder with the scripted libSDL2-2.0.so.0")
+    parser.add_argument("--work", required=True, help="scratch folder, emptied first")
+    parser.add_argument("--cases", default=os.path.join(HERE, "cases"))
+    parser.add_argument("only", nargs="*", help="run only these cases")
+    opts = parser.parse_args()
+
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit("winestack: terminated"))
+    started = time.monotonic()
+    for path, what in ((opts.exe, "hatkeys.exe"), (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder"),
+                       (os.path.join(opts.sdl, "libSDL2-2.0.so.0"), "the scripted SDL library")):
+        if not os.path.isfile(path):
+            print("winestack: %s is missing: %s (build the native and windows presets first, as scripts/test.sh does)"
+                  % (what, path))
+            return 2
+    try:
+        names = sorted(os.listdir(opts.cases))
+        if opts.only:
+            missing = set(opts.only) - set(names)
+            if missing:
+                raise SessionError("no such cases: %s" % ", ".join(sorted(missing)))
+            names = [n for n in names if n in opts.only]
+        cases = [Case(os.path.join(opts.cases, n)) for n in names]
+    except SessionError as e:
+        print("winestack: bad case: %s" % e)
+        return 2
+
+    work = os.path.abspath(opts.work)
+    # The prefix is kept from one run to the next (its first boot takes
+    # 20 s); everything else is made afresh.
+    os.makedirs(work, exist_ok=True)
+    for name in os.listdir(work):
+        if name != "prefix":
+            path = os.path.join(work, name)
+            shutil.rmtree(path) if os.path.isdir(path) and not os.path.islink(path) else os.remove(path)
+    os.makedirs(os.path.join(work, "bin"))
+    # The program alone in its folder: Wine's own winmm.dll serves it.
+    exe = os.path.join(work, "bin", "hatkeys.exe")
+    shutil.copy2(opts.exe, exe)
+    stack = Stack(work)
+    print("winestack: %s, %d cases, Wine prefix %s" % (opts.exe, len(cases), os.path.join(work, "prefix")), flush=True)
+    failed = []
+    try:
+        with WineSession(work, opts.tools) as session:
+            # winedevice.exe, which hosts winebus, is started by the first
+            # Windows process of the server and inherits its environment.
+            session.env.update(stack.env(os.path.abspath(opts.sdl)))
+            session.env["WINEDLLOVERRIDES"] = "winmm=b"
+            # A server left from an earlier run would keep its winebus, with
+            # another FIFO: this run's first process must start a new one.
+            for option in ("-k", "-w"):
+                subprocess.run(["wineserver", option], env=session.env, timeout=30, stdin=subprocess.DEVNULL,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            session.open(fresh=False)
+            for case in cases:
+                t = time.monotonic()
+                try:
+                    failures = run_case(session, stack, case, exe, work)
+                except CaseError as e:
+                    failures = [str(e)]
+                took = time.monotonic() - t
+                notes = "".join("; " + n for n in case.notes)
+                if failures:
+                    failed.append(case.name)
+                    print("FAIL %s (%.1f s)%s" % (case.name, took, notes))
+                    for f in failures:
+                        print("    " + f.replace("\n", "\n    "))
+                else:
+                    print("ok   %s (%.1f s)%s" % (case.name, took, notes), flush=True)
+    except SessionError as e:
+        print("winestack: %s" % e)
+        return 2
+    print("winestack: %d passed, %d failed in %.0f s%s" % (len(cases) - len(failed), len(failed),
+                                                         time.monotonic() - started,
+                                                         (": " + ", ".join(failed)) if failed else ""))
+    print("winestack: what each case wrote is in %s/cases" % work)
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
