@@ -28,7 +28,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
 from golden import diff, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
-from wine_session import SessionError, WineSession, key_events, read_bytes, timed_key_events, wait_for  # noqa: E402
+from wine_session import KEY_NAMES, SessionError, WineSession, key_events, read_bytes, timed_key_events, wait_for  # noqa: E402
 
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
@@ -322,7 +322,15 @@ class Run:
         self.keys_mark += len(raw)
         actual = key_events(raw)
         if actual != expected:
-            self.fail(number, "keys\n" + diff("keys", expected, actual))
+            # What came later, if anything, with its time: late or missing?
+            time.sleep(1.0)
+            late = read_bytes(self.session.keys_path)[self.keys_mark:]
+            self.keys_mark += len(late)
+            shown_late = ["%.1f ms: %s %s" % (t - self.last_event, d, KEY_NAMES.get(c, "0x%02x" % c))
+                          for t, d, c, _, _ in timed_key_events(late)]
+            self.fail(number, "keys\n" + diff("keys", expected, actual) +
+                      ("\nthen, within a second more: " + ", ".join(shown_late) if shown_late else
+                       "\nand none came within a second more"))
             return
         if args and args[0] == "within" and expected:
             first = timed_key_events(raw)[0][0] - self.last_event
