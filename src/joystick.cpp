@@ -20,6 +20,8 @@ int joystick_lost = 0;
 int joystick_failing = 0;
 DWORD failing_since = 0;
 DWORD last_search = 0;
+DWORD last_arrival = 0;
+bool arrival_seen = false;
 DWORD last_hat = JOY_POVCENTERED;
 UINT last_buttons = 0;
 bool reading_changed = false;
@@ -100,7 +102,10 @@ void take_joystick(int id, const JOYCAPSA& jp) {
 // again, quietly. 1 when it is back and joyid names it.
 int search_again() {
     DWORD now = GetTickCount();
-    if (now - last_search < search_every_ms) return 0;
+    // Soon after a device arrived, more often: the service may show it only
+    // some time later (Wine's reads its list at most every 2 s).
+    bool arrived_lately = arrival_seen && now - last_arrival < search_soon_for_ms;
+    if (now - last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
     last_search = now;
     // The joystick service reads its list of devices only at start, unless
     // told that the configuration changed: without this a stick plugged
@@ -213,7 +218,11 @@ void wait_for_joystick() {
     }
     wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
     woken_by_input = cause == wake_cause::joystick_input;
-    if (cause == wake_cause::devices_changed && joystick_lost) last_search = GetTickCount() - search_every_ms;
+    if (cause == wake_cause::devices_changed && joystick_lost) {
+        last_arrival = GetTickCount();
+        arrival_seen = true;
+        last_search = last_arrival - search_every_ms;
+    }
 }
 
 int list_joysticks() {

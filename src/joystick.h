@@ -24,7 +24,8 @@ void getstatus(DWORD& hat, int& but);
 // (the joystick service had not taken the report in yet), the stick is read
 // again every recheck_after_ms, up to recheck_tries times, until it shows
 // one. A joystick device that arrives while the stick is lost makes the next
-// pass look for it at once.
+// pass look for it at once, and the passes of the next few seconds look for
+// it four times a second.
 void wait_for_joystick();
 
 // hatkeys --list: a line for each joystick id that answers. Returns the exit
@@ -36,20 +37,26 @@ extern DWORD prev_hat;
 extern int prev_but;
 
 // Loss and search: how long the hat query may fail before the joystick is
-// lost, and how often it is then looked for.
+// lost, and how often it is then looked for; for a while after a joystick
+// device arrived, more often.
 const DWORD lost_after_ms = 1000;
 const DWORD search_every_ms = 1000;
+const DWORD search_soon_every_ms = 250;
+const DWORD search_soon_for_ms = 3000;
 
 // Reading again after a report that the reading did not show yet: Wine's
-// joystick service shows a change up to about 8 ms after its report.
+// joystick service shows a change a median 1 to 4 ms after its report, and
+// up to 16 ms or more on a busy machine; 40 tries are about 45 ms there.
 const DWORD recheck_after_ms = 1;
-const int recheck_tries = 15;
+const int recheck_tries = 40;
 
 // The state of the chosen joystick; getstatus and prepare_joystick write it.
 extern int joystick_lost;      // 1 while it is being looked for
 extern int joystick_failing;   // 1 while its hat query fails, since failing_since
 extern DWORD failing_since;
 extern DWORD last_search;
+extern DWORD last_arrival;  // when a device arrived while the stick was lost
+extern bool arrival_seen;
 
 // The last reading, and what the passes and waits tell the next wait.
 extern DWORD last_hat;

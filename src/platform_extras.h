@@ -6,9 +6,10 @@
 #include "platform.h"
 
 // The name the platform keeps for joystick `id` besides the product name of
-// its capabilities record (on Windows the OEM name in the registry, on
-// Linux the full device name where the record's field cuts it short); empty
-// when there is none.
+// its capabilities record (on Windows the OEM name in the registry, else the
+// product string of the HID device behind it; on Linux the full device name
+// where the record's field cuts it short); empty when there is none. Looked
+// up at discovery, while searching and for --list, never at a pass.
 std::string joystick_other_name(UINT id, const JOYCAPSA& caps);
 
 // Where joystick `id` is, for the list of joysticks (the device node on

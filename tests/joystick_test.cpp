@@ -519,6 +519,32 @@ TEST_F(reconnect, no_found_line_while_the_stick_is_away_then_back_where_the_serv
                                                  "joyGetPosEx 0", "joyGetPosEx 0", "joyGetPos 0"}));
 }
 
+TEST_F(reconnect, after_an_arrival_the_search_comes_four_times_a_second_for_three_seconds) {
+    unplug();
+    DWORD hat;
+    int but;
+    read(100, hat, but);
+    read(1000, hat, but);
+    ASSERT_EQ(joystick_lost, 1);
+    read(400, hat, but);  // a search a second from the loss: this pass is not one
+    calls();
+    standin::early_wakes = {{0, wake_cause::devices_changed}};
+    poll_interval = 50;
+    wait_for_joystick();
+    DWORD arrival = standin::now_ms;
+    std::vector<DWORD> searches;  // ms after the arrival
+    for (int pass = 0; pass < 100; ++pass) {
+        read(pass ? 50 : 0, hat, but);
+        std::vector<std::string> made = calls();
+        if (!made.empty() && made.front() == "joyConfigChanged 0") searches.push_back(standin::now_ms - arrival);
+    }
+    std::vector<DWORD> expected;
+    for (DWORD t = 0; t < 3000; t += 250) expected.push_back(t);
+    expected.push_back(3750);
+    expected.push_back(4750);
+    EXPECT_EQ(searches, expected);
+}
+
 TEST_F(reconnect, failures_with_a_good_reading_between_are_no_loss) {
     DWORD hat;
     int but;

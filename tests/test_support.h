@@ -57,6 +57,8 @@ inline void reset_program() {
     joystick_failing = 0;
     failing_since = 0;
     last_search = 0;
+    last_arrival = 0;
+    arrival_seen = false;
     last_hat = 65535;
     last_buttons = 0;
     reading_changed = false;

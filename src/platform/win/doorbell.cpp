@@ -34,6 +34,10 @@ HWND open_doorbell() {
         DestroyWindow(window);
         return nullptr;
     }
+    // Under Wine the first report of a stick that was plugged in before was
+    // seen not to ring until the process had asked for the device list once.
+    UINT count = 0;
+    GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST));
     return window;
 }
 
@@ -82,20 +86,18 @@ wake_cause wait_for_input(int, DWORD max_ms) {
         Sleep(max_ms);
         return wake_cause::timeout;
     }
-    // What came during the pass has not been read yet.
-    wake_cause cause = drain();
-    if (cause != wake_cause::timeout) return cause;
+    // MWMO_INPUTAVAILABLE: what came during the pass ends the wait at once.
     double deadline = now_ms() + max_ms;
     DWORD wait_ms = max_ms;
     for (;;) {
-        DWORD result = MsgWaitForMultipleObjectsEx(0, nullptr, wait_ms, QS_RAWINPUT | QS_POSTMESSAGE,
+        DWORD result = MsgWaitForMultipleObjectsEx(0, nullptr, wait_ms, QS_RAWINPUT,
                                                    MWMO_INPUTAVAILABLE);
         if (result == WAIT_TIMEOUT) return wake_cause::timeout;
         if (result == WAIT_FAILED) {
             Sleep(wait_ms);
             return wake_cause::timeout;
         }
-        cause = drain();
+        wake_cause cause = drain();
         if (cause != wake_cause::timeout) return cause;
         // Something else for the window: wait on for the rest of the time.
         double left = deadline - now_ms();
