@@ -480,6 +480,15 @@ def run_case(session, stack, case, exe, work):
     return failures
 
 
+def chosen_cases(folder, only):
+    """The cases of `folder`, all of them or those named in `only`."""
+    names = sorted(os.listdir(folder))
+    unknown = sorted(set(only) - set(names))
+    if unknown:
+        raise SessionError("no such cases: %s" % ", ".join(unknown))
+    return [Case(os.path.join(folder, n)) for n in names if not only or n in only]
+
+
 def open_session(work, tools, stack, sdl_dir):
     """A Wine session whose winebus has the scripted SDL under it."""
     session = WineSession(work, tools)
@@ -519,13 +528,7 @@ def main():
                   % (what, path))
             return 2
     try:
-        names = sorted(os.listdir(opts.cases))
-        if opts.only:
-            missing = set(opts.only) - set(names)
-            if missing:
-                raise SessionError("no such cases: %s" % ", ".join(sorted(missing)))
-            names = [n for n in names if n in opts.only]
-        cases = [Case(os.path.join(opts.cases, n)) for n in names]
+        cases = chosen_cases(opts.cases, opts.only)
     except SessionError as e:
         print("winestack: bad case: %s" % e)
         return 2
