@@ -33,7 +33,8 @@ from wine_session import KEY_NAMES, SessionError, WineSession, key_events, read_
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
 DELIVERY_TIMEOUT = 10   # s: for winebus to take a command from the library
-LISTED_TIMEOUT = 20     # s: for Wine to list (or drop) the sticks plugged in (or out) before a case
+LISTED_TIMEOUT = 20     # s: for Wine to list the sticks plugged in before a case
+DROPPED_TIMEOUT = 10    # s: for Wine to drop those of the last case (it took 4 s at most here)
 QUIET_S = 0.25          # s: the key recorder has gone quiet
 POLL_S = 0.002          # s: how often the runner looks at the program's output
 
@@ -432,18 +433,18 @@ def listed_ids(session, exe, here):
     return sorted(line.split()[1] for line in read_bytes(out).decode("latin-1").splitlines() if line.strip())
 
 
-def wait_listed(session, exe, here, wanted, error=CaseError):
+def wait_listed(session, exe, here, wanted, error=CaseError, timeout=LISTED_TIMEOUT):
     """Waits until Wine lists exactly the sticks `wanted` (their ids): a
     device that winebus took is listed some hundred milliseconds later, more
     on a busy machine, and one that went is dropped as late."""
-    deadline = time.monotonic() + LISTED_TIMEOUT
+    deadline = time.monotonic() + timeout
     while True:
         seen = listed_ids(session, exe, here)
         if seen == sorted(wanted):
             return
         if time.monotonic() > deadline:
             raise error("Wine lists %s, not the sticks plugged in (%s), after %d s"
-                        % (seen or "nothing", ", ".join(sorted(wanted)) or "none", LISTED_TIMEOUT))
+                        % (seen or "nothing", ", ".join(sorted(wanted)) or "none", timeout))
         time.sleep(0.2)
 
 
@@ -457,7 +458,7 @@ def run_case(session, stack, case, exe, work):
         os.makedirs(os.path.join(here, "cwd"))
     if stack.present:
         stack.unplug_all()
-        wait_listed(session, exe, here, [], StaleDevices)
+        wait_listed(session, exe, here, [], StaleDevices, DROPPED_TIMEOUT)
     run = Run(session, stack, case, exe, here)
     run.run()
     failures = run.failures
