@@ -34,6 +34,7 @@ START_TIMEOUT = 20      # s: for the program to print what a step awaits, at mos
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
 DELIVERY_TIMEOUT = 10   # s: for winebus to take a command from the library
 LISTED_TIMEOUT = 20     # s: for Wine to list the sticks plugged in before a case
+UNPLUG_APART_S = 0.5    # s: between two sticks unplugged after a case
 DROPPED_TIMEOUT = 10    # s: for Wine to drop those of the last case (it took 4 s at most here)
 QUIET_S = 0.25          # s: the key recorder has gone quiet
 POLL_S = 0.002          # s: how often the runner looks at the program's output
@@ -139,7 +140,11 @@ class Stack:
         return [self.known[key] for key in self.present]
 
     def unplug_all(self):
-        for key in list(self.present):
+        # One at a time: Wine 8 here kept now and then the second of two
+        # sticks unplugged within milliseconds of each other.
+        for i, key in enumerate(list(self.present)):
+            if i:
+                time.sleep(UNPLUG_APART_S)
             self.send("unplug " + key)
 
 
