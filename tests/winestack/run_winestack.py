@@ -28,13 +28,14 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
 from golden import diff, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
-from wine_session import SessionError, WineSession, key_events, read_bytes, timed_key_events, wait_for  # noqa: E402
+from wine_session import KEY_NAMES, SessionError, WineSession, key_events, read_bytes, timed_key_events, wait_for  # noqa: E402
 
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
 DELIVERY_TIMEOUT = 10   # s: for winebus to take a command from the library
-SETTLE_S = 1.0          # s: after plugging a case's sticks, for Wine to list them
-GONE_S = 0.5            # s: after unplugging the last case's sticks, for Wine to drop them
+LISTED_TIMEOUT = 20     # s: for Wine to list the sticks plugged in before a case
+UNPLUG_APART_S = 0.5    # s: between two sticks unplugged after a case
+DROPPED_TIMEOUT = 10    # s: for Wine to drop those of the last case (it took 4 s at most here)
 QUIET_S = 0.25          # s: the key recorder has gone quiet
 POLL_S = 0.002          # s: how often the runner looks at the program's output
 
@@ -63,6 +64,11 @@ class CaseError(Exception):
     pass
 
 
+class StaleDevices(CaseError):
+    """Wine still lists a stick that winebus was told is gone: its server
+    has to go, or every later case would see that stick too."""
+
+
 class Stack:
     """The scripted SDL library as seen from the runner: commands into its
     FIFO, and its log of what winebus took."""
@@ -77,7 +83,7 @@ class Stack:
         os.mkfifo(self.fifo)
         open(self.script, "w").close()  # no stick until a case plugs one
         self.present = []  # keys of the sticks plugged in, in plug order
-        self.known = set()
+        self.known = {}  # key: its ids, as --list shows them
         self.read_at = 0
 
     def env(self, sdl_dir):
@@ -124,16 +130,22 @@ class Stack:
             raise CaseError(str(e))
         if words[0] == "plug":
             self.present.append(words[1])
-            self.known.add(words[1])
+            if len(words) > 2:
+                self.known[words[1]] = ("%s:%s" % (words[2], words[3])).upper()
         elif words[0] == "unplug":
             self.present.remove(words[1])
         return found[0]
 
+    def ids(self):
+        return [self.known[key] for key in self.present]
+
     def unplug_all(self):
-        if self.present:
-            for key in list(self.present):
-                self.send("unplug " + key)
-            time.sleep(GONE_S)
+        # One at a time: Wine 8 here kept now and then the second of two
+        # sticks unplugged within milliseconds of each other.
+        for i, key in enumerate(list(self.present)):
+            if i:
+                time.sleep(UNPLUG_APART_S)
+            self.send("unplug " + key)
 
 
 class Output:
@@ -264,7 +276,7 @@ class Run:
                 raise CaseError("line %d: stick comes before start" % number)
             self.stack.send("plug " + " ".join(args))
         elif word == "start":
-            time.sleep(SETTLE_S)
+            wait_listed(self.session, self.exe, self.here, self.stack.ids())
             out, err = os.path.join(self.here, "stdout"), os.path.join(self.here, "stderr")
             self.output = Output({"stdout": out, "stderr": err})
             self.last_event = now_ms()
@@ -322,7 +334,15 @@ class Run:
         self.keys_mark += len(raw)
         actual = key_events(raw)
         if actual != expected:
-            self.fail(number, "keys\n" + diff("keys", expected, actual))
+            # What came later, if anything, with its time: late or missing?
+            time.sleep(1.0)
+            late = read_bytes(self.session.keys_path)[self.keys_mark:]
+            self.keys_mark += len(late)
+            shown_late = ["%.1f ms: %s %s" % (t - self.last_event, d, KEY_NAMES.get(c, "0x%02x" % c))
+                          for t, d, c, _, _ in timed_key_events(late)]
+            self.fail(number, "keys\n" + diff("keys", expected, actual) +
+                      ("\nthen, within a second more: " + ", ".join(shown_late) if shown_late else
+                       "\nand none came within a second more"))
             return
         if args and args[0] == "within" and expected:
             first = timed_key_events(raw)[0][0] - self.last_event
@@ -409,6 +429,30 @@ def process_costs(pids):
     return cpu, switches
 
 
+def listed_ids(session, exe, here):
+    """The vendor and product ids that `hatkeys --list` shows, sorted."""
+    out, err = os.path.join(here, "probe.out"), os.path.join(here, "probe.err")
+    status = session.finish(session.start(exe, ["--list"], here, out, err, {}), EXIT_TIMEOUT)
+    if status != 0:
+        raise CaseError("hatkeys --list, which tells when Wine lists the sticks, ended with status %s" % status)
+    return sorted(line.split()[1] for line in read_bytes(out).decode("latin-1").splitlines() if line.strip())
+
+
+def wait_listed(session, exe, here, wanted, error=CaseError, timeout=LISTED_TIMEOUT):
+    """Waits until Wine lists exactly the sticks `wanted` (their ids): a
+    device that winebus took is listed some hundred milliseconds later, more
+    on a busy machine, and one that went is dropped as late."""
+    deadline = time.monotonic() + timeout
+    while True:
+        seen = listed_ids(session, exe, here)
+        if seen == sorted(wanted):
+            return
+        if time.monotonic() > deadline:
+            raise error("Wine lists %s, not the sticks plugged in (%s), after %d s"
+                        % (seen or "nothing", ", ".join(sorted(wanted)) or "none", timeout))
+        time.sleep(0.2)
+
+
 def run_case(session, stack, case, exe, work):
     here = os.path.join(work, "cases", case.name)
     shutil.rmtree(here, ignore_errors=True)
@@ -417,7 +461,9 @@ def run_case(session, stack, case, exe, work):
         shutil.copytree(files, os.path.join(here, "cwd"))
     else:
         os.makedirs(os.path.join(here, "cwd"))
-    stack.unplug_all()
+    if stack.present:
+        stack.unplug_all()
+        wait_listed(session, exe, here, [], StaleDevices, DROPPED_TIMEOUT)
     run = Run(session, stack, case, exe, here)
     run.run()
     failures = run.failures
@@ -440,6 +486,35 @@ def run_case(session, stack, case, exe, work):
     return failures
 
 
+def chosen_cases(folder, only):
+    """The cases of `folder`, all of them or those named in `only`."""
+    names = sorted(os.listdir(folder))
+    unknown = sorted(set(only) - set(names))
+    if unknown:
+        raise SessionError("no such cases: %s" % ", ".join(unknown))
+    return [Case(os.path.join(folder, n)) for n in names if not only or n in only]
+
+
+def open_session(work, tools, stack, sdl_dir):
+    """A Wine session whose winebus has the scripted SDL under it."""
+    session = WineSession(work, tools)
+    # winedevice.exe, which hosts winebus, is started by the first Windows
+    # process of the server and inherits its environment.
+    session.env.update(stack.env(sdl_dir))
+    session.env["WINEDLLOVERRIDES"] = "winmm=b"
+    # A server left from an earlier run would keep its winebus, with another
+    # FIFO: this session's first process must start a new one.
+    for option in ("-k", "-w"):
+        subprocess.run(["wineserver", option], env=session.env, timeout=30, stdin=subprocess.DEVNULL,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        session.open(fresh=False)
+    except SessionError:
+        session.close()
+        raise
+    return session
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("--exe", required=True, help="the hatkeys.exe under test")
@@ -459,13 +534,7 @@ def main():
                   % (what, path))
             return 2
     try:
-        names = sorted(os.listdir(opts.cases))
-        if opts.only:
-            missing = set(opts.only) - set(names)
-            if missing:
-                raise SessionError("no such cases: %s" % ", ".join(sorted(missing)))
-            names = [n for n in names if n in opts.only]
-        cases = [Case(os.path.join(opts.cases, n)) for n in names]
+        cases = chosen_cases(opts.cases, opts.only)
     except SessionError as e:
         print("winestack: bad case: %s" % e)
         return 2
@@ -486,23 +555,26 @@ def main():
     print("winestack: %s, %d cases, Wine prefix %s" % (opts.exe, len(cases), os.path.join(work, "prefix")), flush=True)
     failed = []
     try:
-        with WineSession(work, opts.tools) as session:
-            # winedevice.exe, which hosts winebus, is started by the first
-            # Windows process of the server and inherits its environment.
-            session.env.update(stack.env(os.path.abspath(opts.sdl)))
-            session.env["WINEDLLOVERRIDES"] = "winmm=b"
-            # A server left from an earlier run would keep its winebus, with
-            # another FIFO: this run's first process must start a new one.
-            for option in ("-k", "-w"):
-                subprocess.run(["wineserver", option], env=session.env, timeout=30, stdin=subprocess.DEVNULL,
-                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            session.open(fresh=False)
+        session = open_session(work, opts.tools, stack, os.path.abspath(opts.sdl))
+        try:
             for case in cases:
                 t = time.monotonic()
-                try:
-                    failures = run_case(session, stack, case, exe, work)
-                except CaseError as e:
-                    failures = [str(e)]
+                for attempt in (1, 2):
+                    try:
+                        failures = run_case(session, stack, case, exe, work)
+                    except StaleDevices as e:
+                        # Before the case began: Wine's fault, seen now and
+                        # then when sticks go, not the program's. The case
+                        # runs once more, on a new server.
+                        failures = [str(e)]
+                        case.notes.append("%s; on a new wineserver" % e)
+                        session.close()
+                        stack.present = []
+                        session = open_session(work, opts.tools, stack, os.path.abspath(opts.sdl))
+                        continue
+                    except CaseError as e:
+                        failures = [str(e)]
+                    break
                 took = time.monotonic() - t
                 notes = "".join("; " + n for n in case.notes)
                 if failures:
@@ -512,6 +584,8 @@ def main():
                         print("    " + f.replace("\n", "\n    "))
                 else:
                     print("ok   %s (%.1f s)%s" % (case.name, took, notes), flush=True)
+        finally:
+            session.close()
     except SessionError as e:
         print("winestack: %s" % e)
         return 2
