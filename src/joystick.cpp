@@ -40,16 +40,16 @@ bool query_caps(int id, JOYCAPSA& jp) {
     return joyGetDevCapsA(static_cast<UINT_PTR>(id), &jp, sizeof jp) == JOYERR_NOERROR;
 }
 
-// The joystick the profile's rule names at start-up: its id, or -1. Prints
-// the capability line of every device looked at.
-int find_joystick(JOYCAPSA& jp) {
+// The joystick the profile's rule names: its id, or -1. `loud` prints the
+// capability line of every device looked at, as start-up does.
+int find_joystick(bool loud, JOYCAPSA& jp) {
     joystick_choice_rule rule;
     parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
     int jnum = static_cast<int>(joyGetNumDevs());
     int matches = 0;
     for (int i = 0; i < jnum; ++i) {
         if (!query_caps(i, jp)) continue;
-        std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
+        if (loud) std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
         if ((jp.wCaps & JOYCAPS_HASPOV) && choice_matches(rule, static_cast<UINT>(i), jp) &&
             ++matches == rule.nth)
             return i;
@@ -182,7 +182,7 @@ void query(DWORD& hat, int& but, UINT& buttons) {
 int prepare_joystick() {
     joyid = -1;
     JOYCAPSA jp;
-    int id = find_joystick(jp);
+    int id = find_joystick(true, jp);
     if (id < 0) {
         if (wait_at_start) return wait_for_first_joystick();
         if (joystick_choice.empty()) {
