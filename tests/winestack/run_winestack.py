@@ -42,8 +42,13 @@ POLL_S = 0.002          # s: how often the runner looks at the program's output
 # Latency goals on this stack (ms), with slack for a machine that runs other
 # tests beside these: the figures are printed, the goals held loosely.
 LATENCY_GOALS = {
-    # poll interval (None: none given): (median, 90th percentile) at most
-    None: (1.0 * 2, 3.0 * 2),
+    # poll interval (None: none given): (median, 90th percentile) at most.
+    # The pass reads through the joystick service, and Wine's takes in a
+    # report 1 to 2 ms after Raw Input has rung (its dinput reads the same
+    # reports on a thread of its own): measured, median 2 to 3.8 ms and 90th
+    # percentile 2.6 to 9.4 ms on a busy machine. A wait on the clock alone
+    # gives a median of about 50 ms here.
+    None: (5.0, 12.0),
     10: (7.0 + 2, 12.0 + 4),
 }
 
