@@ -36,6 +36,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
+#include <sys/file.h>
 #include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -261,6 +262,23 @@ static void read_script(const char* path) {
 }
 
 static void* read_commands(void* path) {
+    /* One reader of the commands at a time. Wine was seen to start a second
+     * winebus (and so this library again) beside the first, in a process of
+     * its own; two readers would share the commands out between them. A
+     * later one waits until the first has gone, with no stick meanwhile. */
+    char lock_path[4096];
+    snprintf(lock_path, sizeof lock_path, "%s.lock", (const char*)path);
+    int lock_fd = open(lock_path, O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    if (lock_fd >= 0 && flock(lock_fd, LOCK_EX | LOCK_NB) < 0) {
+        pthread_mutex_lock(&lock);
+        log_line("waiting: another process reads the commands");
+        pthread_mutex_unlock(&lock);
+        while (flock(lock_fd, LOCK_EX) < 0 && errno == EINTR) {
+        }
+        pthread_mutex_lock(&lock);
+        log_line("reading the commands");
+        pthread_mutex_unlock(&lock);
+    }
     /* Read and write: the FIFO never reads as ended when a writer closes it. */
     int fd = open((const char*)path, O_RDWR);
     if (fd < 0) {
