@@ -28,6 +28,7 @@ UINT last_buttons = 0;
 bool reading_changed = false;
 bool woken_by_input = false;
 int rechecks_left = 0;
+bool recheck_timer_held = false;
 
 namespace {
 
@@ -228,9 +229,21 @@ void wait_for_joystick() {
         rechecks_left = recheck_tries;
     }
     DWORD max_ms = static_cast<DWORD>(poll_interval);
-    if (rechecks_left > 0 && recheck_after_ms < max_ms) {
+    bool short_wait = rechecks_left > 0 && recheck_after_ms < max_ms;
+    if (short_wait) {
         --rechecks_left;
         max_ms = recheck_after_ms;
+    }
+    // Windows' default timer makes a short wait last about 15.6 ms: the
+    // short waits hold a fine timer while they last. Below the default
+    // interval the loop holds one for the whole run already.
+    if (poll_interval >= default_poll_interval && short_wait != recheck_timer_held) {
+        if (short_wait) {
+            timeBeginPeriod(1);
+        } else {
+            timeEndPeriod(1);
+        }
+        recheck_timer_held = short_wait;
     }
     wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
     woken_by_input = cause == wake_cause::joystick_input;

@@ -73,3 +73,4 @@ extern UINT last_buttons;     // the whole button word
 extern bool reading_changed;  // the last pass read another hat or buttons than the pass before
 extern bool woken_by_input;   // the last wait ended with a report
 extern int rechecks_left;     // short waits left for a report the reading has not shown
+extern bool recheck_timer_held;  // the short waits hold a 1 ms timer (timeBeginPeriod)

@@ -651,22 +651,26 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         std::vector<standin::early_wake> wakes;
         std::vector<reading> passes;  // the reading of each pass, the first before any wait
         std::vector<DWORD> waits;     // the longest wait asked for before each pass, and after the last
+        std::vector<int> timer;       // timeBeginPeriod (+) and timeEndPeriod (-): the short waits' 1 ms timer
     } cases[] = {
-        {"no report: the whole interval", 100, {}, {rest, rest, right}, {100, 100, 100}},
-        {"a report the pass reads", 100, {{3, w::joystick_input}}, {rest, right}, {100, 100}},
+        {"no report: the whole interval", 100, {}, {rest, rest, right}, {100, 100, 100}, {}},
+        {"a report the pass reads", 100, {{3, w::joystick_input}}, {rest, right}, {100, 100}, {}},
         {"a report the service shows a moment late", 100, {{3, w::joystick_input}}, {rest, rest, right},
-         {100, 1, 100}},
+         {100, 1, 100}, {1, -1}},
         {"a button the service shows late", 100, {{3, w::joystick_input}}, {rest, rest, rest, fire},
-         {100, 1, 1, 100}},
+         {100, 1, 1, 100}, {1, -1}},
         {"a report it never shows: some short waits, then the whole interval", 100, {{3, w::joystick_input}},
-         std::vector<reading>(2 + recheck_tries, rest), times(1, 100) + times(recheck_tries, 1) + times(1, 100)},
+         std::vector<reading>(2 + recheck_tries, rest), times(1, 100) + times(recheck_tries, 1) + times(1, 100),
+         {1, -1}},
         {"another report during the short waits starts them again", 100,
          {{3, w::joystick_input}, {1, w::timeout}, {0, w::joystick_input}},
-         std::vector<reading>(4 + recheck_tries, rest), times(1, 100) + times(2 + recheck_tries, 1) + times(1, 100)},
-        {"a device arriving is no report", 100, {{3, w::devices_changed}}, {rest, rest, rest}, {100, 100, 100}},
-        {"the interval is the longest wait", 1, {{0, w::joystick_input}}, {rest, rest, rest}, {1, 1, 1}},
+         std::vector<reading>(4 + recheck_tries, rest), times(1, 100) + times(2 + recheck_tries, 1) + times(1, 100),
+         {1, -1}},
+        {"a device arriving is no report", 100, {{3, w::devices_changed}}, {rest, rest, rest}, {100, 100, 100}, {}},
+        {"the interval is the longest wait", 1, {{0, w::joystick_input}}, {rest, rest, rest}, {1, 1, 1}, {}},
+        // Below 100 ms the loop holds the fine timer already.
         {"poll 10", 10, {{4, w::joystick_input}, {1, w::timeout}, {7, w::joystick_input}},
-         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {4500, 0}, {4500, 0}}, {10, 1, 1, 1, 10, 10}},
+         {{0, 0}, {0, 0}, {0, 0}, {0, 0}, {4500, 0}, {4500, 0}}, {10, 1, 1, 1, 10, 10}, {}},
     };
     for (const auto& k : cases) {
         reset_program();
@@ -692,6 +696,7 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
             waits.push_back(wait.second);
         }
         EXPECT_EQ(waits, k.waits) << k.what;
+        EXPECT_EQ(standin::timer_periods, k.timer) << k.what;
         EXPECT_TRUE(standin::early_wakes.empty()) << k.what;
     }
 }

@@ -65,6 +65,7 @@ inline void reset_program() {
     reading_changed = false;
     woken_by_input = false;
     rechecks_left = 0;
+    recheck_timer_held = false;
     keys_released = 0;
     standin::reset();
 }
