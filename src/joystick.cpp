@@ -30,6 +30,19 @@ bool woken_by_input = false;
 int rechecks_left = 0;
 bool recheck_timer_held = false;
 
+MMRESULT query_hat(int id, DWORD& pov) {
+    // Ask for the hat in hundredths of a degree: without JOY_RETURNPOV the
+    // platform may leave dwPOV at 0, which reads as forward, and
+    // JOY_RETURNPOV alone gives only the four main directions.
+    JOYINFOEX joyinfo;
+    std::memset(&joyinfo, 0, sizeof joyinfo);
+    joyinfo.dwSize = sizeof joyinfo;
+    joyinfo.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
+    MMRESULT result = joyGetPosEx(static_cast<UINT>(id), &joyinfo);
+    pov = joyinfo.dwPOV;
+    return result;
+}
+
 namespace {
 
 std::string joy_name;  // of the chosen joystick, for the messages
@@ -62,11 +75,8 @@ int find_joystick(bool loud, JOYCAPSA& jp) {
 // of a device that is no longer plugged in: only a reading shows that it
 // is there.
 bool answers_reading(int id) {
-    JOYINFOEX joyinfo;
-    std::memset(&joyinfo, 0, sizeof joyinfo);
-    joyinfo.dwSize = sizeof joyinfo;
-    joyinfo.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
-    return joyGetPosEx(static_cast<UINT>(id), &joyinfo) == JOYERR_NOERROR;
+    DWORD pov;
+    return query_hat(id, pov) == JOYERR_NOERROR;
 }
 
 // The joystick the rule names, quietly, among the devices that answer a
@@ -151,21 +161,15 @@ void hat_query_failed() {
 }
 
 void query(DWORD& hat, int& but, UINT& buttons) {
-    // Ask for the hat in hundredths of a degree: without JOY_RETURNPOV the
-    // platform may leave dwPOV at 0, which reads as forward, and
-    // JOY_RETURNPOV alone gives only the four main directions.
-    JOYINFOEX joyinfo;
-    std::memset(&joyinfo, 0, sizeof joyinfo);
-    joyinfo.dwSize = sizeof joyinfo;
-    joyinfo.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
-    MMRESULT pos_ex = joyGetPosEx(static_cast<UINT>(joyid), &joyinfo);
+    DWORD pov;
+    MMRESULT pos_ex = query_hat(joyid, pov);
     JOYINFO j2;
     std::memset(&j2, 0, sizeof j2);
     MMRESULT pos = joyGetPos(static_cast<UINT>(joyid), &j2);
 
     // A failed query is no reading: an unplugged stick reads as centred with
     // the button released, never as a hat pushed forward.
-    hat = pos_ex == JOYERR_NOERROR ? joyinfo.dwPOV : JOY_POVCENTERED;
+    hat = pos_ex == JOYERR_NOERROR ? pov : JOY_POVCENTERED;
     if (pos_ex == JOYERR_NOERROR) {
         joystick_failing = 0;
     } else {

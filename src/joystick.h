@@ -8,6 +8,11 @@
 // set), else 0 after a message.
 int prepare_joystick();
 
+// The extended query of joystick `id`, as every reading makes it: its result,
+// and the hat in hundredths of a degree in `pov` (0, from the zero-filled
+// record, when the query filled nothing).
+MMRESULT query_hat(int id, DWORD& pov);
+
 // --wait: when no joystick fits the rule at start, prepare_joystick says so
 // once and returns 1 with the joystick lost, so that the loop looks for it
 // as after an unplug.

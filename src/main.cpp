@@ -53,7 +53,7 @@ int run_program(int argc, char** argv) {
     // join its console.
     bool own_console = console_of_its_own();
     command_line command = parse_command_line(argc, argv);
-    int status = run_option(argc, argv);
+    int status = run_option(command);
     if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
     if (status < 0) {
         if (start_up_with(command)) polling_loop();

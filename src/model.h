@@ -16,9 +16,10 @@ extern const int directions[6];  // the virtual key of each direction
 const DWORD max_hat_reading = 35999;
 const DWORD sector_width = 4500;  // eight sectors of 45 degrees
 const int total_sectors = 8;
-// The two names of each sector in a profile: the angle ("a45") and the word
-// ("fwd-right"), by sector.
-extern const char* const sector_names[8][2];
+// The two names of each sector in a profile, the angle ("a45") and the word
+// ("fwd-right"), by sector: what a sector key holds after its "up-". The
+// profile reader looks keys up in it, and --watch names the hat by it.
+extern const char* const suffixes[8][2];
 
 // Mapping tables, filled by the profile reader: profile[row][sector], row 1
 // while the up button is held; profile_up for a centred hat with the up

@@ -2,7 +2,6 @@
 
 #include <iostream>
 
-#include "command_line.h"
 #include "joystick.h"
 #include "platform_extras.h"
 
@@ -64,8 +63,8 @@ int show_version() {
 
 }  // namespace
 
-int run_option(int argc, char** argv) {
-    switch (parse_command_line(argc, argv).mode) {
+int run_option(const command_line& command) {
+    switch (command.mode) {
     case program_mode::list: return list_joysticks();
     case program_mode::help: return show_help();
     case program_mode::version: return show_version();

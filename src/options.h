@@ -2,6 +2,9 @@
 // and /?) and --version, each of them only as the first argument.
 #pragma once
 
-// Runs the option that argv[1] names and returns the exit status; -1 when
-// the program is to read a profile (a path, --wait or --watch, or nothing).
-int run_option(int argc, char** argv);
+#include "command_line.h"
+
+// Runs the option that the command line names and returns the exit status;
+// -1 when the program is to read a profile (a path, --wait or --watch, or
+// nothing).
+int run_option(const command_line& command);

@@ -151,7 +151,7 @@ int load_profile(std::istream& in) {
             int* row = profile[up_row ? 1 : 0];
             std::string suffix = up_row ? key.substr(3) : key;
             int i = 0;
-            while (i < total_sectors && suffix != sector_names[i][0] && suffix != sector_names[i][1]) ++i;
+            while (i < total_sectors && suffix != suffixes[i][0] && suffix != suffixes[i][1]) ++i;
             if (i == total_sectors) {
                 std::cerr << "Invalid key " << key << std::endl;
                 return 0;

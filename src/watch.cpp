@@ -26,14 +26,9 @@ BOOL WINAPI stop_watching(DWORD) {
 // The hat, in hundredths of a degree, as the program's own query asks for
 // it, and the button word that the up button is read from.
 bool read_joystick(DWORD& hat, UINT& buttons) {
-    JOYINFOEX ex;
-    std::memset(&ex, 0, sizeof ex);
-    ex.dwSize = sizeof ex;
-    ex.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
+    bool answered = query_hat(joyid, hat) == JOYERR_NOERROR;
     JOYINFO basic;
     std::memset(&basic, 0, sizeof basic);
-    bool answered = joyGetPosEx(static_cast<UINT>(joyid), &ex) == JOYERR_NOERROR;
-    hat = ex.dwPOV;
     buttons = joyGetPos(static_cast<UINT>(joyid), &basic) == JOYERR_NOERROR ? basic.wButtons : 0;
     return answered;
 }
@@ -47,7 +42,7 @@ std::string watch_text(bool answered, DWORD hat, UINT buttons) {
     } else if (hat > max_hat_reading) {
         text += "centre";
     } else {
-        const char* const* names = sector_names[hat / sector_width];
+        const char* const* names = suffixes[hat / sector_width];
         text += std::string(names[1]) + " (" + names[0] + ")";
     }
     text += ", buttons held:";

@@ -6,7 +6,10 @@ namespace {
 
 class options : public program_test {
 protected:
-    int run(std::vector<std::string> args, captured& out) { return run_with_args(run_option, args, out); }
+    int run(std::vector<std::string> args, captured& out) {
+        return run_with_args([](int argc, char** argv) { return run_option(parse_command_line(argc, argv)); }, args,
+                             out);
+    }
 };
 
 standin::device device(UINT caps, UINT buttons, const std::string& name, WORD mid, WORD pid) {
