@@ -25,7 +25,23 @@ enum class wake_cause {
     timeout,          // max_ms passed (or the platform cannot tell more)
     joystick_input,   // the joystick reported: its reading may have changed
     devices_changed,  // a joystick device arrived or went
+    focus_changed,    // another program may have the keyboard focus
+    files_changed,    // a file in a watched folder was written, made, renamed or deleted
 };
+
+struct focus_info {
+    bool known = false;               // false: which program has the focus cannot be told
+    std::string shown;                // its name in messages: "DCS.exe", "firefox"
+    std::vector<std::string> names;   // every name a `program` line is matched against
+    bool above_us = false;            // Windows: runs at a higher integrity level than hatkeys
+};
+// Starts following the keyboard focus: "" when it can, else one sentence
+// saying why programs cannot be told apart.
+std::string start_focus_watch();
+// The focus now, as far as the events read so far tell.
+const focus_info& current_focus();
+// Watches these folders for files written, made, renamed in or deleted.
+void watch_folders(const std::vector<std::string>& folders);
 
 // Waits between two passes of the loop: until joystick `id` reports, a
 // joystick device arrives (above all while `id` is -1, the stick lost), or
