@@ -20,7 +20,7 @@ struct device {
     WORD mid = 1;                           // wMid
     WORD pid = 1;                           // wPid
     std::string other_name;                 // joystick_other_name
-    std::string path;                       // joystick_path, and what joystick_at_path matches
+    std::string path;                       // joystick_path: the path a joystick choice matches
     MMRESULT read_result = JOYERR_NOERROR;  // non-zero: joyGetPosEx and joyGetPos of this id
                                             // fail with it, as for a device the service still
                                             // lists after it went
@@ -101,6 +101,18 @@ extern unsigned long send_call_count;
 extern std::vector<std::string> profile_places;
 extern bool own_console;
 extern int key_waits;
+
+// The keyboard focus: current_focus answers `focus`; start_focus_watch
+// counts its calls in focus_watch_starts and answers focus_watch_reason.
+// A focus change is scripted as an early wake with focus_changed after
+// `focus` was set.
+extern focus_info focus;
+extern std::string focus_watch_reason;
+extern int focus_watch_starts;
+
+// Every folder list that watch_folders was given. A save is scripted as an
+// early wake with files_changed after the file was written.
+extern std::vector<std::vector<std::string>> watched_folders;
 
 // Back to a machine with no joystick and a keyboard that takes every event.
 void reset();
