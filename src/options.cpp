@@ -35,10 +35,10 @@ int show_help() {
                  "empty lines are skipped. Keys and values are case-sensitive. The first bad\n"
                  "line stops hatkeys with a message naming it.\n"
                  "  fwd fwd-right right bck-right bck bck-left left fwd-left\n"
-                 "      the hat's eight directions, clockwise from forward, each a sector of\n"
-                 "      45 degrees; a0 a45 a90 a135 a180 a225 a270 a315 name the same sectors\n"
-                 "      by their angle. The value: the keys held while the hat points there,\n"
-                 "      as letters:\n"
+                 "  a0 a45 a90 a135 a180 a225 a270 a315\n"
+                 "      the hat's eight directions, clockwise from forward, by name or by\n"
+                 "      angle, each a sector of 45 degrees. The value: the keys held while\n"
+                 "      the hat points there, as letters:\n"
                  "        F  Up arrow     (forward)   B  Down arrow   (back)\n"
                  "        L  Left arrow   (left)      R  Right arrow  (right)\n"
                  "        U  Page Up      (up)        D  Page Down    (down)\n"
@@ -61,7 +61,8 @@ int show_help() {
                  "taps Home.\n"
                  "\n"
                  "The README ("
-              << readme_place << ") explains every key." << std::endl;
+              << readme_place << ") gives the first steps, and\n"
+                 "docs/profile.md beside it explains every key." << std::endl;
     return 0;
 }
 
