@@ -25,7 +25,20 @@ enum class wake_cause {
     timeout,          // max_ms passed (or the platform cannot tell more)
     joystick_input,   // the joystick reported: its reading may have changed
     devices_changed,  // a joystick device arrived or went
+    focus_changed,    // another window may have the keyboard focus
+    files_changed,    // a watched folder changed
 };
+
+// (temporary: the seam as declared; core19's landing replaces this)
+struct focus_info {
+    bool known = false;
+    std::string shown;
+    std::vector<std::string> names;
+    bool above_us = false;
+};
+std::string start_focus_watch();
+focus_info current_focus();
+void watch_folders(const std::vector<std::string>& folders);
 
 // Waits between two passes of the loop: until joystick `id` reports, a
 // joystick device arrives (above all while `id` is -1, the stick lost), or
