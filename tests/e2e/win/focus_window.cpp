@@ -9,7 +9,10 @@
 // `quit`; the runner writes it under another name and renames it, so that it
 // is whole when it appears. What it did goes to NAME.log, one line each,
 // "<ms> ready|focused|not focused|quit", the time on the performance counter
-// (the key recorder's clock). Ends on `quit`, or after ten minutes.
+// (the key recorder's clock). Ends on `quit`, or after ten minutes; a window
+// that has the foreground then gives it back to the desktop, as Windows does
+// when a focused window closes (under Wine no window would have it, and Wine
+// then delivers no Raw Input at all).
 #include <windows.h>
 
 #include <cstdio>
@@ -105,6 +108,7 @@ int main(int argc, char** argv) {
         while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
         if (GetTickCount() - started > 10 * 60 * 1000) break;
     }
+    if (GetForegroundWindow() == window) SetForegroundWindow(GetDesktopWindow());
     DestroyWindow(window);
     say("quit");
     return 0;
