@@ -1,5 +1,6 @@
 #include "joystick.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
@@ -47,6 +48,14 @@ namespace {
 
 std::string joy_name;  // of the chosen joystick, for the messages
 
+// The highest up button of the run's profiles: a stick with fewer buttons
+// cannot serve them all.
+int highest_up_button() {
+    int highest = run.applying->button_no;
+    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.button_no);
+    return highest;
+}
+
 // The capabilities of id into jp, zero-filled first; false when the id does
 // not answer.
 bool query_caps(int id, JOYCAPSA& jp) {
@@ -58,7 +67,7 @@ bool query_caps(int id, JOYCAPSA& jp) {
 // capability line of every device looked at, as start-up does.
 int find_joystick(bool loud, JOYCAPSA& jp) {
     joystick_choice_rule rule;
-    parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
+    parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
     int jnum = static_cast<int>(joyGetNumDevs());
     int matches = 0;
     for (int i = 0; i < jnum; ++i) {
@@ -86,7 +95,7 @@ bool answers_reading(int id) {
 // again only when asked for an id that has none.
 int search_joystick(JOYCAPSA& jp) {
     joystick_choice_rule rule;
-    parse_joystick_choice(joystick_choice, rule);
+    parse_joystick_choice(run.joystick_choice, rule);
     int jnum = static_cast<int>(joyGetNumDevs());
     int matches = 0;
     bool turned_down = false;
@@ -94,7 +103,7 @@ int search_joystick(JOYCAPSA& jp) {
         if (!query_caps(i, jp) || turned_down) continue;
         if (!(jp.wCaps & JOYCAPS_HASPOV) || !choice_matches(rule, static_cast<UINT>(i), jp)) continue;
         // The buttons first: a device that cannot be taken is not read.
-        if (matches + 1 == rule.nth && static_cast<int>(jp.wNumButtons) < button_no) {
+        if (matches + 1 == rule.nth && static_cast<int>(jp.wNumButtons) < highest_up_button()) {
             turned_down = true;
             continue;
         }
@@ -104,14 +113,14 @@ int search_joystick(JOYCAPSA& jp) {
 }
 
 void take_joystick(int id, const JOYCAPSA& jp) {
-    joyid = id;
+    run.joyid = id;
     joy_name = product_name(jp);
     std::cout << "Found joystick " << id << " " << joy_name << " with " << static_cast<int>(jp.wNumButtons)
               << " buttons and POV" << std::endl;
 }
 
 // Once a second while the joystick is lost: looks through the joysticks
-// again, quietly. 1 when it is back and joyid names it.
+// again, quietly. 1 when it is back and run.joyid names it.
 int search_again() {
     DWORD now = GetTickCount();
     // Soon after a device arrived, more often: the service may show it only
@@ -135,10 +144,10 @@ int search_again() {
 // --wait with no joystick yet: the state of a lost one, looked for by the
 // same rule from now on.
 int wait_for_first_joystick() {
-    if (joystick_choice.empty()) {
+    if (run.joystick_choice.empty()) {
         std::cerr << "No joystick with POV yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << joystick_choice << " with POV yet: waiting for it" << std::endl;
+        std::cerr << "No joystick " << run.joystick_choice << " with POV yet: waiting for it" << std::endl;
     }
     joystick_lost = 1;
     joystick_failing = 0;
@@ -157,15 +166,15 @@ void hat_query_failed() {
     if (now - failing_since < lost_after_ms) return;
     joystick_lost = 1;
     last_search = now;
-    std::cerr << "Lost joystick " << joyid << " " << joy_name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << run.joyid << " " << joy_name << ", looking for it again" << std::endl;
 }
 
 void query(DWORD& hat, int& but, UINT& buttons) {
     DWORD pov;
-    MMRESULT pos_ex = query_hat(joyid, pov);
+    MMRESULT pos_ex = query_hat(run.joyid, pov);
     JOYINFO j2;
     std::memset(&j2, 0, sizeof j2);
-    MMRESULT pos = joyGetPos(static_cast<UINT>(joyid), &j2);
+    MMRESULT pos = joyGetPos(static_cast<UINT>(run.joyid), &j2);
 
     // A failed query is no reading: an unplugged stick reads as centred with
     // the button released, never as a hat pushed forward.
@@ -176,31 +185,41 @@ void query(DWORD& hat, int& but, UINT& buttons) {
         hat_query_failed();
     }
     buttons = pos == JOYERR_NOERROR ? j2.wButtons : 0;
-    if (button_no > 0 && pos == JOYERR_NOERROR) {
+    if (run.applying->button_no > 0 && pos == JOYERR_NOERROR) {
         // Button numbers past 32 have no bit in the word: they read released.
-        but = button_no <= 32 && ((j2.wButtons >> (button_no - 1)) & 1) ? 1 : 0;
+        but = run.applying->button_no <= 32 && ((j2.wButtons >> (run.applying->button_no - 1)) & 1) ? 1 : 0;
     }
 }
 
 }  // namespace
 
 int prepare_joystick() {
-    joyid = -1;
+    run.joyid = -1;
     JOYCAPSA jp;
     int id = find_joystick(true, jp);
     if (id < 0) {
         if (wait_at_start) return wait_for_first_joystick();
-        if (joystick_choice.empty()) {
+        if (run.joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!\n" << std::endl;
         } else {
-            std::cerr << "Can't find joystick " << joystick_choice << " with POV!" << std::endl;
+            std::cerr << "Can't find joystick " << run.joystick_choice << " with POV!" << std::endl;
         }
         return 0;
     }
     take_joystick(id, jp);
-    if (static_cast<int>(jp.wNumButtons) >= button_no) return 1;
-    std::cerr << "Invalud number of up button " << button_no;
-    return 0;
+    int buttons = static_cast<int>(jp.wNumButtons);
+    if (run.profiles.size() <= 1) {
+        if (buttons >= run.applying->button_no) return 1;
+        // No line end: the message has never had one.
+        std::cerr << "Invalud number of up button " << run.applying->button_no;
+        return 0;
+    }
+    for (const loaded_profile& p : run.profiles) {
+        if (buttons >= p.settings.button_no) continue;
+        std::cerr << p.path << ": Invalud number of up button " << p.settings.button_no << std::endl;
+        return 0;
+    }
+    return 1;
 }
 
 void getstatus(DWORD& hat, int& but) {
@@ -211,7 +230,7 @@ void getstatus(DWORD& hat, int& but) {
     reading_changed = hat != last_hat || buttons != last_buttons;
     last_hat = hat;
     last_buttons = buttons;
-    if (!print_log) return;
+    if (!run.applying->print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == JOY_POVCENTERED) {
         std::cerr << "Dir  off ";
@@ -232,7 +251,7 @@ void wait_for_joystick() {
     } else if (woken_by_input) {
         rechecks_left = recheck_tries;
     }
-    DWORD max_ms = static_cast<DWORD>(poll_interval);
+    DWORD max_ms = static_cast<DWORD>(run.poll_interval);
     bool short_wait = rechecks_left > 0 && recheck_after_ms < max_ms;
     if (short_wait) {
         --rechecks_left;
@@ -241,7 +260,7 @@ void wait_for_joystick() {
     // Windows' default timer makes a short wait last about 15.6 ms: the
     // short waits hold a fine timer while they last. Below the default
     // interval the loop holds one for the whole run already.
-    if (poll_interval >= default_poll_interval && short_wait != recheck_timer_held) {
+    if (run.poll_interval >= default_poll_interval && short_wait != recheck_timer_held) {
         if (short_wait) {
             timeBeginPeriod(1);
         } else {
@@ -249,7 +268,7 @@ void wait_for_joystick() {
         }
         recheck_timer_held = short_wait;
     }
-    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
+    wake_cause cause = wait_for_input(joystick_lost ? -1 : run.joyid, max_ms);
     woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && joystick_lost) {
         last_arrival = GetTickCount();

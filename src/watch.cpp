@@ -8,9 +8,9 @@
 
 #include "choice.h"
 #include "joystick.h"
-#include "main.h"
 #include "model.h"
 #include "platform_extras.h"
+#include "profile_set.h"
 
 namespace {
 
@@ -26,10 +26,10 @@ BOOL WINAPI stop_watching(DWORD) {
 // The hat, in hundredths of a degree, as the program's own query asks for
 // it, and the button word that the up button is read from.
 bool read_joystick(DWORD& hat, UINT& buttons) {
-    bool answered = query_hat(joyid, hat) == JOYERR_NOERROR;
+    bool answered = query_hat(run.joyid, hat) == JOYERR_NOERROR;
     JOYINFO basic;
     std::memset(&basic, 0, sizeof basic);
-    buttons = joyGetPos(static_cast<UINT>(joyid), &basic) == JOYERR_NOERROR ? basic.wButtons : 0;
+    buttons = joyGetPos(static_cast<UINT>(run.joyid), &basic) == JOYERR_NOERROR ? basic.wButtons : 0;
     return answered;
 }
 
@@ -63,20 +63,20 @@ int watch_joystick(const command_line& command) {
     // Without a profile anywhere, the first joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profile_file(command)) return 1;
+    if (has_profile && !read_profiles(command)) return 1;
     JOYCAPSA jp;
-    joyid = joystick_by_rule(jp);
-    if (joyid < 0) {
-        if (joystick_choice.empty()) {
+    run.joyid = joystick_by_rule(jp);
+    if (run.joyid < 0) {
+        if (run.joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!" << std::endl;
         } else {
-            std::cerr << "Can't find joystick " << joystick_choice << " with POV!" << std::endl;
+            std::cerr << "Can't find joystick " << run.joystick_choice << " with POV!" << std::endl;
         }
         return 1;
     }
-    std::cout << "Watching joystick " << joyid << " " << product_name(jp) << " with "
+    std::cout << "Watching joystick " << run.joyid << " " << product_name(jp) << " with "
               << static_cast<int>(jp.wNumButtons) << " buttons; Ctrl+C stops" << std::endl;
-    if (poll_interval < default_poll_interval) timeBeginPeriod(1);
+    if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
     std::string last;

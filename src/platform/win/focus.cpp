@@ -144,7 +144,7 @@ std::string start_focus_watch() {
     return "";
 }
 
-focus_info current_focus() {
+const focus_info& current_focus() {
     HWND window = GetForegroundWindow();
     // No foreground window: the activation is moving from one window to
     // another (Alt+Tab, a window closing). The last answer holds until a
