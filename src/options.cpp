@@ -59,7 +59,8 @@ int show_help() {
                  "taps Home.\n"
                  "\n"
                  "The README ("
-              << readme_place << ") explains every key." << std::endl;
+              << readme_place << ") gives the first steps, and\n"
+                 "docs/profile.md beside it explains every key." << std::endl;
     return 0;
 }
 
