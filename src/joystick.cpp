@@ -155,7 +155,8 @@ void take_joystick(int id, const stick_info& info) {
 
 // Once a second while the joystick is lost: looks through the joysticks
 // again, quietly. 1 when it is back and run.joyid names it.
-int search_again() {
+// Out of line: the pass of a stick that is there stays short.
+[[gnu::noinline]] int search_again() {
     DWORD now = GetTickCount();
     // Soon after a device arrived, more often: the service may show it only
     // some time later (Wine's reads its list at most every 2 s).
@@ -242,7 +243,7 @@ void getstatus(DWORD& hat, int& but) {
     hat = reading.hat[run.applying->hat - 1];
     // Numbers past the last button have no bit: they read released.
     int button_no = run.applying->button_no;
-    but = button_no > 0 && button_no <= max_buttons && reading.buttons.test(static_cast<std::size_t>(button_no - 1));
+    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
     reading_changed = reading != last_reading;
     last_reading = reading;
     if (!run.applying->print_log) return;
