@@ -4,6 +4,8 @@
 // the end of the poll interval.
 #include "platform_extras.h"
 
+#include "focus.h"
+#include "folder_watch.h"
 #include "hid_reports.h"
 
 namespace {
@@ -80,9 +82,12 @@ double now_ms() {
 
 wake_cause wait_for_input(int, DWORD max_ms) {
     // Set up at the first wait, on the loop's thread, whose queue the
-    // messages come to; where that fails, the loop sleeps as it always did.
+    // messages come to; where that fails, the loop sleeps as it always did,
+    // unless a watched folder or the focus can still end the wait.
     static HWND window = open_doorbell();
-    if (!window) {
+    DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
+    DWORD folders = folder_handle_count();
+    if (wake_mask == 0 && folders == 0) {
         Sleep(max_ms);
         return wake_cause::timeout;
     }
@@ -90,14 +95,21 @@ wake_cause wait_for_input(int, DWORD max_ms) {
     double deadline = now_ms() + max_ms;
     DWORD wait_ms = max_ms;
     for (;;) {
-        DWORD result = MsgWaitForMultipleObjectsEx(0, nullptr, wait_ms, QS_RAWINPUT,
+        DWORD result = MsgWaitForMultipleObjectsEx(folders, folder_handles(), wait_ms, wake_mask,
                                                    MWMO_INPUTAVAILABLE);
         if (result == WAIT_TIMEOUT) return wake_cause::timeout;
         if (result == WAIT_FAILED) {
             Sleep(wait_ms);
             return wake_cause::timeout;
         }
+        if (result < WAIT_OBJECT_0 + folders) {
+            rearm_folder(result - WAIT_OBJECT_0);
+            return wake_cause::files_changed;
+        }
         wake_cause cause = drain();
+        // The pass looks at the focus whatever woke it.
+        bool focus_moved = take_focus_event();
+        if (cause == wake_cause::timeout && focus_moved) cause = wake_cause::focus_changed;
         if (cause != wake_cause::timeout) return cause;
         // Something else for the window: wait on for the rest of the time.
         double left = deadline - now_ms();
