@@ -1,7 +1,7 @@
 // x_window: the X side of the focus tests, two roles of one small X client.
 //
-//   x_window window INSTANCE CLASS
-//       a program's window: WM_CLASS INSTANCE and CLASS, _NET_WM_PID this
+//   x_window window INSTANCE CLASS [ARGUMENT...]
+//       a program's window (the arguments only stand in its command line): WM_CLASS INSTANCE and CLASS, _NET_WM_PID this
 //       process (started with whatever argv[0] the test gives it, such as a
 //       Wine-style Z:\games\game.exe), WM_CLIENT_MACHINE this host, with a
 //       child window inside it. Prints "WINDOW CHILD" (decimal ids) once both
@@ -128,8 +128,8 @@ int wm(bool none) {
 
 int main(int argc, char** argv) {
     std::string role = argc > 1 ? argv[1] : "";
-    if (!(role == "window" && argc == 4) && !(role == "wm" && argc <= 3))
-        fail("usage: x_window window INSTANCE CLASS | x_window wm [none]");
+    if (!(role == "window" && argc >= 4) && !(role == "wm" && argc <= 3))
+        fail("usage: x_window window INSTANCE CLASS [ARGUMENT...] | x_window wm [none]");
     int screen_no = 0;
     c = xcb_connect(nullptr, &screen_no);
     if (xcb_connection_has_error(c)) fail("cannot connect to the X server");
