@@ -1067,6 +1067,10 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 write_file(path, text);
             }
             note(t, "save " + w[1] + " " + w[2]);
+        } else if (op == "delete" && w.size() == 2) {
+            // delete FILE: a file of the program's folder goes
+            if (unlink((work_dir + "/cwd/" + w[1]).c_str()) != 0) return bad(std::strerror(errno));
+            note(now_us(), "delete " + w[1]);
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
             if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");
