@@ -216,7 +216,10 @@ def main():
         ticks = lambda: sum(int(x) for x in open("/proc/%d/stat" % p.p.pid).read().rsplit(")", 1)[1].split()[11:13])
         before = ticks()
         time.sleep(1.0)
-        check("asleep after the server went (CPU ticks in 1 s)", ticks() - before, 0)
+        # (a poll on the dead connection would spin: about 100 ticks)
+        used = ticks() - before
+        if used > 5:
+            failures.append("server gone: %d CPU ticks in 1 s, want at most 5 (asleep)" % used)
         p.send("?")
         check("server gone, asked", p.line(), "focus unknown")
         p.end()
