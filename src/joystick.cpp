@@ -245,7 +245,7 @@ void getstatus(DWORD& hat, int& but) {
     int button_no = run.applying->button_no;
     but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
     reading_changed = reading != last_reading;
-    last_reading = reading;
+    if (reading_changed) last_reading = reading;
     if (!run.applying->print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == hat_centred) {
