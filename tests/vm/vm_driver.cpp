@@ -892,14 +892,6 @@ bool play(const std::string& case_dir, const std::string& exe) {
         } else if (op == "fill" && w.size() == 2) {
             std::string path = work_dir + "/cwd/" + w[1];
             write_file(path, fill_nodes(read_file(path)));
-        } else if (op == "save" && w.size() >= 3) {
-            // save FILE TEXT: writes TEXT into the program's FILE, each "|"
-            // a line end, as an editor saves it in place
-            std::string text = rest_after(line, 2);
-            for (char& ch : text)
-                if (ch == '|') ch = '\n';
-            write_file(work_dir + "/cwd/" + w[1], text);
-            note(now_us(), "save " + w[1]);
         } else if (op == "env" && (w.size() == 2 || w.size() == 3)) {
             // env NAME [VALUE]: the program's environment; unset without a
             // value, "" for an empty one
