@@ -78,6 +78,10 @@ def check(case, got, want):
 
 
 def main():
+    for tool in ("Xvfb", "xkbcomp"):
+        if shutil.which(tool) is None:
+            print("x_focus: %s is missing (scripts/install-deps.sh vm installs xvfb and x11-xkb-utils)" % tool)
+            return 2
     work = tempfile.mkdtemp(prefix="x_focus.")
     auth = os.path.join(work, "auth")
     cookie_file(auth)
