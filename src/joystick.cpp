@@ -57,6 +57,22 @@ int highest_hat() {
     return highest;
 }
 
+// With several profiles, the file of the first that asks for `hat` (or with
+// `button`, for that up button) before a message, as "b.ini: "; "" with one.
+std::string asking_file(int hat, int button = 0) {
+    if (run.profiles.size() <= 1) return "";
+    for (const loaded_profile& p : run.profiles)
+        if ((hat && p.settings.hat == hat) || (button && p.settings.button_no == button)) return p.path + ": ";
+    return "";
+}
+
+// What a stick must have, in the messages of none found: "POV", as they
+// have always said, for the first hat; "hat N" for another.
+std::string wanted_hat() {
+    int hat = highest_hat();
+    return hat == 1 ? "POV" : "hat " + std::to_string(hat);
+}
+
 // A stick the rule names, that may have the profile's hat, but whose other
 // hats cannot be seen: the joystick service alone reads it.
 struct unseen_hat {
@@ -71,7 +87,9 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
 }
 
 void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
-    std::cerr << service_cannot_show(what, number, id, name) << std::endl;
+    bool hat = what[0] == 'h';
+    std::cerr << asking_file(hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+              << std::endl;
 }
 
 stick_info chosen;  // what the chosen stick is, for profiles read while it runs
@@ -184,10 +202,12 @@ void take_joystick(int id, const stick_info& info) {
 // --wait with no joystick yet: the state of a lost one, looked for by the
 // same rule from now on.
 int wait_for_first_joystick() {
+    std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
     if (run.joystick_choice.empty()) {
-        std::cerr << "No joystick with POV yet: waiting for one" << std::endl;
+        std::cerr << "No joystick with " << wanted_hat() << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << run.joystick_choice << " with POV yet: waiting for it" << std::endl;
+        std::cerr << "No joystick " << run.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
+                  << std::endl;
     }
     joystick_lost = 1;
     joystick_failing = 0;
@@ -233,11 +253,7 @@ int prepare_joystick() {
             return 0;
         }
         if (wait_at_start) return wait_for_first_joystick();
-        if (run.joystick_choice.empty()) {
-            std::cerr << "Can't find joysticks with POV!\n" << std::endl;
-        } else {
-            std::cerr << "Can't find joystick " << run.joystick_choice << " with POV!" << std::endl;
-        }
+        say_no_joystick_found(true);
         return 0;
     }
     take_joystick(id, info);
@@ -321,6 +337,16 @@ int list_joysticks() {
     }
     if (!listed) std::cerr << "No joysticks found" << std::endl;
     return 0;
+}
+
+void say_no_joystick_found(bool at_start) {
+    std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
+    if (run.joystick_choice.empty()) {
+        // At start the message has always been followed by an empty line.
+        std::cerr << "Can't find joysticks with " << wanted_hat() << "!" << (at_start ? "\n" : "") << std::endl;
+    } else {
+        std::cerr << "Can't find joystick " << run.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
+    }
 }
 
 void follow_stick(int id, const stick_info& info) {

@@ -36,6 +36,12 @@ void follow_stick(int id, const stick_info& info);
 // An up button beyond its buttons is the reader's own check.
 std::string what_the_stick_lacks(const profile_settings& p);
 
+// Says that no joystick fits the rule and has the profiles' hat ("Can't
+// find joysticks with POV!", "... with hat 2!"; with several profiles after
+// the file that asks for that hat). `at_start`: with the empty line after
+// it that start-up has always printed.
+void say_no_joystick_found(bool at_start);
+
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for
 // one, "2 POVs".
 std::string hats_shown(int hats);

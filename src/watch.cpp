@@ -78,11 +78,7 @@ int watch_joystick(const command_line& command) {
     run.joyid = joystick_by_rule(info);
     if (run.joyid == -2) return 1;  // after the message
     if (run.joyid < 0) {
-        if (run.joystick_choice.empty()) {
-            std::cerr << "Can't find joysticks with POV!" << std::endl;
-        } else {
-            std::cerr << "Can't find joystick " << run.joystick_choice << " with POV!" << std::endl;
-        }
+        say_no_joystick_found(false);
         return 1;
     }
     follow_stick(run.joyid, info);

@@ -242,9 +242,12 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
     }
 }
 
-TEST_F(discovery, the_hat_of_every_profile_counts) {
-    // A second profile's hat counts as much as the first's.
+TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
+    // A second profile's hat counts as much as the first's; with several
+    // profiles the message names the file that asks for the hat.
+    run.profiles.front().path = "a.ini";
     run.profiles.emplace_back();
+    run.profiles.back().path = "b.ini";
     run.profiles.back().settings.hat = 2;
     run.applying = &run.profiles.front().settings;
     standin::num_devs = 1;
@@ -252,8 +255,50 @@ TEST_F(discovery, the_hat_of_every_profile_counts) {
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(c.err, "16 16\nCan't read hat 2 of joystick 0 Stick: the joystick service shows only its first hat "
-                     "and buttons 1 to 32, and no HID device of it was found\n");
+    EXPECT_EQ(c.err, "16 16\nb.ini: Can't read hat 2 of joystick 0 Stick: the joystick service shows only its "
+                     "first hat and buttons 1 to 32, and no HID device of it was found\n");
+}
+
+TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
+    const struct {
+        int hat;
+        const char* choice;
+        bool several, waiting;
+        int result;
+        const char* err;
+    } cases[] = {
+        // The first hat: the messages of old.
+        {1, "", false, false, 0, "15 16\nCan't find joysticks with POV!\n\n"},
+        {1, "Throttle", false, false, 0, "15 16\nCan't find joystick Throttle with POV!\n"},
+        {1, "", false, true, 1, "15 16\nNo joystick with POV yet: waiting for one\n"},
+        {3, "", false, false, 0, "15 16\nCan't find joysticks with hat 3!\n\n"},
+        {3, "Throttle", false, false, 0, "15 16\nCan't find joystick Throttle with hat 3!\n"},
+        {3, "", false, true, 1, "15 16\nNo joystick with hat 3 yet: waiting for one\n"},
+        {3, "Throttle", false, true, 1, "15 16\nNo joystick Throttle with hat 3 yet: waiting for it\n"},
+        {3, "", true, false, 0, "15 16\nb.ini: Can't find joysticks with hat 3!\n\n"},
+        {3, "", true, true, 1, "15 16\nb.ini: No joystick with hat 3 yet: waiting for one\n"},
+        {1, "", true, false, 0, "15 16\nCan't find joysticks with POV!\n\n"},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        run.joystick_choice = k.choice;
+        wait_at_start = k.waiting;
+        run.profiles.front().path = "a.ini";
+        if (k.several) {
+            run.profiles.emplace_back();
+            run.profiles.back().path = "b.ini";
+            run.profiles.back().settings.hat = k.hat;
+            run.applying = &run.profiles.front().settings;
+        } else {
+            test_profile().hat = k.hat;
+        }
+        standin::num_devs = 1;
+        standin::devices = {stick(0x0F, 4, "Pedals")};  // no hat at all
+        int result = -1;
+        captured c = capture([&] { result = prepare_joystick(); });
+        EXPECT_EQ(result, k.result) << k.hat << " " << k.choice << " " << k.several << k.waiting;
+        EXPECT_EQ(c.err, k.err) << k.hat << " " << k.choice << " " << k.several << k.waiting;
+    }
 }
 
 class polling : public program_test {
