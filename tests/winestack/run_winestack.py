@@ -89,6 +89,7 @@ class Stack:
         open(self.script, "w").close()  # no stick until a case plugs one
         self.present = []  # keys of the sticks plugged in, in plug order
         self.known = {}  # key: its ids, as --list shows them
+        self.shape = {}  # key: (buttons, hats)
         self.read_at = 0
 
     def env(self, sdl_dir):
@@ -137,6 +138,7 @@ class Stack:
             self.present.append(words[1])
             if len(words) > 2:
                 self.known[words[1]] = ("%s:%s" % (words[2], words[3])).upper()
+                self.shape[words[1]] = (int(words[4]), int(words[5]))
         elif words[0] == "unplug":
             self.present.remove(words[1])
         return found[0]
@@ -205,7 +207,14 @@ def parse_steps(path):
 
 MEASUREMENTS = {"latency", "rest"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
-         "exit", "latency", "rest"}
+         "exit", "latency", "rest", "agree"}
+
+# The hat's directions as the scripted SDL names them, and what Windows reads
+# for each (hundredths of a degree clockwise from forward, 65535 centred).
+HAT_DIRECTIONS = [("up", 0), ("up-right", 4500), ("right", 9000), ("down-right", 13500), ("down", 18000),
+                  ("down-left", 22500), ("left", 27000), ("up-left", 31500), ("centre", 65535)]
+CENTRED = 65535
+PROBE_TIMEOUT = 2       # s: for the readings probe to show a change
 
 
 class Case:
@@ -310,6 +319,8 @@ class Run:
             self.latency(number, args)
         elif word == "rest":
             self.rest(number, float(args[0]), int(args[1]))
+        elif word == "agree":
+            self.agree(number, args[0])
 
     def await_text(self, number, within_ms, text):
         deadline = self.last_event + within_ms
@@ -390,6 +401,77 @@ class Run:
         if median > goal_median or p90 > goal_p90:
             self.fail(number, "%s; want the median <= %.1f and the 90th percentile <= %.1f"
                       % (note, goal_median, goal_p90))
+
+    def agree(self, number, key):
+        """`agree KEY`: the program's reading of the stick's HID reports
+        against the joystick service's, with the readings probe of the tools
+        (not the program): every direction of each hat, then each button down
+        and up. Hat 1 and buttons 1 to 32 must read as the service reads them;
+        the other hats and buttons, which the service does not show, as the
+        direction and button moved."""
+        if self.proc is not None:
+            raise CaseError("line %d: agree runs the readings probe instead of the program" % number)
+        wait_listed(self.session, self.exe, self.here, self.stack.ids())
+        probe = os.path.join(self.session.tools, "readings_probe.exe")
+        out, err = os.path.join(self.here, "probe.stdout"), os.path.join(self.here, "probe.stderr")
+        buttons, hats = self.stack.shape[key]
+        proc = self.session.start(probe, [self.stack.known[key]], self.cwd, out, err, {})
+        seen = [0]
+
+        def next_line(what):
+            deadline = time.monotonic() + (START_TIMEOUT if what == "ready" else PROBE_TIMEOUT)
+            while time.monotonic() < deadline:
+                lines = read_bytes(out).decode("latin-1").replace("\r", "").split("\n")[:-1]
+                if len(lines) > seen[0]:
+                    seen[0] += 1
+                    return lines[seen[0] - 1].split()
+                if proc.poll() is not None:
+                    break
+                time.sleep(0.005)
+            raise CaseError("line %d: the readings probe showed nothing for %s (its error output: %s)"
+                            % (number, what, read_bytes(err).decode("latin-1").strip() or "none"))
+
+        def held(text):
+            return set() if text == "-" else {int(b) for b in text.split(",")}
+
+        try:
+            ready = next_line("ready")
+            if ready[:3] != ["ready", str(hats), str(buttons)]:
+                self.fail(number, "the probe says %r; want %d hats and %d buttons" % (" ".join(ready), hats, buttons))
+                return
+            time.sleep(0.2)  # the service opened the device at its first reading
+            changes, lags = 0, []
+            moves = [("hat %s %d %s" % (key, n, d), n, v, None) for n in range(1, hats + 1) for d, v in HAT_DIRECTIONS]
+            moves += [("button %s %d %s" % (key, b, how), None, None, (b, how == "down"))
+                      for b in range(1, buttons + 1) for how in ("down", "up")]
+            for command, hat, value, button in moves:
+                self.stack.send(command)
+                words = next_line(command)
+                report_hats = [int(v) for v in words[1:5]]
+                report_buttons, service_pov, service_buttons = held(words[6]), int(words[8]), held(words[10])
+                lags.append(float(words[12]))
+                want_hats = [CENTRED] * 4
+                want_buttons = set()
+                if hat is not None:
+                    want_hats[hat - 1] = value
+                elif button[1]:
+                    want_buttons = {button[0]}
+                wrong = []
+                if report_hats != want_hats or report_buttons != want_buttons:
+                    wrong.append("the report reads hats %s buttons %s; want %s and %s"
+                                 % (report_hats, sorted(report_buttons), want_hats, sorted(want_buttons)))
+                if service_pov != report_hats[0] or service_buttons != {b for b in report_buttons if b <= 32}:
+                    wrong.append("the service reads hat %d buttons %s" % (service_pov, sorted(service_buttons)))
+                if wrong:
+                    self.fail(number, "%s: %s" % (command, "; ".join(wrong)))
+                    return
+                changes += 1
+            self.case.notes.append("%d changes read alike; the service %.1f ms after the report (median), %.1f at most"
+                                   % (changes, statistics.median(lags), max(lags)))
+        finally:
+            self.session.finish(proc, 0.1)
+            for pid in self.session.windows_pids(probe):
+                os.kill(pid, signal.SIGKILL)
 
     def rest(self, number, ms, passes):
         """`rest MS PASSES`: the program's CPU time and wake-ups while the
