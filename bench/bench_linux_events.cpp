@@ -92,8 +92,11 @@ void run(benchmark::State& st, const std::vector<input_event>& events, unsigned 
             poll(&p, 1, -1);
             read_events(stick);
             while (stick.frames.next()) {
-                standin::pov = stick.frames.current().pov;
-                standin::button_word = stick.frames.current().buttons;
+                const stick_reading& now = stick.frames.current();
+                standin::pov = now.hat[0];
+                UINT word = 0;
+                for (std::size_t b = 0; b < 32; ++b) word |= now.buttons.test(b) ? 1u << b : 0u;
+                standin::button_word = word;
                 poll_pass();
                 ++passes;
             }

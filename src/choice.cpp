@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "platform_extras.h"
 
 namespace {
 
@@ -69,19 +68,15 @@ int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) 
     return 1;
 }
 
-std::string product_name(const JOYCAPSA& caps) {
-    const char* name = caps.szPname;
-    return std::string(name, std::find(name, name + MAXPNAMELEN, '\0'));
-}
-
-int choice_matches(const joystick_choice_rule& rule, UINT id, const JOYCAPSA& caps) {
+int choice_matches(const joystick_choice_rule& rule, int id, const stick_info& info) {
     switch (rule.kind) {
     case joystick_choice_rule::first_with_hat: return 1;
-    case joystick_choice_rule::by_id: return id == rule.id;
-    case joystick_choice_rule::by_usb_ids: return caps.wMid == rule.mid && caps.wPid == rule.pid;
-    case joystick_choice_rule::by_path: return joystick_at_path(id, rule.text);
-    case joystick_choice_rule::by_name:
-        return contains(product_name(caps), rule.text) || contains(joystick_other_name(id, caps), rule.text);
+    case joystick_choice_rule::by_id: return id >= 0 && static_cast<UINT>(id) == rule.id;
+    case joystick_choice_rule::by_usb_ids: return info.vendor == rule.mid && info.product == rule.pid;
+    case joystick_choice_rule::by_path:
+        // By the node the path leads to, so that /dev/input/by-id links work.
+        return !info.path.empty() && info.path == stick_path_of(rule.text);
+    case joystick_choice_rule::by_name: return contains(info.name, rule.text) || contains(info.other_name, rule.text);
     }
     return 0;
 }

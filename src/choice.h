@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform.h"
+#include "stick.h"
 
 struct joystick_choice_rule {
     enum kind_t { first_with_hat, by_id, by_usb_ids, by_path, by_name } kind = first_with_hat;
@@ -19,10 +20,7 @@ struct joystick_choice_rule {
 // one (a #N that is not 1 to 99).
 int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule);
 
-// The product name of a capabilities record: up to its first NUL, and never
-// past the field, which need not hold one.
-std::string product_name(const JOYCAPSA& caps);
-
-// 1 when device `id`, described by `caps`, is one the rule names, whether or
-// not it has a hat.
-int choice_matches(const joystick_choice_rule& rule, UINT id, const JOYCAPSA& caps);
+// 1 when stick `id`, described by `info`, is one the rule names, whether or
+// not it has a hat. A rule by name needs the description with its other
+// name.
+int choice_matches(const joystick_choice_rule& rule, int id, const stick_info& info);

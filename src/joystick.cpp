@@ -9,10 +9,7 @@
 #include "choice.h"
 #include "model.h"
 #include "platform_extras.h"
-
-static_assert(sizeof(JOYCAPSA) == 404, "JOYCAPSA has the platform's layout");
-static_assert(sizeof(JOYINFOEX) == 52, "JOYINFOEX has the platform's layout");
-static_assert(sizeof(JOYINFO) == 16, "JOYINFO has the platform's layout");
+#include "stick.h"
 
 DWORD prev_hat = 65535;
 int prev_but = 0;
@@ -23,60 +20,34 @@ DWORD last_search = 0;
 bool wait_at_start = false;
 DWORD last_arrival = 0;
 bool arrival_seen = false;
-DWORD last_hat = JOY_POVCENTERED;
-UINT last_buttons = 0;
+stick_reading last_reading;
 bool reading_changed = false;
 bool woken_by_input = false;
 int rechecks_left = 0;
 bool recheck_timer_held = false;
 
-MMRESULT query_hat(int id, DWORD& pov) {
-    // Ask for the hat in hundredths of a degree: without JOY_RETURNPOV the
-    // platform may leave dwPOV at 0, which reads as forward, and
-    // JOY_RETURNPOV alone gives only the four main directions.
-    JOYINFOEX joyinfo;
-    std::memset(&joyinfo, 0, sizeof joyinfo);
-    joyinfo.dwSize = sizeof joyinfo;
-    joyinfo.dwFlags = JOY_RETURNPOV | JOY_RETURNPOVCTS;
-    MMRESULT result = joyGetPosEx(static_cast<UINT>(id), &joyinfo);
-    pov = joyinfo.dwPOV;
-    return result;
-}
-
 namespace {
 
 std::string joy_name;  // of the chosen joystick, for the messages
 
-// The capabilities of id into jp, zero-filled first; false when the id does
-// not answer.
-bool query_caps(int id, JOYCAPSA& jp) {
-    std::memset(&jp, 0, sizeof jp);
-    return joyGetDevCapsA(static_cast<UINT_PTR>(id), &jp, sizeof jp) == JOYERR_NOERROR;
-}
+// The hat bit of the joystick service's capabilities, which the line of
+// each stick looked at shows after them (whatever they hold).
+const unsigned service_hat_bit = 16;
 
 // The joystick the profile's rule names: its id, or -1. `loud` prints the
 // capability line of every device looked at, as start-up does.
-int find_joystick(bool loud, JOYCAPSA& jp) {
+int find_joystick(bool loud, stick_info& info) {
     joystick_choice_rule rule;
     parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
-    int jnum = static_cast<int>(joyGetNumDevs());
+    bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int count = stick_count();
     int matches = 0;
-    for (int i = 0; i < jnum; ++i) {
-        if (!query_caps(i, jp)) continue;
-        if (loud) std::cerr << static_cast<unsigned>(jp.wCaps) << " " << JOYCAPS_HASPOV << std::endl;
-        if ((jp.wCaps & JOYCAPS_HASPOV) && choice_matches(rule, static_cast<UINT>(i), jp) &&
-            ++matches == rule.nth)
-            return i;
+    for (int i = 0; i < count; ++i) {
+        if (!stick_describe(i, info, by_name)) continue;
+        if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
+        if (info.hats >= 1 && choice_matches(rule, i, info) && ++matches == rule.nth) return i;
     }
     return -1;
-}
-
-// 1 when id answers a reading. The joystick service keeps the capabilities
-// of a device that is no longer plugged in: only a reading shows that it
-// is there.
-bool answers_reading(int id) {
-    DWORD pov;
-    return query_hat(id, pov) == JOYERR_NOERROR;
 }
 
 // The joystick the rule names, quietly, among the devices that answer a
@@ -84,30 +55,32 @@ bool answers_reading(int id) {
 // button is not taken, and neither is any after it. A search that takes
 // nothing asks every id: Wine's joystick service reads its list of devices
 // again only when asked for an id that has none.
-int search_joystick(JOYCAPSA& jp) {
+int search_joystick(stick_info& info) {
     joystick_choice_rule rule;
     parse_joystick_choice(joystick_choice, rule);
-    int jnum = static_cast<int>(joyGetNumDevs());
+    bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int count = stick_count();
     int matches = 0;
     bool turned_down = false;
-    for (int i = 0; i < jnum; ++i) {
-        if (!query_caps(i, jp) || turned_down) continue;
-        if (!(jp.wCaps & JOYCAPS_HASPOV) || !choice_matches(rule, static_cast<UINT>(i), jp)) continue;
+    for (int i = 0; i < count; ++i) {
+        if (!stick_describe(i, info, by_name) || turned_down) continue;
+        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
         // The buttons first: a device that cannot be taken is not read.
-        if (matches + 1 == rule.nth && static_cast<int>(jp.wNumButtons) < button_no) {
+        if (matches + 1 == rule.nth && info.buttons < button_no) {
             turned_down = true;
             continue;
         }
-        if (answers_reading(i) && ++matches == rule.nth) return i;
+        if (stick_answers(i) && ++matches == rule.nth) return i;
     }
     return -1;
 }
 
-void take_joystick(int id, const JOYCAPSA& jp) {
+void take_joystick(int id, const stick_info& info) {
     joyid = id;
-    joy_name = product_name(jp);
-    std::cout << "Found joystick " << id << " " << joy_name << " with " << static_cast<int>(jp.wNumButtons)
-              << " buttons and POV" << std::endl;
+    joy_name = info.name;
+    stick_open(id);
+    std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
+              << std::endl;
 }
 
 // Once a second while the joystick is lost: looks through the joysticks
@@ -119,14 +92,13 @@ int search_again() {
     bool arrived_lately = arrival_seen && now - last_arrival < search_soon_for_ms;
     if (now - last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
     last_search = now;
-    // The joystick service reads its list of devices only at start, unless
-    // told that the configuration changed: without this a stick plugged
-    // back in is never seen.
-    joyConfigChanged(0);
-    JOYCAPSA jp;
-    int id = search_joystick(jp);
+    // The ids may be handed out only once: without this a stick plugged back
+    // in is never seen.
+    stick_rescan();
+    stick_info info;
+    int id = search_joystick(info);
     if (id < 0) return 0;
-    take_joystick(id, jp);
+    take_joystick(id, info);
     joystick_lost = 0;
     joystick_failing = 0;
     return 1;
@@ -160,25 +132,12 @@ void hat_query_failed() {
     std::cerr << "Lost joystick " << joyid << " " << joy_name << ", looking for it again" << std::endl;
 }
 
-void query(DWORD& hat, int& but, UINT& buttons) {
-    DWORD pov;
-    MMRESULT pos_ex = query_hat(joyid, pov);
-    JOYINFO j2;
-    std::memset(&j2, 0, sizeof j2);
-    MMRESULT pos = joyGetPos(static_cast<UINT>(joyid), &j2);
-
-    // A failed query is no reading: an unplugged stick reads as centred with
-    // the button released, never as a hat pushed forward.
-    hat = pos_ex == JOYERR_NOERROR ? pov : JOY_POVCENTERED;
-    if (pos_ex == JOYERR_NOERROR) {
+// The chosen stick's reading; a stick that does not answer reads centred.
+void query(stick_reading& reading) {
+    if (stick_read(joyid, reading)) {
         joystick_failing = 0;
     } else {
         hat_query_failed();
-    }
-    buttons = pos == JOYERR_NOERROR ? j2.wButtons : 0;
-    if (button_no > 0 && pos == JOYERR_NOERROR) {
-        // Button numbers past 32 have no bit in the word: they read released.
-        but = button_no <= 32 && ((j2.wButtons >> (button_no - 1)) & 1) ? 1 : 0;
     }
 }
 
@@ -186,8 +145,8 @@ void query(DWORD& hat, int& but, UINT& buttons) {
 
 int prepare_joystick() {
     joyid = -1;
-    JOYCAPSA jp;
-    int id = find_joystick(true, jp);
+    stick_info info;
+    int id = find_joystick(true, info);
     if (id < 0) {
         if (wait_at_start) return wait_for_first_joystick();
         if (joystick_choice.empty()) {
@@ -197,23 +156,23 @@ int prepare_joystick() {
         }
         return 0;
     }
-    take_joystick(id, jp);
-    if (static_cast<int>(jp.wNumButtons) >= button_no) return 1;
+    take_joystick(id, info);
+    if (info.buttons >= button_no) return 1;
     std::cerr << "Invalud number of up button " << button_no;
     return 0;
 }
 
 void getstatus(DWORD& hat, int& but) {
-    hat = JOY_POVCENTERED;
-    but = 0;
-    UINT buttons = 0;
-    if (!joystick_lost || search_again()) query(hat, but, buttons);
-    reading_changed = hat != last_hat || buttons != last_buttons;
-    last_hat = hat;
-    last_buttons = buttons;
+    stick_reading reading;
+    if (!joystick_lost || search_again()) query(reading);
+    hat = reading.hat[0];
+    // Numbers past the last button have no bit: they read released.
+    but = button_no > 0 && button_no <= max_buttons && reading.buttons.test(static_cast<std::size_t>(button_no - 1));
+    reading_changed = reading != last_reading;
+    last_reading = reading;
     if (!print_log) return;
     if (hat == prev_hat && but == prev_but) return;
-    if (hat == JOY_POVCENTERED) {
+    if (hat == hat_centred) {
         std::cerr << "Dir  off ";
     } else {
         std::cerr << "Dir " << std::setw(4) << hat / 100 << " ";
@@ -259,20 +218,18 @@ void wait_for_joystick() {
 }
 
 int list_joysticks() {
-    int jnum = static_cast<int>(joyGetNumDevs());
+    int count = stick_count();
     int listed = 0;
-    for (int i = 0; i < jnum; ++i) {
-        JOYCAPSA jp;
-        if (!query_caps(i, jp)) continue;
+    for (int i = 0; i < count; ++i) {
+        stick_info info;
+        if (!stick_describe(i, info, true)) continue;
         char ids[16];
-        std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(jp.wMid), static_cast<unsigned>(jp.wPid));
-        std::string name = product_name(jp);
-        std::string other = joystick_other_name(static_cast<UINT>(i), jp);
-        std::string path = joystick_path(static_cast<UINT>(i));
-        std::cout << i << " " << ids << " " << jp.wNumButtons << " buttons "
-                  << (jp.wCaps & JOYCAPS_HASPOV ? "POV" : "no POV") << " " << name;
-        if (!other.empty() && other != name) std::cout << " (" << other << ")";
-        if (!path.empty()) std::cout << " at " << path;
+        std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
+                      static_cast<unsigned>(info.product));
+        std::cout << i << " " << ids << " " << info.buttons << " buttons " << (info.hats ? "POV" : "no POV") << " "
+                  << info.name;
+        if (!info.other_name.empty() && info.other_name != info.name) std::cout << " (" << info.other_name << ")";
+        if (!info.path.empty()) std::cout << " at " << info.path;
         std::cout << std::endl;
         ++listed;
     }
@@ -280,4 +237,4 @@ int list_joysticks() {
     return 0;
 }
 
-int joystick_by_rule(JOYCAPSA& jp) { return find_joystick(false, jp); }
+int joystick_by_rule(stick_info& info) { return find_joystick(false, info); }

@@ -2,25 +2,21 @@
 // button at every poll, and finding it again after it was unplugged.
 #pragma once
 #include "platform.h"
+#include "stick.h"
 
 // Chooses the joystick the profile names (by default the first that reports
 // a hat) and checks the up button against its buttons. 1 on success (joyid
 // set), else 0 after a message.
 int prepare_joystick();
 
-// The extended query of joystick `id`, as every reading makes it: its result,
-// and the hat in hundredths of a degree in `pov` (0, from the zero-filled
-// record, when the query filled nothing).
-MMRESULT query_hat(int id, DWORD& pov);
-
 // --wait: when no joystick fits the rule at start, prepare_joystick says so
 // once and returns 1 with the joystick lost, so that the loop looks for it
 // as after an unplug.
 extern bool wait_at_start;
 
-// The joystick the profile's rule names, quietly: its id and capabilities,
+// The joystick the profile's rule names, quietly: its id and description,
 // or -1.
-int joystick_by_rule(JOYCAPSA& jp);
+int joystick_by_rule(stick_info& info);
 
 // One reading of the chosen joystick: the hat reading (65535 when centred or
 // when the query failed) and the up-button flag, 1 or 0. Writes a trace line
@@ -73,8 +69,7 @@ extern DWORD last_arrival;  // when a device arrived while the stick was lost
 extern bool arrival_seen;
 
 // The last reading, and what the passes and waits tell the next wait.
-extern DWORD last_hat;
-extern UINT last_buttons;     // the whole button word
+extern stick_reading last_reading;  // every hat and button
 extern bool reading_changed;  // the last pass read another hat or buttons than the pass before
 extern bool woken_by_input;   // the last wait ended with a report
 extern int rechecks_left;     // short waits left for a report the reading has not shown

@@ -6,19 +6,16 @@
 
 #include "platform.h"
 
-// The name the platform keeps for joystick `id` besides the product name of
-// its capabilities record (on Windows the OEM name in the registry, else the
-// product string of the HID device behind it; on Linux the full device name
-// where the record's field cuts it short); empty when there is none. Looked
-// up at discovery, while searching and for --list, never at a pass.
+// For the sticks of the joystick service (stick_winmm.cpp): the name the
+// platform keeps for joystick `id` besides the product name of its
+// capabilities record (on Windows the OEM name in the registry, else the
+// product string of the HID device behind it); empty when there is none.
+// Looked up at discovery, while searching and for --list, never at a pass.
 std::string joystick_other_name(UINT id, const JOYCAPSA& caps);
 
-// Where joystick `id` is, for the list of joysticks (the device node on
-// Linux); empty where ids have no path.
+// Where joystick `id` of the joystick service is; empty where ids have no
+// path (Windows).
 std::string joystick_path(UINT id);
-
-// 1 when `path` names joystick `id` (a /dev/input path on Linux), else 0.
-int joystick_at_path(UINT id, const std::string& path);
 
 // What ended a wait between two passes.
 enum class wake_cause {

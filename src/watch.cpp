@@ -1,7 +1,6 @@
 #include "watch.h"
 
 #include <atomic>
-#include <cstring>
 #include <filesystem>
 #include <iostream>
 #include <system_error>
@@ -23,19 +22,9 @@ BOOL WINAPI stop_watching(DWORD) {
     return TRUE;
 }
 
-// The hat, in hundredths of a degree, as the program's own query asks for
-// it, and the button word that the up button is read from.
-bool read_joystick(DWORD& hat, UINT& buttons) {
-    bool answered = query_hat(joyid, hat) == JOYERR_NOERROR;
-    JOYINFO basic;
-    std::memset(&basic, 0, sizeof basic);
-    buttons = joyGetPos(static_cast<UINT>(joyid), &basic) == JOYERR_NOERROR ? basic.wButtons : 0;
-    return answered;
-}
-
 }  // namespace
 
-std::string watch_text(bool answered, DWORD hat, UINT buttons) {
+std::string watch_text(bool answered, DWORD hat, const std::bitset<max_buttons>& buttons) {
     std::string text = "hat ";
     if (!answered) {
         text += "no answer";
@@ -46,9 +35,9 @@ std::string watch_text(bool answered, DWORD hat, UINT buttons) {
         text += std::string(names[1]) + " (" + names[0] + ")";
     }
     text += ", buttons held:";
-    if (!buttons) text += " none";
-    for (int n = 1; n <= 32; ++n)
-        if ((buttons >> (n - 1)) & 1) text += " " + std::to_string(n);
+    if (buttons.none()) text += " none";
+    for (int n = 1; n <= max_buttons; ++n)
+        if (buttons.test(static_cast<std::size_t>(n - 1))) text += " " + std::to_string(n);
     return text;
 }
 
@@ -64,8 +53,8 @@ int watch_joystick(const command_line& command) {
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
     if (has_profile && !read_profile_file(command)) return 1;
-    JOYCAPSA jp;
-    joyid = joystick_by_rule(jp);
+    stick_info info;
+    joyid = joystick_by_rule(info);
     if (joyid < 0) {
         if (joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!" << std::endl;
@@ -74,18 +63,18 @@ int watch_joystick(const command_line& command) {
         }
         return 1;
     }
-    std::cout << "Watching joystick " << joyid << " " << product_name(jp) << " with "
-              << static_cast<int>(jp.wNumButtons) << " buttons; Ctrl+C stops" << std::endl;
+    stick_open(joyid);
+    std::cout << "Watching joystick " << joyid << " " << info.name << " with " << info.buttons
+              << " buttons; Ctrl+C stops" << std::endl;
     if (poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
     std::string last;
     std::size_t shown = 0;
     while (!stop_requested) {
-        DWORD hat = 0;
-        UINT buttons = 0;
-        bool answered = read_joystick(hat, buttons);
-        std::string text = watch_text(answered, hat, buttons);
+        stick_reading reading;
+        bool answered = stick_read(joyid, reading);
+        std::string text = watch_text(answered, reading.hat[0], reading.buttons);
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;
             last = text;

@@ -6,12 +6,13 @@
 
 #include "command_line.h"
 #include "platform.h"
+#include "stick.h"
 
 // What the line shows for one reading: the hat by its sector's names in a
 // profile ("fwd-right (a45)", "centre" above 35999; "no answer" when the
 // query failed) and the numbers of the buttons held, from 1, as the profile
 // numbers them.
-std::string watch_text(bool answered, DWORD hat, UINT buttons);
+std::string watch_text(bool answered, DWORD hat, const std::bitset<max_buttons>& buttons);
 
 // What writes `text` over a line of `shown` characters: a carriage return,
 // the text and the blanks that cover the rest of the old line. `shown`

@@ -61,27 +61,26 @@ TEST(joystick_choice, a_count_must_be_1_to_99) {
 
 class choice_match : public program_test {
 protected:
-    JOYCAPSA caps(WORD mid, WORD pid, const std::string& name) {
-        JOYCAPSA jp;
-        std::memset(&jp, 0, sizeof jp);
-        jp.wMid = mid;
-        jp.wPid = pid;
-        std::memcpy(jp.szPname, name.data(), std::min<std::size_t>(name.size(), MAXPNAMELEN));
-        return jp;
+    stick_info info(WORD vendor, WORD product, const std::string& name, const std::string& other_name = "",
+                    const std::string& path = "") {
+        stick_info i;
+        i.vendor = vendor;
+        i.product = product;
+        i.name = name;
+        i.other_name = other_name;
+        i.path = path;
+        return i;
     }
-    int matches(const char* value, UINT id, const JOYCAPSA& jp) {
+    int matches(const char* value, int id, const stick_info& i) {
         rule r;
         EXPECT_EQ(parse_joystick_choice(value, r), 1) << value;
-        return choice_matches(r, id, jp);
+        return choice_matches(r, id, i);
     }
 };
 
 TEST_F(choice_match, by_id_usb_ids_name_and_path) {
-    standin::device d;
-    d.other_name = "Thrustmaster T.16000M FCS";
-    d.path = "/dev/input/event7";
-    standin::devices = {standin::device(), standin::device(), d};
-    JOYCAPSA jp = caps(0x044F, 0xB10A, "HID-compliant game controller");
+    stick_info i = info(0x044F, 0xB10A, "HID-compliant game controller", "Thrustmaster T.16000M FCS",
+                        "/dev/input/event7");
     const struct {
         const char* value;
         int match;
@@ -93,20 +92,25 @@ TEST_F(choice_match, by_id_usb_ids_name_and_path) {
         {"/dev/input/event7", 1}, {"/dev/input/event8", 0},
         {"", 1},
     };
-    for (const auto& c : cases) EXPECT_EQ(matches(c.value, 2, jp), c.match) << c.value;
+    for (const auto& c : cases) EXPECT_EQ(matches(c.value, 2, i), c.match) << c.value;
+    // Where sticks have no path, no path names one.
+    EXPECT_EQ(matches("/dev/input/event7", 2, info(0x044F, 0xB10A, "Stick")), 0);
 }
 
-TEST_F(choice_match, a_name_is_read_no_further_than_its_field) {
-    standin::devices = {standin::device()};
-    JOYCAPSA jp = caps(1, 1, std::string(MAXPNAMELEN, 'N'));
-    // A field without a NUL, followed by more letters in the record.
-    std::memcpy(jp.szRegKey, "NNNNXYZ", 8);
-    EXPECT_EQ(matches("NNNN", 0, jp), 1);
-    EXPECT_EQ(matches(std::string(MAXPNAMELEN, 'n').c_str(), 0, jp), 1);
-    EXPECT_EQ(matches((std::string(MAXPNAMELEN, 'N') + "N").c_str(), 0, jp), 0);
-    EXPECT_EQ(matches("NXYZ", 0, jp), 0);
-    jp = caps(1, 1, std::string("Pad\0Hidden", 10));
-    EXPECT_EQ(matches("Hidden", 0, jp), 0);
+TEST_F(choice_match, the_service_names_a_stick_no_further_than_its_name_field) {
+    // The joystick service's record holds 32 bytes of name, with or without
+    // a NUL; the stick's name is what comes before the first NUL.
+    standin::num_devs = 2;
+    standin::devices.resize(2);
+    standin::devices[0].name = std::string(MAXPNAMELEN, 'N');
+    standin::devices[1].name = std::string("Pad\0Hidden", 10);
+    stick_info full, cut;
+    ASSERT_TRUE(stick_describe(0, full, false));
+    ASSERT_TRUE(stick_describe(1, cut, false));
+    EXPECT_EQ(full.name, std::string(MAXPNAMELEN, 'N'));
+    EXPECT_EQ(matches((std::string(MAXPNAMELEN, 'N') + "N").c_str(), 0, full), 0);
+    EXPECT_EQ(cut.name, "Pad");
+    EXPECT_EQ(matches("Hidden", 1, cut), 0);
 }
 
 }  // namespace

@@ -29,11 +29,37 @@ input_event dropped() { return ev(EV_SYN, SYN_DROPPED, 0); }
 // A stick with three buttons, as the kernel numbers a joystick's first ones.
 const std::vector<int> three_buttons = {BTN_TRIGGER, BTN_THUMB, BTN_THUMB2};
 
-// Every frame the reader holds, in order, as "pov/buttons".
+input_event hat_axis(int hat, char axis, int v) { return ev(EV_ABS, ABS_HAT0X + 2 * (hat - 1) + (axis == 'y'), v); }
+
+// A reading as "hats/buttons": the first hat, then ",h" for each further hat
+// up to the last that is not centred; the word of buttons 1 to 32, then
+// "+bN" for each button N past them that is held.
+std::string text_of(const stick_reading& r) {
+    int hats = max_hats;
+    while (hats > 1 && r.hat[hats - 1] == hat_centred) --hats;
+    std::string out = std::to_string(r.hat[0]);
+    for (int i = 1; i < hats; ++i) out += "," + std::to_string(r.hat[i]);
+    std::uint32_t word = 0;
+    for (std::size_t b = 0; b < 32; ++b) word |= r.buttons.test(b) ? std::uint32_t{1} << b : 0;
+    out += "/" + std::to_string(word);
+    for (std::size_t b = 32; b < max_buttons; ++b)
+        if (r.buttons.test(b)) out += "+b" + std::to_string(b + 1);
+    return out;
+}
+
+// Every frame the reader holds, in order.
 std::vector<std::string> frames_of(event_frames& f) {
     std::vector<std::string> out;
-    while (f.next()) out.push_back(std::to_string(f.current().pov) + "/" + std::to_string(f.current().buttons));
+    while (f.next()) out.push_back(text_of(f.current()));
     return out;
+}
+
+// The device's present state with its first hat at x, y and the buttons of
+// `word` held.
+void first_hat_state(event_frames& f, int x, int y, std::uint32_t word) {
+    hat_axes hats[max_hats];
+    hats[0] = {x, y};
+    f.present_state(hats, std::bitset<max_buttons>(word));
 }
 
 TEST(linux_event_frames, each_frame_that_changes_the_reading_is_kept_in_order) {
@@ -87,7 +113,7 @@ TEST(linux_event_frames, after_syn_dropped_the_rest_waits_for_the_present_state)
     f.take(events.data(), events.size());
     EXPECT_TRUE(f.resync_needed());
     // What the device says it is now comes after the frame read before.
-    f.present_state(-1, 0, 4);
+    first_hat_state(f, -1, 0, 4);
     EXPECT_FALSE(f.resync_needed());
     const input_event after[] = {hat_x(0), syn()};
     f.take(after, 2);
@@ -107,22 +133,66 @@ TEST(linux_event_frames, an_overflow_ended_in_a_later_read_is_thrown_away_too) {
 
 TEST(linux_event_frames, the_present_state_is_a_frame_only_when_it_changes_something) {
     event_frames f(three_buttons);
-    f.present_state(0, 0, 0);  // as the reader starts: centred, nothing held
+    first_hat_state(f, 0, 0, 0);  // as the reader starts: centred, nothing held
     EXPECT_EQ(f.queued(), 0u);
-    f.present_state(0, -1, 1);
+    first_hat_state(f, 0, -1, 1);
     EXPECT_EQ(frames_of(f), std::vector<std::string>{"0/1"});
-    EXPECT_EQ(f.current().pov, 0u);  // the last frame read stays the reading
+    EXPECT_EQ(f.current().hat[0], 0u);  // the last frame read stays the reading
     EXPECT_FALSE(f.next());
-    EXPECT_EQ(f.current().buttons, 1u);
+    EXPECT_EQ(text_of(f.current()), "0/1");
 }
 
-TEST(linux_event_frames, buttons_past_the_32nd_have_no_bit) {
+TEST(linux_event_frames, every_button_up_to_the_128th_has_its_bit) {
+    std::vector<int> forty;
+    for (int i = 0; i < 40; ++i) forty.push_back(BTN_TRIGGER_HAPPY1 + i);
+    event_frames f(forty);
+    const input_event events[] = {key(BTN_TRIGGER_HAPPY1 + 31, 1), syn(), key(BTN_TRIGGER_HAPPY1 + 32, 1), syn(),
+                                  key(BTN_TRIGGER_HAPPY40, 1), key(BTN_TRIGGER_HAPPY1 + 31, 0), syn(),
+                                  key(BTN_TRIGGER_HAPPY1 + 32, 0), syn()};
+    f.take(events, sizeof events / sizeof events[0]);
+    EXPECT_EQ(frames_of(f), (std::vector<std::string>{"65535/" + std::to_string(1u << 31),
+                                                      "65535/" + std::to_string(1u << 31) + "+b33",
+                                                      "65535/0+b33+b40", "65535/0+b40"}));
+    // More codes than a reading has buttons: the 129th and after are none.
     std::vector<int> many;
-    for (int i = 0; i < 40; ++i) many.push_back(BTN_TRIGGER_HAPPY1 + i);
-    event_frames f(many);
-    const input_event events[] = {key(BTN_TRIGGER_HAPPY1 + 31, 1), syn(), key(BTN_TRIGGER_HAPPY1 + 32, 1), syn()};
-    f.take(events, 4);
-    EXPECT_EQ(frames_of(f), std::vector<std::string>{"65535/" + std::to_string(1u << 31)});
+    for (int i = 0; i < 130; ++i) many.push_back(0x100 + i);
+    event_frames g(many);
+    const input_event more[] = {key(0x100 + 127, 1), syn(), key(0x100 + 128, 1), key(0x100 + 129, 1), syn()};
+    g.take(more, sizeof more / sizeof more[0]);
+    EXPECT_EQ(frames_of(g), std::vector<std::string>{"65535/0+b128"});
+}
+
+TEST(linux_event_frames, each_hat_is_read_from_its_own_axes) {
+    const struct {
+        const char* what;
+        std::vector<input_event> events;
+        std::vector<std::string> frames;
+    } cases[] = {
+        {"the second hat alone", {hat_axis(2, 'y', -1), syn(), hat_axis(2, 'y', 0), syn()},
+         {"65535,0/0", "65535/0"}},
+        {"two hats in one frame, each its own direction",
+         {hat_axis(1, 'x', 1), hat_axis(2, 'x', -1), syn()}, {"9000,27000/0"}},
+        {"the fourth hat, and the axis after the last is none",
+         {hat_axis(4, 'x', 1), hat_axis(4, 'y', 1), syn(), ev(EV_ABS, ABS_HAT3Y + 1, 1), syn()},
+         {"65535,65535,65535,13500/0"}},
+        {"a hat moved while another stays held",
+         {hat_axis(3, 'y', 1), syn(), hat_y(-1), syn(), hat_axis(3, 'y', 0), syn()},
+         {"65535,65535,18000/0", "0,65535,18000/0", "0/0"}},
+        {"a frame that moves a hat within its side changes no hat",
+         {hat_axis(2, 'x', 1), syn(), hat_axis(2, 'x', 5), syn()}, {"65535,9000/0"}},
+    };
+    for (const auto& c : cases) {
+        event_frames f(three_buttons);
+        f.take(c.events.data(), c.events.size());
+        EXPECT_EQ(frames_of(f), c.frames) << c.what;
+    }
+    // The present state holds every hat.
+    event_frames f(three_buttons);
+    hat_axes hats[max_hats];
+    hats[1] = {-1, -1};
+    hats[3] = {0, 1};
+    f.present_state(hats, std::bitset<max_buttons>(2));
+    EXPECT_EQ(frames_of(f), std::vector<std::string>{"65535,31500,65535,18000/2"});
 }
 
 TEST(linux_event_frames, room_never_lets_a_frame_be_lost) {
@@ -157,7 +227,7 @@ TEST(linux_event_frames, room_never_lets_a_frame_be_lost) {
     const input_event overflow[] = {dropped(), syn()};
     full.take(overflow, 2);
     std::size_t before = full.queued();
-    full.present_state(1, 0, 0);
+    first_hat_state(full, 1, 0, 0);
     EXPECT_EQ(full.queued(), before + 1);
 }
 

@@ -90,24 +90,6 @@ TEST(linux_keys, virtual_keys_map_to_the_scan_codes_of_their_keys) {
     for (unsigned vk : {0u, 0x23u, 0x2Du, 0x41u, 0x0Du, 0x65u}) EXPECT_EQ(scan_code(vk), 0u) << vk;
 }
 
-TEST(linux_names, are_cut_between_characters) {
-    const struct {
-        std::string name;
-        std::size_t room, fit;
-    } cases[] = {
-        {"Saitek X52 Flight Control System Stick", 31, 31},
-        {"T.16000M", 31, 8},
-        {std::string(31, 'a'), 31, 31},
-        {"", 31, 0},
-        {"ab\xC3\xA9", 3, 2},          // e acute, two bytes, would be split
-        {"ab\xC3\xA9", 4, 4},
-        {"a\xE2\x82\xAC" "b", 3, 1},  // the euro sign, three bytes
-        {"a\xE2\x82\xAC" "b", 4, 4},
-        {"\xF0\x9F\x95\xB9x", 3, 0},  // a four-byte character at the start
-    };
-    for (const auto& c : cases) EXPECT_EQ(name_fit(c.name, c.room), c.fit) << c.name << " " << c.room;
-}
-
 TEST(linux_buttons, are_the_controller_codes_in_code_order) {
     const struct {
         const char* what;
@@ -132,29 +114,51 @@ TEST(linux_buttons, are_the_controller_codes_in_code_order) {
     }
 }
 
-TEST(linux_buttons, the_word_has_bit_n_minus_1_for_the_nth_button) {
+TEST(linux_buttons, the_nth_button_is_bit_n_minus_1_of_the_buttons_held) {
     std::vector<int> buttons;
     for (int i = 0; i < 16; ++i) buttons.push_back(BTN_JOYSTICK + i);
-    for (int i = 0; i < 20; ++i) buttons.push_back(BTN_TRIGGER_HAPPY1 + i);  // 36 buttons
+    for (int i = 0; i < 40; ++i) buttons.push_back(BTN_TRIGGER_HAPPY1 + i);  // 56 buttons
     const struct {
         std::vector<int> down;
-        std::uint32_t word;
+        std::vector<int> held;  // button numbers, from 1
     } cases[] = {
-        {{}, 0},
-        {{BTN_TRIGGER}, 0x1},
-        {{BTN_THUMB, BTN_DEAD}, 0x8002},
-        {{BTN_TRIGGER_HAPPY1}, 0x10000},
-        {{BTN_TRIGGER_HAPPY16}, 0x80000000u},
-        // the 33rd to 36th have no bit; a key down that is no button neither
-        {{BTN_TRIGGER_HAPPY17, BTN_TRIGGER_HAPPY20, KEY_A, BTN_A}, 0},
+        {{}, {}},
+        {{BTN_TRIGGER}, {1}},
+        {{BTN_THUMB, BTN_DEAD}, {2, 16}},
+        {{BTN_TRIGGER_HAPPY1}, {17}},
+        {{BTN_TRIGGER_HAPPY16, BTN_TRIGGER_HAPPY17}, {32, 33}},
+        {{BTN_TRIGGER_HAPPY40}, {56}},
+        // a key down that is no button of the stick has no bit
+        {{BTN_TRIGGER_HAPPY20, KEY_A, BTN_A}, {36}},
     };
     for (const auto& c : cases) {
         key_bitmap state(c.down);
-        EXPECT_EQ(button_word(buttons, state.bits, key_words), c.word) << std::hex << c.word;
+        std::bitset<max_buttons> want;
+        for (int n : c.held) want.set(static_cast<std::size_t>(n - 1));
+        EXPECT_EQ(buttons_held(buttons, state.bits, key_words), want) << c.held.size();
     }
     // A short bitmap reads as released past its end.
     key_bitmap all({BTN_TRIGGER_HAPPY1});
-    EXPECT_EQ(button_word(buttons, all.bits, 1), 0u);
+    EXPECT_TRUE(buttons_held(buttons, all.bits, 1).none());
+}
+
+TEST(linux_hats, count_from_the_first_to_the_first_missing) {
+    const struct {
+        std::vector<int> axes;
+        int hats;
+    } cases[] = {
+        {{ABS_X, ABS_Y}, 0},
+        {{ABS_HAT0X, ABS_HAT0Y}, 1},
+        {{ABS_HAT0X}, 0},  // half a hat is none
+        {{ABS_HAT0X, ABS_HAT0Y, ABS_HAT1X, ABS_HAT1Y}, 2},
+        {{ABS_HAT0X, ABS_HAT0Y, ABS_HAT1X, ABS_HAT1Y, ABS_HAT2X, ABS_HAT2Y, ABS_HAT3X, ABS_HAT3Y}, 4},
+        {{ABS_HAT0X, ABS_HAT0Y, ABS_HAT1Y, ABS_HAT2X, ABS_HAT2Y}, 1},  // hat 3 without hat 2: no hat 3
+        {{ABS_HAT1X, ABS_HAT1Y}, 0},
+    };
+    for (const auto& c : cases) {
+        key_bitmap bits(c.axes);
+        EXPECT_EQ(hat_count(bits.bits, ABS_MAX / (8 * sizeof(unsigned long)) + 1), c.hats) << c.axes.size();
+    }
 }
 
 TEST(linux_sysfs, abs_capabilities_tell_a_hat) {

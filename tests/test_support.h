@@ -60,8 +60,7 @@ inline void reset_program() {
     wait_at_start = false;
     last_arrival = 0;
     arrival_seen = false;
-    last_hat = 65535;
-    last_buttons = 0;
+    last_reading = stick_reading();
     reading_changed = false;
     woken_by_input = false;
     rechecks_left = 0;

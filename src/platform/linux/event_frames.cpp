@@ -8,18 +8,24 @@ namespace linux_input {
 
 event_frames::event_frames(const std::vector<int>& button_codes) {
     for (int code : button_codes) {
-        if (code_count_ == 32) break;
+        if (code_count_ == max_buttons) break;
         codes_[code_count_++] = code;
     }
 }
 
-void event_frames::present_state(int x, int y, std::uint32_t buttons) {
-    x_ = x;
-    y_ = y;
+void event_frames::present_state(const hat_axes (&hats)[max_hats], const std::bitset<max_buttons>& buttons) {
+    for (int i = 0; i < max_hats; ++i) hats_[i] = hats[i];
     buttons_ = buttons;
     dropping_ = false;
     resync_ = false;
-    push({pov_hundredths(x, y), buttons});
+    push(reading_now());
+}
+
+stick_reading event_frames::reading_now() const {
+    stick_reading r;
+    for (int i = 0; i < max_hats; ++i) r.hat[i] = pov_hundredths(hats_[i].x, hats_[i].y);
+    r.buttons = buttons_;
+    return r;
 }
 
 int event_frames::bit_of(int code) const {
@@ -43,22 +49,21 @@ void event_frames::take(const input_event* events, std::size_t count) {
                 dropping_ = false;
                 resync_ = true;
             } else if (!resync_) {
-                push({pov_hundredths(x_, y_), buttons_});
+                push(reading_now());
             }
             continue;
         }
         // Once the state is to be read afresh, what follows is older than
         // that state: it is skipped.
         if (dropping_ || resync_) continue;
-        if (e.type == EV_ABS && e.code == ABS_HAT0X) {
-            x_ = e.value;
-        } else if (e.type == EV_ABS && e.code == ABS_HAT0Y) {
-            y_ = e.value;
+        if (e.type == EV_ABS && e.code >= ABS_HAT0X && e.code < ABS_HAT0X + 2 * max_hats) {
+            // ABS_HAT0X, ABS_HAT0Y, ABS_HAT1X, ... ABS_HAT3Y follow each other.
+            hat_axes& hat = hats_[(e.code - ABS_HAT0X) / 2];
+            ((e.code - ABS_HAT0X) % 2 ? hat.y : hat.x) = e.value;
         } else if (e.type == EV_KEY) {
             int bit = bit_of(e.code);
             if (bit < 0) continue;
-            std::uint32_t mask = std::uint32_t{1} << bit;
-            buttons_ = e.value ? buttons_ | mask : buttons_ & ~mask;  // 2, a repeat, is still down
+            buttons_.set(static_cast<std::size_t>(bit), e.value != 0);  // 2, a repeat, is still down
         }
     }
 }

@@ -5,24 +5,20 @@
 // readings it was. Pure: it sees events, never a device, so the unit tests
 // feed it.
 #pragma once
+#include <bitset>
 #include <cstddef>
-#include <cstdint>
 #include <vector>
 
 #include <linux/input.h>
 
+#include "stick.h"
+
 namespace linux_input {
 
-// The stick as the program reads it.
-struct stick_reading {
-    std::uint32_t pov = 65535;   // hundredths of a degree, 65535 centred
-    std::uint32_t buttons = 0;   // bit i: the i-th button down
+// The two axes of one hat, as the kernel reports them (ABS_HATnX, ABS_HATnY).
+struct hat_axes {
+    int x = 0, y = 0;
 };
-
-inline bool operator==(const stick_reading& a, const stick_reading& b) {
-    return a.pov == b.pov && a.buttons == b.buttons;
-}
-inline bool operator!=(const stick_reading& a, const stick_reading& b) { return !(a == b); }
 
 class event_frames {
 public:
@@ -30,15 +26,15 @@ public:
     // taken, so that none is lost.
     static const std::size_t capacity = 64;
 
-    // The device's button codes in code order, as the button word counts
-    // them; only the first 32 have a bit.
+    // The device's button codes in code order, as the buttons are numbered;
+    // only the first max_buttons have a bit.
     explicit event_frames(const std::vector<int>& button_codes = {});
 
     // Starts over from the device's present state (at opening, and after
-    // SYN_DROPPED): hat axes x and y, and the button word. Frames still
-    // waiting stay; the state comes after them, as a frame of its own when
-    // it differs from the last.
-    void present_state(int x, int y, std::uint32_t buttons);
+    // SYN_DROPPED): the axes of hats 1 to max_hats (0, 0 for a hat it does
+    // not have), and the buttons held. Frames still waiting stay; the state
+    // comes after them, as a frame of its own when it differs from the last.
+    void present_state(const hat_axes (&hats)[max_hats], const std::bitset<max_buttons>& buttons);
 
     // Takes events in the order the kernel gave them. Events of other
     // types and codes (a stick's own axes where the kernel filters
@@ -70,14 +66,16 @@ private:
     void push(const stick_reading& r);
     int bit_of(int code) const;
 
-    int codes_[32] = {};
+    stick_reading reading_now() const;
+
+    int codes_[max_buttons] = {};
     int code_count_ = 0;
     stick_reading current_;
     stick_reading frames_[capacity];
     std::size_t first_ = 0, queued_ = 0;
     // The frame under way: the axes and buttons as the events so far left them.
-    int x_ = 0, y_ = 0;
-    std::uint32_t buttons_ = 0;
+    hat_axes hats_[max_hats];
+    std::bitset<max_buttons> buttons_;
     bool dropping_ = false;  // after SYN_DROPPED, until its SYN_REPORT
     bool resync_ = false;
 };

@@ -34,20 +34,19 @@ bool set_mask(int fd, unsigned type, const unsigned long* bits, std::size_t word
     return ioctl(fd, EVIOCSMASK, &mask) >= 0;
 }
 
-// Asks the kernel to pass on only the hat and the buttons of the button
-// word: a stick's own axes report hundreds of times a second while it is
+// Asks the kernel to pass on only the hats and the buttons that a reading
+// holds: a stick's own axes report hundreds of times a second while it is
 // flown, and would wake the program for nothing. A kernel without event
 // masks (before 4.4) passes everything on; the frame reader drops it.
-void ask_for_hat_and_buttons(int fd, const std::vector<int>& buttons) {
+void ask_for_hats_and_buttons(int fd, const std::vector<int>& buttons) {
     unsigned long types[ev_words] = {};
     set_bit(types, EV_SYN);
     set_bit(types, EV_KEY);
     set_bit(types, EV_ABS);
     unsigned long axes[abs_words] = {};
-    set_bit(axes, ABS_HAT0X);
-    set_bit(axes, ABS_HAT0Y);
+    for (int code = ABS_HAT0X; code < ABS_HAT0X + 2 * max_hats; ++code) set_bit(axes, code);
     unsigned long keys[key_words] = {};
-    for (std::size_t i = 0; i < buttons.size() && i < 32; ++i) set_bit(keys, buttons[i]);
+    for (std::size_t i = 0; i < buttons.size() && i < max_buttons; ++i) set_bit(keys, buttons[i]);
     // Event type 0 stands for the mask of the types.
     if (!set_mask(fd, 0, types, ev_words)) return;
     set_mask(fd, EV_ABS, axes, abs_words);
@@ -56,12 +55,16 @@ void ask_for_hat_and_buttons(int fd, const std::vector<int>& buttons) {
 
 // The device's present state into its frames: false when it cannot be read.
 bool read_state(hat_device& d) {
-    input_absinfo x, y;
+    hat_axes hats[max_hats];
+    for (int i = 0; i < d.hats; ++i) {
+        input_absinfo x, y;
+        if (ioctl(d.fd, EVIOCGABS(ABS_HAT0X + 2 * i), &x) < 0 || ioctl(d.fd, EVIOCGABS(ABS_HAT0Y + 2 * i), &y) < 0)
+            return false;
+        hats[i] = {x.value, y.value};
+    }
     unsigned long keys[key_words] = {};
-    if (ioctl(d.fd, EVIOCGABS(ABS_HAT0X), &x) < 0 || ioctl(d.fd, EVIOCGABS(ABS_HAT0Y), &y) < 0 ||
-        ioctl(d.fd, EVIOCGKEY(sizeof keys), keys) < 0)
-        return false;
-    d.frames.present_state(x.value, y.value, button_word(d.buttons, keys, key_words));
+    if (ioctl(d.fd, EVIOCGKEY(sizeof keys), keys) < 0) return false;
+    d.frames.present_state(hats, buttons_held(d.buttons, keys, key_words));
     return true;
 }
 
@@ -182,8 +185,9 @@ bool open_device(const candidate& c, hat_device& j, bool tell) {
     j.vendor = id.vendor;
     j.product = id.product;
     j.buttons = button_codes(key_bits, key_words);
+    j.hats = hat_count(abs_bits, abs_words);
     j.frames = event_frames(j.buttons);
-    ask_for_hat_and_buttons(fd, j.buttons);
+    ask_for_hats_and_buttons(fd, j.buttons);
     // From the state it is in now: the events that follow change it.
     if (!read_state(j)) {
         close(fd);

@@ -1,5 +1,6 @@
-// Finding the joysticks: the event devices that report a hat (ABS_HAT0X
-// and ABS_HAT0Y), opened for reading their events, in a stable order.
+// Finding the joysticks: the event devices that report a first hat
+// (ABS_HAT0X and ABS_HAT0Y), opened for reading their events, in a stable
+// order.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -20,9 +21,9 @@ struct hat_device {
     std::string name;  // EVIOCGNAME, whole
     WORD vendor = 0, product = 0;
     std::vector<int> buttons;  // button codes in code order
+    int hats = 0;              // hats 1 to `hats`: ABS_HAT0X/Y and those after them
     event_frames frames;       // its readings, frame by frame
     bool gone = false;         // its node answered ENODEV: unplugged
-    bool unplugged = false;    // gone, and the last frame read: the readings fail
 };
 
 // Opens every device with a hat, by-id names first, then by node. A device

@@ -74,14 +74,6 @@ unsigned scan_code(unsigned vk) {
     }
 }
 
-std::size_t name_fit(const std::string& name, std::size_t room) {
-    if (name.size() <= room) return name.size();
-    std::size_t n = room;
-    // Back to the lead byte of a character that the cut would split.
-    while (n > 0 && (static_cast<unsigned char>(name[n]) & 0xC0) == 0x80) --n;
-    return n;
-}
-
 bool is_joystick_button(int code) {
     // The codes the kernel's HID layer gives a controller's buttons: a
     // joystick's first sixteen, a gamepad's, those past them (trigger-happy),
@@ -104,11 +96,19 @@ std::vector<int> button_codes(const unsigned long* bits, std::size_t words) {
     return codes;
 }
 
-std::uint32_t button_word(const std::vector<int>& buttons, const unsigned long* state, std::size_t words) {
-    std::uint32_t word = 0;
-    for (std::size_t i = 0; i < buttons.size() && i < 32; ++i)
-        if (bit_set(state, words, buttons[i])) word |= std::uint32_t{1} << i;
-    return word;
+std::bitset<max_buttons> buttons_held(const std::vector<int>& buttons, const unsigned long* state,
+                                      std::size_t words) {
+    std::bitset<max_buttons> held;
+    for (std::size_t i = 0; i < buttons.size() && i < max_buttons; ++i)
+        if (bit_set(state, words, buttons[i])) held.set(i);
+    return held;
+}
+
+int hat_count(const unsigned long* abs_bits, std::size_t words) {
+    int n = 0;
+    while (n < max_hats && bit_set(abs_bits, words, ABS_HAT0X + 2 * n) && bit_set(abs_bits, words, ABS_HAT0Y + 2 * n))
+        ++n;
+    return n;
 }
 
 bool abs_caps_have_hat(const std::string& text) {

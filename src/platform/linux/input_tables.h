@@ -2,10 +2,13 @@
 // (hat hundredths, scan codes, button words) and the kernel's input codes.
 // Pure functions, no device touched, so the native unit tests check them.
 #pragma once
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "stick.h"
 
 namespace linux_input {
 
@@ -25,10 +28,6 @@ extern const int keyboard_keys[14];
 // The US-layout scan code of a virtual key the program uses, else 0.
 unsigned scan_code(unsigned vk);
 
-// How many bytes of `name` fit into `room` bytes without cutting a UTF-8
-// character in two (device names are UTF-8).
-std::size_t name_fit(const std::string& name, std::size_t room);
-
 // Key codes that count as joystick buttons (see input_tables.cpp).
 bool is_joystick_button(int code);
 
@@ -39,9 +38,15 @@ bool bit_set(const unsigned long* bits, std::size_t words, int n);
 // The joystick buttons set in a key bitmap, in code order.
 std::vector<int> button_codes(const unsigned long* bits, std::size_t words);
 
-// The button word: bit i set when buttons[i] is down in the key-state
-// bitmap `state`; buttons past the 32nd have no bit.
-std::uint32_t button_word(const std::vector<int>& buttons, const unsigned long* state, std::size_t words);
+// The buttons held: bit i set when buttons[i] is down in the key-state
+// bitmap `state`; buttons past the max_buttons-th have no bit.
+std::bitset<max_buttons> buttons_held(const std::vector<int>& buttons, const unsigned long* state,
+                                      std::size_t words);
+
+// How many hats a device has, from its EV_ABS bitmap: hat n (from 1) is
+// ABS_HAT(n-1)X with ABS_HAT(n-1)Y, and the hats count from the first up to
+// the first one missing, at most max_hats.
+int hat_count(const unsigned long* abs_bits, std::size_t words);
 
 // 1 when the text of sysfs's capabilities/abs (hex words, most significant
 // first) has ABS_HAT0X and ABS_HAT0Y.

@@ -1,6 +1,6 @@
-// The joystick service over evdev: the devices that report a hat, numbered
-// from 0, read frame by frame from their events; and the wait between two
-// passes, which sleeps in the kernel until the chosen stick reports.
+// The sticks over evdev: the devices that report a hat, numbered from 0,
+// read frame by frame from their events; and the wait between two passes,
+// which sleeps in the kernel until the chosen stick reports.
 #include <linux/input.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -18,6 +18,7 @@
 #include "hat_devices.h"
 #include "input_tables.h"
 #include "platform_extras.h"
+#include "stick.h"
 
 using namespace linux_input;
 
@@ -37,83 +38,66 @@ void build_table() {
     table_built = true;
 }
 
-hat_device* joystick_of(UINT_PTR id) {
+hat_device* joystick_of(int id) {
     if (!table_built) build_table();
-    return id < table.size() ? &table[id] : nullptr;
+    return id >= 0 && static_cast<std::size_t>(id) < table.size() ? &table[static_cast<std::size_t>(id)] : nullptr;
 }
 
 }  // namespace
 
-UINT WINAPI joyGetNumDevs() {
+int stick_count() {
     if (!table_built) build_table();
-    return static_cast<UINT>(table.size());
+    return static_cast<int>(table.size());
 }
 
-MMRESULT WINAPI joyConfigChanged(DWORD) {
+void stick_rescan() {
     // Devices come and go: the ids are handed out afresh only here, so that
     // they stay the same between two calls.
     build_table();
-    return JOYERR_NOERROR;
 }
 
-MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
-    hat_device* j = joystick_of(uJoyID);
-    if (!j || !pjc || cbjc < sizeof(JOYCAPSA)) return JOYERR_PARMS;
-    input_id id;
-    if (ioctl(j->fd, EVIOCGID, &id) < 0) return JOYERR_UNPLUGGED;
-    std::memset(pjc, 0, sizeof *pjc);
-    pjc->wMid = j->vendor;
-    pjc->wPid = j->product;
-    std::memcpy(pjc->szPname, j->name.data(), name_fit(j->name, MAXPNAMELEN - 1));
-    pjc->wNumButtons = static_cast<UINT>(j->buttons.size());
-    pjc->wMaxButtons = 32;
-    // Only the hat: the capability line shows this number, and no other
-    // capability means anything to the program.
-    pjc->wCaps = JOYCAPS_HASPOV;
-    return JOYERR_NOERROR;
+bool stick_describe(int id, stick_info& info, bool) {
+    hat_device* j = joystick_of(id);
+    input_id ids;
+    if (!j || ioctl(j->fd, EVIOCGID, &ids) < 0) return false;  // unplugged
+    info = stick_info();
+    info.name = j->name;
+    info.vendor = j->vendor;
+    info.product = j->product;
+    info.path = j->node;
+    info.buttons = static_cast<int>(j->buttons.size());
+    info.hats = j->hats;
+    // The line start-up shows for each stick holds the joystick service's
+    // capability bits; here only the hat's means anything.
+    info.service_caps = JOYCAPS_HASPOV;
+    return true;
 }
 
-MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji) {
-    hat_device* j = joystick_of(uJoyID);
-    if (!j || !pji || pji->dwSize != sizeof(JOYINFOEX)) return JOYERR_PARMS;
+void stick_open(int) {}
+
+bool stick_read(int id, stick_reading& reading) {
+    hat_device* j = joystick_of(id);
     // Each reading is the next frame the stick sent, so that none is
     // skipped; with none waiting, whatever the node holds now.
-    if (!j->frames.queued()) read_events(*j);
-    j->unplugged = !j->frames.next() && j->gone;
-    if (j->unplugged) return JOYERR_UNPLUGGED;  // the record stays as it was
-    const stick_reading& now = j->frames.current();
-    pji->dwPOV = now.pov;
-    pji->dwButtons = now.buttons;
-    pji->dwButtonNumber = static_cast<DWORD>(__builtin_popcount(now.buttons));
-    return JOYERR_NOERROR;
+    if (j && !j->frames.queued()) read_events(*j);
+    if (!j || (!j->frames.next() && j->gone)) {
+        reading = stick_reading();
+        return false;
+    }
+    reading = j->frames.current();
+    return true;
 }
 
-MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
-    // The buttons of the frame that joyGetPosEx read last, so that the hat
-    // and the buttons of one pass belong together.
-    hat_device* j = joystick_of(uJoyID);
-    if (!j || !pji) return JOYERR_PARMS;
-    if (j->unplugged) return JOYERR_UNPLUGGED;
-    pji->wButtons = j->frames.current().buttons;
-    return JOYERR_NOERROR;
-}
-
-std::string joystick_other_name(UINT id, const JOYCAPSA&) {
-    // The record's field holds 31 bytes: a longer name is given in full here.
+bool stick_answers(int id) {
     hat_device* j = joystick_of(id);
-    return j && j->name.size() > MAXPNAMELEN - 1 ? j->name : "";
+    if (j && !j->frames.queued()) read_events(*j);
+    return j && (j->frames.queued() || !j->gone);
 }
 
-std::string joystick_path(UINT id) {
-    hat_device* j = joystick_of(id);
-    return j ? j->node : "";
-}
-
-int joystick_at_path(UINT id, const std::string& path) {
+std::string stick_path_of(const std::string& path) {
     // By the node the path leads to, so that /dev/input/by-id links work.
-    hat_device* j = joystick_of(id);
     char target[PATH_MAX];
-    return j && realpath(path.c_str(), target) && j->node == target;
+    return realpath(path.c_str(), target) ? std::string(target) : std::string();
 }
 
 namespace {
@@ -167,7 +151,7 @@ wake_cause wait_for_devices(DWORD max_ms) {
 wake_cause wait_for_input(int id, DWORD max_ms) {
     if (id < 0) return wait_for_devices(max_ms);
     waiting_for_devices = false;
-    hat_device* j = joystick_of(static_cast<UINT_PTR>(id));
+    hat_device* j = joystick_of(id);
     // Unplugged: its readings fail, and the program counts them on its clock
     // until the stick is lost.
     if (!j || (j->gone && !j->frames.queued())) {

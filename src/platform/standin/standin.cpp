@@ -203,10 +203,6 @@ std::string joystick_other_name(UINT id, const JOYCAPSA&) {
 
 std::string joystick_path(UINT id) { return id < devices.size() ? devices[id].path : ""; }
 
-int joystick_at_path(UINT id, const std::string& path) {
-    return id < devices.size() && !devices[id].path.empty() && devices[id].path == path;
-}
-
 int open_keyboard() { return keyboard_result; }
 
 const char* const readme_place = "README.md";

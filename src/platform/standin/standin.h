@@ -20,7 +20,7 @@ struct device {
     WORD mid = 1;                           // wMid
     WORD pid = 1;                           // wPid
     std::string other_name;                 // joystick_other_name
-    std::string path;                       // joystick_path, and what joystick_at_path matches
+    std::string path;                       // joystick_path: the path a joystick choice matches
     MMRESULT read_result = JOYERR_NOERROR;  // non-zero: joyGetPosEx and joyGetPos of this id
                                             // fail with it, as for a device the service still
                                             // lists after it went

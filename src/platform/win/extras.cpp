@@ -52,8 +52,6 @@ std::string joystick_other_name(UINT id, const JOYCAPSA& caps) {
 
 std::string joystick_path(UINT) { return ""; }
 
-int joystick_at_path(UINT, const std::string&) { return 0; }
-
 int open_keyboard() { return 1; }
 
 const char* const readme_place = "README.md in the program's folder";

@@ -1,0 +1,79 @@
+// A joystick in the program's own words: what a stick is, what one reading
+// of it holds, and the few things the program asks of the sticks. Each
+// platform answers them from its own source, chosen by file in CMake: the
+// joystick service (stick_winmm.cpp, on Windows and against the stand-in of
+// the tests), evdev (platform/linux/joysticks.cpp). A stick is known by its
+// id, from 0, among stick_count() ids; the ids stay the same until
+// stick_rescan().
+#pragma once
+#include <bitset>
+#include <string>
+
+#include "platform.h"
+
+const int max_hats = 4;
+const int max_buttons = 128;
+
+// A hat reading: hundredths of a degree clockwise from forward, or this
+// when the hat is centred.
+const DWORD hat_centred = 65535;
+
+struct stick_info {
+    std::string name;        // the product name, whole
+    std::string other_name;  // what else the system calls it ("" for nothing); only when asked for
+    WORD vendor = 0, product = 0;
+    std::string path;        // where it is: /dev/input/eventN on Linux, "" where sticks have no path
+    int buttons = 0;         // how many buttons it has
+    int hats = 0;            // how many hats, 0 to max_hats: hats 1 to `hats` can be read
+    // The capability bits the joystick service reports, which start-up
+    // shows for every stick it looks at; elsewhere the hat bit (16) alone.
+    unsigned service_caps = 0;
+    // Read through the joystick service alone, which shows one hat and the
+    // first 32 buttons whatever the stick has: `hats` and `buttons` say
+    // what the stick reports to it, not that hats past the first or
+    // buttons past the 32nd can be read.
+    bool service_only = false;
+};
+
+struct stick_reading {
+    DWORD hat[max_hats] = {hat_centred, hat_centred, hat_centred, hat_centred};
+    std::bitset<max_buttons> buttons;  // bit i: button i + 1 held
+};
+
+inline bool operator==(const stick_reading& a, const stick_reading& b) {
+    for (int i = 0; i < max_hats; ++i)
+        if (a.hat[i] != b.hat[i]) return false;
+    return a.buttons == b.buttons;
+}
+inline bool operator!=(const stick_reading& a, const stick_reading& b) { return !(a == b); }
+
+// How many ids there are to try; some may answer nothing.
+int stick_count();
+
+// What stick `id` is: false when the id has none. `with_other_name` looks up
+// other_name too, which may take the system some time.
+bool stick_describe(int id, stick_info& info, bool with_other_name);
+
+// Sticks may have come or gone: the ids are handed out afresh.
+void stick_rescan();
+
+// The program follows stick `id` from now on (after it was chosen, and again
+// after it was found once more).
+void stick_open(int id);
+
+// One reading of stick `id`: false when it did not answer (unplugged); its
+// hats then read centred and its buttons what could still be read. Costs no
+// more than the system's own calls and allocates nothing.
+bool stick_read(int id, stick_reading& reading);
+
+// true when stick `id` answers a reading now; takes nothing from the stick's
+// readings. The joystick service keeps a device that is gone among its ids,
+// and only a reading tells.
+bool stick_answers(int id);
+
+// The path that stick_info::path would hold for a stick at `path` (a link
+// followed to its node), or "" when it leads nowhere.
+std::string stick_path_of(const std::string& path);
+
+// The wait for the next report of a stick is wait_for_input
+// (platform_extras.h): it also ends on what else the loop must see.
