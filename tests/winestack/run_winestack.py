@@ -205,9 +205,9 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
-MEASUREMENTS = {"latency", "rest"}
+MEASUREMENTS = {"latency", "rest", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
-         "exit", "latency", "rest", "agree"}
+         "exit", "latency", "rest", "agree", "cost"}
 
 # The hat's directions as the scripted SDL names them, and what Windows reads
 # for each (hundredths of a degree clockwise from forward, 65535 centred).
@@ -321,6 +321,8 @@ class Run:
             self.rest(number, float(args[0]), int(args[1]))
         elif word == "agree":
             self.agree(number, args[0])
+        elif word == "cost":
+            self.cost(number, args[0])
 
     def await_text(self, number, within_ms, text):
         deadline = self.last_event + within_ms
@@ -472,6 +474,39 @@ class Run:
             self.session.finish(proc, 0.1)
             for pid in self.session.windows_pids(probe):
                 os.kill(pid, signal.SIGKILL)
+
+    def cost(self, number, key):
+        """`cost KEY`: the benchmark of the pass's reading (bench_report_pass
+        of the tools, not the program) on stick KEY: the reading from the
+        last report must cost no more than the reading through the joystick
+        service, and neither it nor the taking-in of a report may allocate."""
+        if self.proc is not None:
+            raise CaseError("line %d: cost runs the benchmark instead of the program" % number)
+        wait_listed(self.session, self.exe, self.here, self.stack.ids())
+        bench = os.path.join(self.session.tools, "bench_report_pass.exe")
+        out, err = os.path.join(self.here, "bench.stdout"), os.path.join(self.here, "bench.stderr")
+        proc = self.session.start(bench, [self.stack.known[key]], self.cwd, out, err, {})
+        try:
+            wait_for(lambda: b"ready" in read_bytes(out) or proc.poll() is not None, START_TIMEOUT, "the benchmark")
+            time.sleep(0.2)
+            self.stack.send("hat %s up" % key)
+            status = self.session.finish(proc, START_TIMEOUT)
+        except SessionError as e:
+            raise CaseError(str(e))
+        finally:
+            self.session.finish(proc, 0.1)
+        words = read_bytes(out).decode("latin-1").split()
+        if status != 0 or len(words) != 11:
+            self.fail(number, "the benchmark ended with status %s: %s %s" % (
+                status, " ".join(words), read_bytes(err).decode("latin-1").strip()))
+            return
+        service, report, take = (float(words[i]) for i in (2, 4, 6))
+        allocs = [float(w) for w in words[8:11]]
+        note = ("a pass's reading: %.0f ns through the joystick service, %.0f ns from the report; taking in a "
+                "report %.0f ns; allocations a round %g, %g, %g" % (service, report, take, *allocs))
+        self.case.notes.append(note)
+        if report > service or allocs[1] or allocs[2]:
+            self.fail(number, "%s; want the report's no dearer than the service's and no allocation" % note)
 
     def rest(self, number, ms, passes):
         """`rest MS PASSES`: the program's CPU time and wake-ups while the

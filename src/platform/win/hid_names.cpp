@@ -76,15 +76,15 @@ std::vector<hid_joystick> hid_joysticks(WORD vendor, WORD product) {
 
 // The HID device behind joystick `id`: with one device of its ids, that
 // one; with two or more alike, the nth id with these ids is the nth device.
-hid_joystick device_behind(UINT id, const JOYCAPSA& caps) {
-    std::vector<hid_joystick> names = hid_joysticks(caps.wMid, caps.wPid);
+hid_joystick device_behind(UINT id, WORD vendor, WORD product) {
+    std::vector<hid_joystick> names = hid_joysticks(vendor, product);
     if (names.size() < 2) return names.empty() ? hid_joystick() : names[0];
     std::size_t before = 0;
     for (UINT other = 0; other < id; ++other) {
         JOYCAPSA other_caps;
         std::memset(&other_caps, 0, sizeof other_caps);
         if (joyGetDevCapsA(other, &other_caps, sizeof other_caps) == JOYERR_NOERROR &&
-            other_caps.wMid == caps.wMid && other_caps.wPid == caps.wPid)
+            other_caps.wMid == vendor && other_caps.wPid == product)
             ++before;
     }
     return before < names.size() ? names[before] : hid_joystick();
@@ -92,6 +92,6 @@ hid_joystick device_behind(UINT id, const JOYCAPSA& caps) {
 
 }  // namespace
 
-std::string hid_product_name(UINT id, const JOYCAPSA& caps) { return device_behind(id, caps).name; }
+std::string hid_product_name(UINT id, const JOYCAPSA& caps) { return device_behind(id, caps.wMid, caps.wPid).name; }
 
-std::string hid_device_path(UINT id, const JOYCAPSA& caps) { return device_behind(id, caps).path; }
+std::string hid_device_path(UINT id, WORD vendor, WORD product) { return device_behind(id, vendor, product).path; }

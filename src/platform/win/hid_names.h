@@ -11,6 +11,6 @@
 // when there is no such device or it has no product string.
 std::string hid_product_name(UINT id, const JOYCAPSA& caps);
 
-// The interface path of that same device (as the HID class lists it), or
-// "" when there is none.
-std::string hid_device_path(UINT id, const JOYCAPSA& caps);
+// The interface path of the same device for joystick `id` with these ids
+// (as the HID class lists it), or "" when there is none.
+std::string hid_device_path(UINT id, WORD vendor, WORD product);

@@ -64,16 +64,12 @@ std::string device_name(HANDLE device) {
     return comparable(name);
 }
 
-// Reads the layout of the device's reports: its hat fields, in report
-// order, and the room its reports need.
-bool learn_layout(device_state& d) {
-    auto preparsed = reinterpret_cast<PHIDP_PREPARSED_DATA>(d.preparsed.data());
-    HIDP_CAPS caps;
-    if (HidP_GetCaps(preparsed, &caps) != HIDP_STATUS_SUCCESS) return false;
+// The hat fields of a device's input reports, in report order.
+std::vector<hat_source> hat_sources(PHIDP_PREPARSED_DATA preparsed, const HIDP_CAPS& caps) {
+    std::vector<hat_source> hats;
     std::vector<HIDP_VALUE_CAPS> values(caps.NumberInputValueCaps);
     USHORT count = caps.NumberInputValueCaps;
     if (count && HidP_GetValueCaps(HidP_Input, values.data(), &count, preparsed) != HIDP_STATUS_SUCCESS) count = 0;
-    std::size_t most_bytes = 4;  // a value read alone
     for (USHORT i = 0; i < count; ++i) {
         const HIDP_VALUE_CAPS& v = values[i];
         if (v.UsagePage != generic_desktop || v.IsRange || v.NotRange.Usage != hat_switch) continue;
@@ -85,7 +81,20 @@ bool learn_layout(device_state& d) {
         h.field.count = v.ReportCount ? v.ReportCount : 1;
         h.link_collection = v.LinkCollection;
         h.data_index = v.NotRange.DataIndex;
-        d.hats.push_back(h);
+        hats.push_back(h);
+    }
+    return hats;
+}
+
+// Reads the layout of the device's reports: its hat fields, and the room its
+// reports need.
+bool learn_layout(device_state& d) {
+    auto preparsed = reinterpret_cast<PHIDP_PREPARSED_DATA>(d.preparsed.data());
+    HIDP_CAPS caps;
+    if (HidP_GetCaps(preparsed, &caps) != HIDP_STATUS_SUCCESS) return false;
+    d.hats = hat_sources(preparsed, caps);
+    std::size_t most_bytes = 4;  // a value read alone
+    for (const hat_source& h : d.hats) {
         d.fields.push_back(h.field);
         if (h.field.count == 1) d.single_hats = true;
         most_bytes = std::max(most_bytes, hid_report::array_bytes(h.field));
@@ -184,14 +193,17 @@ bool report_moves_hat_or_buttons(LPARAM wm_input_lparam) {
     if (GetRawInputData(handle, RID_INPUT, input_buffer.data(), &size, sizeof(RAWINPUTHEADER)) ==
         static_cast<UINT>(-1))
         return true;
-    auto* input = reinterpret_cast<RAWINPUT*>(input_buffer.data());
-    if (input->header.dwType != RIM_TYPEHID) return true;
-    device_state* d = state_of(input->header.hDevice);
+    return take_report(*reinterpret_cast<RAWINPUT*>(input_buffer.data()));
+}
+
+bool take_report(const RAWINPUT& input) {
+    if (input.header.dwType != RIM_TYPEHID) return true;
+    device_state* d = state_of(input.header.hDevice);
     if (!d) return true;
     hid_report::reading before = d->reading;
     bool moved = !d->seen;
     d->seen = true;
-    const RAWHID& hid = input->data.hid;
+    const RAWHID& hid = input.data.hid;
     for (DWORD i = 0; i < hid.dwCount; ++i)
         if (!read_report(*d, const_cast<BYTE*>(hid.bRawData) + i * hid.dwSizeHid, hid.dwSizeHid)) moved = true;
     return moved || d->reading != before;
@@ -243,4 +255,25 @@ int followed_hats() {
     for (const device_state& d : devices)
         if (d.device == followed_device) return hid_report::hat_count(d.fields.data(), d.fields.size());
     return 0;
+}
+
+int hid_hat_count(const std::string& path) {
+    // No access asked for: enough for the layout, also while another
+    // program holds the device.
+    HANDLE file = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE) return -1;
+    PHIDP_PREPARSED_DATA preparsed = nullptr;
+    int hats = -1;
+    if (HidD_GetPreparsedData(file, &preparsed)) {
+        HIDP_CAPS caps;
+        if (HidP_GetCaps(preparsed, &caps) == HIDP_STATUS_SUCCESS) {
+            std::vector<hat_source> sources = hat_sources(preparsed, caps);
+            std::vector<hid_report::hat_field> fields;
+            for (const hat_source& h : sources) fields.push_back(h.field);
+            hats = hid_report::hat_count(fields.data(), fields.size());
+        }
+        HidD_FreePreparsedData(preparsed);
+    }
+    CloseHandle(file);
+    return hats;
 }

@@ -12,6 +12,13 @@
 // device since that device's last report, or when that cannot be told (the
 // first report of a device, a report that cannot be read).
 bool report_moves_hat_or_buttons(LPARAM wm_input_lparam);
+// The same for a report already taken out of its message.
+bool take_report(const RAWINPUT& input);
+
+// Sets up the doorbell of the wait (doorbell.cpp) now, on the loop's thread,
+// if it is not yet: false where Raw Input is not there. Reports are read
+// from then on, as each wait takes them in.
+bool doorbell_rings();
 
 // Forgets what is known of a device that went (WM_INPUT_DEVICE_CHANGE).
 void forget_device(HANDLE device);
@@ -34,3 +41,7 @@ followed_state followed_reading(hid_report::reading& out);
 // The hats of the followed device's reports (0 to 4); 0 when it is not
 // found.
 int followed_hats();
+
+// The hats of the reports of the HID device at `path` (0 to 4), from its
+// report layout, read from the device; -1 when it cannot be opened.
+int hid_hat_count(const std::string& path);

@@ -3,11 +3,12 @@
 // joystick service's. After each report that moves a hat or a button it
 // prints both, once the service shows the same state or 200 ms have passed:
 //
-//   report H1 H2 H3 H4 buttons LIST service POV buttons LIST after MS
+//   report H1 H2 H3 H4 buttons LIST service POV buttons LIST after MS at T
 //
 // hats in hundredths of a degree (65535 centred), LIST the buttons held
 // from 1 ("-" for none); MS how long after the report the service showed
-// it. The first line is "ready HATS BUTTONS STATE": the hats of the reports,
+// it; and when the report was taken in, in ms on the performance counter
+// (under Wine the scripted SDL's clock). The first line is "ready HATS BUTTONS STATE": the hats of the reports,
 // the service's button count, and whether the device's state was known
 // before any report.
 //
@@ -71,7 +72,7 @@ int main(int argc, char** argv) {
             break;
     }
     wait_for_input(static_cast<int>(id), 0);  // the doorbell, before the first report
-    follow_device(hid_device_path(id, caps));
+    follow_device(hid_device_path(id, caps.wMid, caps.wPid));
     hid_report::reading report, service;
     const std::bitset<hid_report::most_buttons> first_32(0xffffffffUL);
     followed_state state = followed_reading(report);
@@ -90,9 +91,9 @@ int main(int argc, char** argv) {
             if (same) break;
             Sleep(1);
         }
-        std::printf("report %u %u %u %u buttons %s service %u buttons %s after %.1f\n", report.hat[0],
+        std::printf("report %u %u %u %u buttons %s service %u buttons %s after %.1f at %.3f\n", report.hat[0],
                     report.hat[1], report.hat[2], report.hat[3], button_list(report).c_str(), service.hat[0],
-                    button_list(service).c_str(), now_ms() - at);
+                    button_list(service).c_str(), now_ms() - at, at);
         std::fflush(stdout);
     }
 }
