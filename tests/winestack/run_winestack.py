@@ -43,13 +43,13 @@ POLL_S = 0.002          # s: how often the runner looks at the program's output
 # tests beside these: the figures are printed, the goals held loosely.
 LATENCY_GOALS = {
     # poll interval (None: none given): (median, 90th percentile) at most.
-    # The pass reads through the joystick service, and Wine's takes in a
-    # report 1 to 2 ms after Raw Input has rung (its dinput reads the same
-    # reports on a thread of its own): measured, median 2 to 3.8 ms and 90th
-    # percentile 2.6 to 9.4 ms on a busy machine. A wait on the clock alone
-    # gives a median of about 50 ms here.
-    None: (5.0, 12.0),
-    10: (7.0 + 2, 12.0 + 4),
+    # The pass reads the stick's last HID report, which the wait took in as
+    # Raw Input rang, a median 0.55 ms after winebus's event: measured, median
+    # 0.7 to 0.9 ms and 90th percentile 1.3 to 4.1 ms on a busy machine (load
+    # 11), the same with poll 10, which must do no worse. Through the
+    # joystick service it was a median of 2 to 4 ms.
+    None: (2.0, 6.0),
+    10: (2.0, 6.0),
 }
 
 

@@ -17,6 +17,12 @@ namespace {
 
 int followed_id = -1;  // the stick read from its reports, or -1
 
+// The last stick described, and the path of its HID device when its reports
+// can be read ("" when not): the program opens the stick it described last,
+// and opening asks the joystick service nothing more.
+int described_id = -1;
+std::string described_path;
+
 // The HID device of stick `id` with these ids, when its reports show a hat:
 // its path, else "".
 std::string report_source(int id, const stick_info& info, int& hats) {
@@ -34,7 +40,9 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
     // The service counts every button (wNumButtons), though it reads only
     // the first 32: the count stays its own, the hats are the reports'.
     int hats = 0;
-    if (!report_source(id, info, hats).empty()) {
+    described_id = id;
+    described_path = report_source(id, info, hats);
+    if (!described_path.empty()) {
         info.hats = hats;
         info.service_only = false;
     }
@@ -46,12 +54,8 @@ void stick_rescan() { stick_service::rescan(); }
 void stick_open(int id) {
     followed_id = -1;
     follow_device("");
-    stick_info info;
-    int hats = 0;
-    if (!stick_service::describe(id, info, false) || !doorbell_rings()) return;
-    std::string path = report_source(id, info, hats);
-    if (path.empty()) return;
-    follow_device(path);
+    if (id != described_id || described_path.empty() || !doorbell_rings()) return;
+    follow_device(described_path);
     followed_id = id;
 }
 
