@@ -15,6 +15,7 @@
 #include <sstream>
 #include <vector>
 
+#include "bench_support.h"
 #include "hat_devices.h"
 #include "main.h"
 #include "model.h"
@@ -62,16 +63,16 @@ const int frames_per_iteration = 1000;  // 48 kB, within a pipe's 64 kB
 // Reads `events` through the pass in each iteration: as the program does,
 // a wait, then as much as the node holds, then a pass for each frame, until
 // the batch's `passes` passes are made.
-void run(benchmark::State& st, const std::vector<input_event>& events, unsigned long passes_each) {
+void read_batches(benchmark::State& st, const std::vector<input_event>& events, unsigned long passes_each) {
     standin::reset();
     standin::record = false;
     std::istringstream profile("fwd F\nbck B\n");
-    if (!load_profile(profile)) {
+    if (!use_profile(profile)) {
         st.SkipWithError("the profile was refused");
         return;
     }
-    joyid = 0;
-    state = 0;
+    run.joyid = 0;
+    run.state = 0;
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
         st.SkipWithError("no pipe");
@@ -105,19 +106,19 @@ void run(benchmark::State& st, const std::vector<input_event>& events, unsigned 
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     standin::record = true;
-    if (!whole || stick.gone || state != 0) st.SkipWithError("the pipe did not carry the events");
+    if (!whole || stick.gone || run.state != 0) st.SkipWithError("the pipe did not carry the events");
     st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * events.size()));
     st.counters["passes_per_event"] =
         benchmark::Counter(double(passes) / double(st.iterations() * events.size()));
 }
 
 // A hat tapped forward and back: every frame a pass with a transition.
-void BM_LinuxHatEvents(benchmark::State& st) { run(st, hat_taps(frames_per_iteration), frames_per_iteration); }
+void BM_LinuxHatEvents(benchmark::State& st) { read_batches(st, hat_taps(frames_per_iteration), frames_per_iteration); }
 BENCHMARK(BM_LinuxHatEvents);
 
 // A stick's axis where the kernel filters nothing (before 4.4): read and
 // dropped without a pass; two passes for the hat at the end.
-void BM_LinuxUnfilteredAxisEvents(benchmark::State& st) { run(st, flown_axis(frames_per_iteration), 2); }
+void BM_LinuxUnfilteredAxisEvents(benchmark::State& st) { read_batches(st, flown_axis(frames_per_iteration), 2); }
 BENCHMARK(BM_LinuxUnfilteredAxisEvents);
 
 }  // namespace

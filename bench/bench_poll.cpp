@@ -16,6 +16,7 @@
 #include "main.h"
 #include "model.h"
 #include "profile.h"
+#include "bench_support.h"
 #include "standin.h"
 
 // ---- Allocation counter ----------------------------------------------------
@@ -102,12 +103,12 @@ bool prepare_pass(benchmark::State& st) {
     standin::reset();
     standin::record = false;
     std::istringstream in(pass_profile);
-    if (!load_profile(in)) {
+    if (!use_profile(in)) {
         st.SkipWithError("the pass profile was refused");
         return false;
     }
-    joyid = 0;
-    state = 0;
+    run.joyid = 0;
+    run.state = 0;
     return true;
 }
 
@@ -130,13 +131,13 @@ void BM_UnchangedPass(benchmark::State& st) {
     if (!prepare_pass(st)) return;
     standin::pov = 0;
     poll_pass();  // takes hold of F once, outside the measurement
-    const int held = state;
+    const int held = run.state;
 
     pass_counts counts;
     for (auto _ : st) poll_pass();
     counts.report(st);
     standin::record = true;
-    if (state != held) st.SkipWithError("the held mask changed");
+    if (run.state != held) st.SkipWithError("the held mask changed");
 }
 BENCHMARK(BM_UnchangedPass);
 
@@ -146,7 +147,7 @@ BENCHMARK(BM_UnchangedPass);
 void BM_TransitionPass(benchmark::State& st) {
     if (!prepare_pass(st)) return;
     const DWORD readings[2] = {31500, JOY_POVCENTERED};
-    const int masks[2] = {profile[0][7], 0};
+    const int masks[2] = {run.applying->profile[0][7], 0};
     standin::pov = readings[1];
     poll_pass();
 
@@ -157,7 +158,7 @@ void BM_TransitionPass(benchmark::State& st) {
         const unsigned i = n++ & 1;
         standin::pov = readings[i];
         poll_pass();
-        followed &= state == masks[i];
+        followed &= run.state == masks[i];
     }
     counts.report(st);
     standin::record = true;
@@ -215,7 +216,9 @@ void BM_LoadProfile(benchmark::State& st) {
         in.emplace(text);
         st.ResumeTiming();
         const unsigned long before = allocs_now();
-        accepted &= load_profile(*in) == 1;
+        profile_settings read;
+        std::string error;
+        accepted &= load_profile(*in, read, error);
         allocs += allocs_now() - before;
     }
     in.reset();

@@ -15,17 +15,19 @@ string(REPLACE ";" "," hatkeys_rc_version "${hatkeys_rc_version}")
 configure_file(${PROJECT_SOURCE_DIR}/src/hatkeys.rc.in ${PROJECT_BINARY_DIR}/hatkeys.rc @ONLY)
 target_sources(hatkeys PRIVATE ${PROJECT_BINARY_DIR}/hatkeys.rc)
 
-# The ZIP holds exactly these (the README with its one picture, the script
-# that starts hatkeys and a game), under one folder hatkeys-<version>-win64 (or
-# -win32): nothing else of the build tree goes in.
+# The ZIP holds exactly these (the README, the documents it links to and its
+# one picture, the script that starts hatkeys and a game), under one folder
+# hatkeys-<version>-win64 (or -win32): nothing else of the build tree goes in.
 install(TARGETS hatkeys RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/profiles/default.ini ${PROJECT_SOURCE_DIR}/profiles/numpad.ini
         DESTINATION profiles)
 # Starts hatkeys and a game together; the player puts the game's path in.
 install(FILES ${PROJECT_SOURCE_DIR}/windows/hatkeys-and-game.bat DESTINATION .)
-# The README shows this picture; without it the README's image is broken.
-install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg DESTINATION docs)
+# The README shows this picture and links to these documents; without them
+# its image and its links are broken.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg ${PROJECT_SOURCE_DIR}/docs/profile.md
+              ${PROJECT_SOURCE_DIR}/docs/linux.md DESTINATION docs)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)

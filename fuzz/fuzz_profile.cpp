@@ -13,7 +13,6 @@
 
 #include "model.h"
 #include "profile.h"
-#include "profile_settings.h"
 
 namespace {
 
@@ -37,7 +36,7 @@ bool is_direction_key(const std::string& key) {
 
 bool is_known_key(const std::string& key) {
     return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
-           is_direction_key(key);
+           key == "program" || is_direction_key(key);
 }
 
 bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
@@ -196,28 +195,35 @@ const char* check_message(const std::string& msg, const std::string& data) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     const std::string data(reinterpret_cast<const char*>(bytes), size);
-    reset_profile_settings();
+    profile_settings p;
+    std::string error;
+    int error_line = -1;
 
     std::istringstream in(data);
     std::ostringstream err, out;
     std::streambuf* real_err = std::cerr.rdbuf(err.rdbuf());
     std::streambuf* real_out = std::cout.rdbuf(out.rdbuf());
-    int result = load_profile(in);
+    int result = load_profile(in, p, error, error_line) ? 1 : 0;
+    // The reader prints nothing; its message is what start-up prints.
+    if (result == 0) err << error << '\n';
     std::cerr.rdbuf(real_err);
     std::cout.rdbuf(real_out);
 
     const std::string e = err.str(), o = out.str();
     if (!o.empty()) fault("the reader wrote to standard output", e, o);
+    if (result == 0 && e != error + '\n') fault("the reader wrote to standard error", e, o);
+    if (result == 0 && error != "Failed to read the profile" && error_line < 1) fault("a message without its line", e, o);
     if (result == 1) {
         if (!e.empty()) fault("an accepted profile gave a message", e, o);
         if (!in.eof()) fault("a profile accepted before the end of the stream", e, o);
-        for (const auto& row : profile)
+        if (error_line != 0) fault("an accepted profile with a bad line", e, o);
+        for (const auto& row : p.profile)
             for (int cell : row)
                 if (!is_possible_mask(cell)) fault("an accepted profile left an impossible mask", e, o);
-        if (!is_possible_mask(profile_up)) fault("an accepted profile left an impossible up mask", e, o);
-        if ((use_extended != 0 && use_extended != 1) || (print_log != 0 && print_log != 1))
+        if (!is_possible_mask(p.profile_up)) fault("an accepted profile left an impossible up mask", e, o);
+        if ((p.use_extended != 0 && p.use_extended != 1) || (p.print_log != 0 && p.print_log != 1))
             fault("a setting other than 0 or 1", e, o);
-        if (poll_interval < 1 || poll_interval > 1000) fault("a poll interval outside 1 to 1000", e, o);
+        if (p.poll_interval < 1 || p.poll_interval > 1000) fault("a poll interval outside 1 to 1000", e, o);
     } else if (result == 0) {
         if (const char* wrong = check_message(e, data)) fault(wrong, e, o);
     } else {

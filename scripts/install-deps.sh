@@ -1,21 +1,22 @@
 #!/bin/sh
 # Installs the Debian packages that a build or a test needs.
-#   scripts/install-deps.sh native   compilers, CMake and the native test libraries
+#   scripts/install-deps.sh native   compilers, CMake, the native test libraries and libxcb (static too)
 #   scripts/install-deps.sh windows  the MinGW-w64 cross compilers for x64 and x86
 #   scripts/install-deps.sh wine     Wine for 64-bit and 32-bit programs
 #   scripts/install-deps.sh fuzz     clang with libFuzzer and the sanitizer runtimes
-#   scripts/install-deps.sh vm       qemu, Debian's kernel and busybox for the tests on a real kernel
+#   scripts/install-deps.sh vm       qemu, Debian's kernel, busybox and Xvfb for the tests on a real kernel
+#                                    and on a real X server
 #   scripts/install-deps.sh package  lintian, systemd-analyze and man for the checks of the Linux package
 #   scripts/install-deps.sh winestack  SDL's headers, for the scripted SDL library under Wine's joystick stack
 # Several groups may be named at once. Packages already present are skipped, so
 # a second run costs a second. Without root it lists what is missing and stops.
 set -eu
 
-native_pkgs="g++ cmake make libgtest-dev libgmock-dev libbenchmark-dev python3 procps"
+native_pkgs="g++ cmake make pkgconf libgtest-dev libgmock-dev libbenchmark-dev python3 procps libxcb1-dev libxau-dev libxdmcp-dev"
 windows_pkgs="g++-mingw-w64-x86-64 g++-mingw-w64-i686 binutils-mingw-w64-x86-64 binutils-mingw-w64-i686"
 wine_pkgs="wine wine64 wine32:i386"
 fuzz_pkgs="clang libclang-rt-14-dev"
-vm_pkgs="qemu-system-x86 linux-image-amd64 busybox-static cpio"
+vm_pkgs="qemu-system-x86 linux-image-amd64 busybox-static cpio xvfb x11-xkb-utils xkb-data"
 package_pkgs="lintian systemd man-db groff-base binutils"
 winestack_pkgs="libsdl2-dev"
 

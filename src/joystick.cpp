@@ -1,5 +1,6 @@
 #include "joystick.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iomanip>
@@ -34,11 +35,19 @@ std::string joy_name;  // of the chosen joystick, for the messages
 // each stick looked at shows after them (whatever they hold).
 const unsigned service_hat_bit = 16;
 
+// The highest up button of the run's profiles: a stick with fewer buttons
+// cannot serve them all.
+int highest_up_button() {
+    int highest = run.applying->button_no;
+    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.button_no);
+    return highest;
+}
+
 // The joystick the profile's rule names: its id, or -1. `loud` prints the
 // capability line of every device looked at, as start-up does.
 int find_joystick(bool loud, stick_info& info) {
     joystick_choice_rule rule;
-    parse_joystick_choice(joystick_choice, rule);  // the profile reader accepted it
+    parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int count = stick_count();
     int matches = 0;
@@ -57,7 +66,7 @@ int find_joystick(bool loud, stick_info& info) {
 // again only when asked for an id that has none.
 int search_joystick(stick_info& info) {
     joystick_choice_rule rule;
-    parse_joystick_choice(joystick_choice, rule);
+    parse_joystick_choice(run.joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int count = stick_count();
     int matches = 0;
@@ -66,7 +75,7 @@ int search_joystick(stick_info& info) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
         if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
         // The buttons first: a device that cannot be taken is not read.
-        if (matches + 1 == rule.nth && info.buttons < button_no) {
+        if (matches + 1 == rule.nth && info.buttons < highest_up_button()) {
             turned_down = true;
             continue;
         }
@@ -76,7 +85,7 @@ int search_joystick(stick_info& info) {
 }
 
 void take_joystick(int id, const stick_info& info) {
-    joyid = id;
+    run.joyid = id;
     joy_name = info.name;
     stick_open(id);
     std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
@@ -84,7 +93,7 @@ void take_joystick(int id, const stick_info& info) {
 }
 
 // Once a second while the joystick is lost: looks through the joysticks
-// again, quietly. 1 when it is back and joyid names it.
+// again, quietly. 1 when it is back and run.joyid names it.
 int search_again() {
     DWORD now = GetTickCount();
     // Soon after a device arrived, more often: the service may show it only
@@ -107,10 +116,10 @@ int search_again() {
 // --wait with no joystick yet: the state of a lost one, looked for by the
 // same rule from now on.
 int wait_for_first_joystick() {
-    if (joystick_choice.empty()) {
+    if (run.joystick_choice.empty()) {
         std::cerr << "No joystick with POV yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << joystick_choice << " with POV yet: waiting for it" << std::endl;
+        std::cerr << "No joystick " << run.joystick_choice << " with POV yet: waiting for it" << std::endl;
     }
     joystick_lost = 1;
     joystick_failing = 0;
@@ -129,12 +138,12 @@ void hat_query_failed() {
     if (now - failing_since < lost_after_ms) return;
     joystick_lost = 1;
     last_search = now;
-    std::cerr << "Lost joystick " << joyid << " " << joy_name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << run.joyid << " " << joy_name << ", looking for it again" << std::endl;
 }
 
 // The chosen stick's reading; a stick that does not answer reads centred.
 void query(stick_reading& reading) {
-    if (stick_read(joyid, reading)) {
+    if (stick_read(run.joyid, reading)) {
         joystick_failing = 0;
     } else {
         hat_query_failed();
@@ -144,22 +153,32 @@ void query(stick_reading& reading) {
 }  // namespace
 
 int prepare_joystick() {
-    joyid = -1;
+    run.joyid = -1;
     stick_info info;
     int id = find_joystick(true, info);
     if (id < 0) {
         if (wait_at_start) return wait_for_first_joystick();
-        if (joystick_choice.empty()) {
+        if (run.joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!\n" << std::endl;
         } else {
-            std::cerr << "Can't find joystick " << joystick_choice << " with POV!" << std::endl;
+            std::cerr << "Can't find joystick " << run.joystick_choice << " with POV!" << std::endl;
         }
         return 0;
     }
     take_joystick(id, info);
-    if (info.buttons >= button_no) return 1;
-    std::cerr << "Invalud number of up button " << button_no;
-    return 0;
+    int buttons = info.buttons;
+    if (run.profiles.size() <= 1) {
+        if (buttons >= run.applying->button_no) return 1;
+        // No line end: the message has never had one.
+        std::cerr << "Invalud number of up button " << run.applying->button_no;
+        return 0;
+    }
+    for (const loaded_profile& p : run.profiles) {
+        if (buttons >= p.settings.button_no) continue;
+        std::cerr << p.path << ": Invalud number of up button " << p.settings.button_no << std::endl;
+        return 0;
+    }
+    return 1;
 }
 
 void getstatus(DWORD& hat, int& but) {
@@ -167,10 +186,11 @@ void getstatus(DWORD& hat, int& but) {
     if (!joystick_lost || search_again()) query(reading);
     hat = reading.hat[0];
     // Numbers past the last button have no bit: they read released.
+    int button_no = run.applying->button_no;
     but = button_no > 0 && button_no <= max_buttons && reading.buttons.test(static_cast<std::size_t>(button_no - 1));
     reading_changed = reading != last_reading;
     last_reading = reading;
-    if (!print_log) return;
+    if (!run.applying->print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
@@ -191,7 +211,7 @@ void wait_for_joystick() {
     } else if (woken_by_input) {
         rechecks_left = recheck_tries;
     }
-    DWORD max_ms = static_cast<DWORD>(poll_interval);
+    DWORD max_ms = static_cast<DWORD>(run.poll_interval);
     bool short_wait = rechecks_left > 0 && recheck_after_ms < max_ms;
     if (short_wait) {
         --rechecks_left;
@@ -200,7 +220,7 @@ void wait_for_joystick() {
     // Windows' default timer makes a short wait last about 15.6 ms: the
     // short waits hold a fine timer while they last. Below the default
     // interval the loop holds one for the whole run already.
-    if (poll_interval >= default_poll_interval && short_wait != recheck_timer_held) {
+    if (run.poll_interval >= default_poll_interval && short_wait != recheck_timer_held) {
         if (short_wait) {
             timeBeginPeriod(1);
         } else {
@@ -208,7 +228,7 @@ void wait_for_joystick() {
         }
         recheck_timer_held = short_wait;
     }
-    wake_cause cause = wait_for_input(joystick_lost ? -1 : joyid, max_ms);
+    wake_cause cause = wait_for_input(joystick_lost ? -1 : run.joyid, max_ms);
     woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && joystick_lost) {
         last_arrival = GetTickCount();

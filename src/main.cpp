@@ -1,8 +1,5 @@
 #include "main.h"
 
-#include <filesystem>
-#include <fstream>
-#include <system_error>
 #include <iostream>
 #include <string>
 
@@ -13,28 +10,11 @@
 #include "model.h"
 #include "options.h"
 #include "platform_extras.h"
-#include "profile.h"
+#include "profile_set.h"
 #include "watch.h"
 
-int read_profile_file(const command_line& command) {
-    std::string path = profile_path(command);
-    // Found in one of the other places: say which, so that the player knows
-    // which file to edit.
-    if (!command.profile_given && path != "default.ini") std::cout << "Using profile " << path << std::endl;
-    // Some systems open a folder as a file that fails only at the first
-    // read: it is no file to read, there as on Windows.
-    std::error_code no_throw;
-    std::ifstream pr;
-    if (!std::filesystem::is_directory(path, no_throw)) pr.open(path);
-    if (!pr.is_open()) {
-        std::cerr << "Failed to read file " << path << std::endl;
-        return 0;
-    }
-    return load_profile(pr);
-}
-
 int start_up_with(const command_line& command) {
-    if (!read_profile_file(command)) return 0;
+    if (!read_profiles(command)) return 0;
     wait_at_start = command.mode == program_mode::wait;
     return prepare_joystick() && open_keyboard();
 }
@@ -66,9 +46,9 @@ int run_program(int argc, char** argv) {
 void change(DWORD hat_dir, int up_button) {
     int wanted;
     if (hat_dir <= max_hat_reading) {
-        wanted = profile[up_button ? 1 : 0][hat_dir / sector_width];
+        wanted = run.applying->profile[up_button ? 1 : 0][hat_dir / sector_width];
     } else {
-        wanted = up_button ? profile_up : 0;
+        wanted = up_button ? run.applying->profile_up : 0;
     }
     update_state(wanted);
 }
@@ -85,7 +65,7 @@ void polling_loop() {
     // A short interval needs a finer timer than Windows' default of about
     // 15.6 ms, or every wait would last at least that long. The process keeps
     // it until it ends.
-    if (poll_interval < default_poll_interval) timeBeginPeriod(1);
+    if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     install_interrupt_handler();
     for (;;) {
         poll_pass();

@@ -4,11 +4,6 @@
 #include "command_line.h"
 #include "platform.h"
 
-// Reads the profile that the command line names (see profile_path): 1 when
-// it was read and accepted, 0 after the message. Says which profile it reads
-// when it found one elsewhere than in the current folder.
-int read_profile_file(const command_line& command);
-
 // Reads the profile, chooses the joystick (with --wait, waits for it when it
 // is not there yet) and readies the keyboard. 1 when the polling may start;
 // 0 after the failing step's message.

@@ -8,14 +8,6 @@ const char* const suffixes[8][2] = {
     {"a270", "left"},      {"a315", "fwd-left"},
 };
 
-int profile[2][8] = {};
-int profile_up = 0;
+const profile_settings no_profile;
 
-int use_extended = 1;
-int button_no = -1;
-int print_log = 0;
-int poll_interval = default_poll_interval;
-std::string joystick_choice;
-
-int joyid = -1;
-int state = 0;
+run_state run;

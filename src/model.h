@@ -1,7 +1,9 @@
-// The directions, the direction mask, the hat sectors, and the process-wide
-// tables, settings and run state that the other modules fill and read.
+// The directions, the direction mask, the hat sectors, a profile's tables
+// and settings as one value, and the state of the run that the other
+// modules fill and read.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "platform.h"
 
@@ -21,21 +23,45 @@ const int total_sectors = 8;
 // profile reader looks keys up in it, and --watch names the hat by it.
 extern const char* const suffixes[8][2];
 
-// Mapping tables, filled by the profile reader: profile[row][sector], row 1
-// while the up button is held; profile_up for a centred hat with the up
-// button held.
-extern int profile[2][8];
-extern int profile_up;
-
-// Settings, from the profile.
-extern int use_extended;  // key events carry the extended-key flag
-extern int button_no;     // 1-based up button; 0 or below: none
-extern int print_log;     // debug trace on
-extern int poll_interval;  // milliseconds between passes
-extern std::string joystick_choice;  // the "joystick" value; empty: the first with a hat
-
 const int default_poll_interval = 100;
 
-// Run state.
-extern int joyid;  // chosen joystick, -1 while none
-extern int state;  // direction mask whose keys are held down now
+// One profile file's tables and settings, as the profile reader fills them.
+struct profile_settings {
+    // Mapping tables: profile[row][sector], row 1 while the up button is
+    // held; profile_up for a centred hat with the up button held.
+    int profile[2][8] = {};
+    int profile_up = 0;
+    int use_extended = 1;  // key events carry the extended-key flag
+    int button_no = -1;    // 1-based up button; 0 or below: none
+    int print_log = 0;     // debug trace on
+    // These two belong to the whole run; a profile may leave them unset.
+    int poll_interval = default_poll_interval;  // milliseconds between passes
+    bool poll_set = false;
+    std::string joystick_choice;  // the "joystick" value; empty: the first with a hat
+    bool joystick_set = false;
+    // The "program" lines: the profile applies while one of these has the
+    // keyboard focus; none: it applies to every program (the fallback).
+    std::vector<std::string> programs;
+};
+
+// A profile as the run read it.
+struct loaded_profile {
+    std::string path;  // as the command line gave it, or the folder's and the file's name
+    std::string text;  // the bytes last read, to tell a save that changed nothing
+    profile_settings settings;
+};
+
+// The tables of no profile: all zero, so that no key is ever wanted.
+extern const profile_settings no_profile;
+
+// The run: what its profiles decided for the whole run, the profile whose
+// tables and settings the passes use now, and what the passes hold.
+struct run_state {
+    std::vector<loaded_profile> profiles;  // in the order in which they are matched
+    const profile_settings* applying = &no_profile;  // never null
+    int poll_interval = default_poll_interval;
+    std::string joystick_choice;
+    int joyid = -1;  // chosen joystick, -1 while none
+    int state = 0;   // direction mask whose keys are held down now
+};
+extern run_state run;

@@ -47,12 +47,17 @@ int show_help() {
                  "                normal: the arrow keys, Page Up, Page Down and Home;\n"
                  "                numpad: the numeric keypad's keys instead\n"
                  "  debug yes|no  yes: print every hat reading and key change\n"
+                 "  program NAME  the profile applies only while NAME has the keyboard focus\n"
+                 "                (\"DCS.exe\"; upper or lower case alike; * stands for any\n"
+                 "                run of characters); several lines: any of them. A profile\n"
+                 "                without one applies while no other does\n"
               << joystick_help << poll_help
               << "A key that stops being held gets a tap of its opposite, and letting the hat go\n"
                  "taps Home.\n"
                  "\n"
                  "The README ("
-              << readme_place << ") explains every key." << std::endl;
+              << readme_place << ") gives the first steps, and\n"
+                 "docs/profile.md beside it explains every key." << std::endl;
     return 0;
 }
 

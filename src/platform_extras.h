@@ -22,10 +22,41 @@ enum class wake_cause {
     timeout,          // max_ms passed (or the platform cannot tell more)
     joystick_input,   // the joystick reported: its reading may have changed
     devices_changed,  // a joystick device arrived or went
+    focus_changed,    // the keyboard focus may have moved to another program
+    files_changed,    // a file in a watched folder was written, created, renamed or deleted
 };
 
+// Which program has the keyboard focus.
+struct focus_info {
+    bool known = false;              // false: which program has the focus cannot be told
+    std::string shown;               // its name in messages: "DCS.exe", "firefox"
+    std::vector<std::string> names;  // every name a "program" line is matched against
+                                     // (Windows: the image's file name; X: WM_CLASS
+                                     // instance and class, and the program's file name,
+                                     // the .exe for Wine)
+    bool above_us = false;           // Windows: runs at a higher integrity level than we do
+};
+
+// Starts following the keyboard focus; called once, and only when some
+// profile has a "program" line. "" when it can; else one sentence saying
+// why programs cannot be told apart (no DISPLAY, ...).
+std::string start_focus_watch();
+
+// The focus now: the platform's own record, good until the next call, so
+// that a pass copies nothing. Cheap enough for every pass (Windows compares
+// the foreground window with the last one and reads the process only when
+// it changed; X answers from the events read so far).
+const focus_info& current_focus();
+
+// Watches these folders for files written, created, renamed in or deleted;
+// a wait then ends with wake_cause::files_changed. The platform only rings:
+// the caller reads the files again to see what changed. Called once at
+// start.
+void watch_folders(const std::vector<std::string>& folders);
+
 // Waits between two passes of the loop: until joystick `id` reports, a
-// joystick device arrives (above all while `id` is -1, the stick lost), or
+// joystick device arrives (above all while `id` is -1, the stick lost), the
+// focus changes (after start_focus_watch), a watched folder changes, or
 // `max_ms` ms have passed. A platform that cannot wake a program on input
 // simply sleeps `max_ms`; one that can tell when the stick reports may wait
 // longer while it rests, since its reading cannot change then.

@@ -2,7 +2,10 @@
 
 #include <climits>
 #include <cstddef>
-#include <iostream>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
 #include <utility>
 
 #include "choice.h"
@@ -31,8 +34,9 @@ int split_entry(const std::string& line, std::string& key, std::string& value) {
     return found;
 }
 
-void profile_error(std::string key, std::string value) {
-    std::cerr << "Invalid value " << value << " of a key " << key << std::endl;
+std::string value_error(const std::string& key, const std::string& value) {
+    // The value comes first, although the key comes first in the line.
+    return "Invalid value " + value + " of a key " + key;
 }
 
 // A "poll" value: decimal digits only, 1 to 1000; 0 for anything else.
@@ -45,6 +49,70 @@ int parse_poll_interval(const std::string& value) {
         if (n > 1000) return 0;
     }
     return n;
+}
+
+// The setting keys: each takes its value into the profile, or refuses it
+// (false) with the "Invalid value" message.
+bool take_mode(std::string& value, profile_settings& p) {
+    if (value == "numpad") {
+        p.use_extended = 0;
+    } else if (value == "normal") {
+        p.use_extended = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool take_button(std::string& value, profile_settings& p) {
+    p.button_no = parse_button_number(value);
+    return true;
+}
+
+bool take_debug(std::string& value, profile_settings& p) {
+    if (value == "yes") {
+        p.print_log = 1;
+    } else if (value == "no") {
+        p.print_log = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool take_poll(std::string& value, profile_settings& p) {
+    int n = parse_poll_interval(value);
+    if (n == 0) return false;
+    p.poll_interval = n;
+    p.poll_set = true;
+    return true;
+}
+
+bool take_joystick(std::string& value, profile_settings& p) {
+    joystick_choice_rule rule;
+    if (!parse_joystick_choice(value, rule)) return false;
+    p.joystick_choice = std::move(value);
+    p.joystick_set = true;
+    return true;
+}
+
+bool take_program(std::string& value, profile_settings& p) {
+    p.programs.push_back(std::move(value));
+    return true;
+}
+
+const struct {
+    const char* name;
+    bool (*take)(std::string& value, profile_settings& p);
+} setting_keys[] = {
+    {"mode", take_mode}, {"button", take_button},     {"debug", take_debug},
+    {"poll", take_poll}, {"joystick", take_joystick}, {"program", take_program},
+};
+
+decltype(&setting_keys[0]) find_setting(const std::string& key) {
+    for (const auto& setting : setting_keys)
+        if (key == setting.name) return &setting;
+    return nullptr;
 }
 
 }  // namespace
@@ -68,95 +136,112 @@ int parse_button_number(const std::string& value) {
     return n > INT_MAX ? INT_MAX : static_cast<int>(n);
 }
 
-int read_profile(std::string key, std::string value, int& out) {
+bool read_profile(const std::string& key, const std::string& value, int& out, std::string& error) {
     out = 0;
     for (char c : value) {
         int j = 0;
         while (j < total_directions && cdir[j] != c) ++j;
         if (j == total_directions) {
-            std::cerr << "Invalid position for " << key << "=" << c << std::endl;
-            return 0;
+            error = "Invalid position for " + key + "=" + c;
+            return false;
         }
         out |= 1 << j;
     }
     for (int k = 0; k < total_directions; k += 2) {
         if (((out >> k) & 3) == 3) {
-            std::cerr << "Invalid combination of " << cdir[k] << " and " << cdir[k + 1]
-                      << " for " << key << std::endl;
-            return 0;
+            error = std::string("Invalid combination of ") + cdir[k] + " and " + cdir[k + 1] + " for " + key;
+            return false;
         }
     }
-    return 1;
+    return true;
 }
 
-int load_profile(std::istream& in) {
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
     std::string line, key, value;
-    for (;;) {
-        if (in.eof()) return 1;
+    error_line = 0;
+    for (int number = 1;; ++number) {
+        if (in.eof()) return true;
         std::getline(in, line);
         // A read that stops short of the end is no end: never act on half a
         // profile.
         if (in.bad() || (in.fail() && !in.eof())) {
-            std::cerr << "Failed to read the profile" << std::endl;
-            return 0;
+            error = "Failed to read the profile";
+            return false;
         }
         // A CR before the LF is part of the line end, as Windows' text mode
         // reads it, so that a profile written there reads the same here.
         if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
+        error_line = number;
         if (split_entry(line, key, value) < 2) {
-            std::cerr << "Invalid Entry " << line << std::endl;
-            return 0;
+            error = "Invalid Entry " + line;
+            return false;
         }
-        if (key == "mode") {
-            if (value == "numpad") {
-                use_extended = 0;
-            } else if (value == "normal") {
-                use_extended = 1;
-            } else {
-                profile_error(key, value);
-                return 0;
+        if (const auto* setting = find_setting(key)) {
+            if (!setting->take(value, out)) {
+                error = value_error(key, value);
+                return false;
             }
-        } else if (key == "button") {
-            button_no = parse_button_number(value);
-        } else if (key == "debug") {
-            if (value == "yes") {
-                print_log = 1;
-            } else if (value == "no") {
-                print_log = 0;
-            } else {
-                profile_error(key, value);
-                return 0;
-            }
-        } else if (key == "poll") {
-            int n = parse_poll_interval(value);
-            if (n == 0) {
-                profile_error(key, value);
-                return 0;
-            }
-            poll_interval = n;
-        } else if (key == "joystick") {
-            joystick_choice_rule rule;
-            if (!parse_joystick_choice(value, rule)) {
-                profile_error(key, value);
-                return 0;
-            }
-            joystick_choice = std::move(value);
         } else if (key == "up") {
-            // The tokens are not needed after the call: hand them over rather
-            // than copy a value that may be as long as the file.
-            if (!read_profile(std::move(key), std::move(value), profile_up)) return 0;
+            if (!read_profile(key, value, out.profile_up, error)) return false;
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
-            int* row = profile[up_row ? 1 : 0];
-            std::string suffix = up_row ? key.substr(3) : key;
+            int* row = out.profile[up_row ? 1 : 0];
+            // The sector's name is what follows the "up-", which may be nothing.
+            std::size_t name_at = up_row ? 3 : 0;
             int i = 0;
-            while (i < total_sectors && suffix != suffixes[i][0] && suffix != suffixes[i][1]) ++i;
+            while (i < total_sectors && key.compare(name_at, std::string::npos, suffixes[i][0]) != 0 &&
+                   key.compare(name_at, std::string::npos, suffixes[i][1]) != 0)
+                ++i;
             if (i == total_sectors) {
-                std::cerr << "Invalid key " << key << std::endl;
-                return 0;
+                error = "Invalid key " + key;
+                return false;
             }
-            if (!read_profile(std::move(key), std::move(value), row[i])) return 0;
+            if (!read_profile(key, value, row[i], error)) return false;
         }
+        error_line = 0;
     }
+}
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error) {
+    int line = 0;
+    return load_profile(in, out, error, line);
+}
+
+file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
+                               std::string& error, int& error_line) {
+    error_line = 0;
+    text.clear();
+    // Some systems open a folder as a file that fails only at the first
+    // read: it is no file to read, there as on Windows.
+    std::error_code no_throw;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, no_throw)) file.open(path);
+    if (!file.is_open()) {
+        error = "Failed to read file " + path;
+        return file_reading::unreadable;
+    }
+    // Read whole in text mode, as the platform's text mode gives it, so that
+    // a later save can be told from the same bytes again.
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) {
+        error = "Failed to read the profile";
+        return file_reading::unreadable;
+    }
+    std::istringstream in(text);
+    return load_profile(in, out, error, error_line) ? file_reading::good : file_reading::bad;
+}
+
+const std::vector<std::string>& profile_keys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (const auto& setting : setting_keys) all.push_back(setting.name);
+        all.push_back("up");
+        for (const char* prefix : {"", "up-"})
+            for (const auto& names : suffixes)
+                for (const char* name : names) all.push_back(std::string(prefix) + name);
+        return all;
+    }();
+    return keys;
 }

@@ -7,9 +7,9 @@
 
 #include "choice.h"
 #include "joystick.h"
-#include "main.h"
 #include "model.h"
 #include "platform_extras.h"
+#include "profile_set.h"
 
 namespace {
 
@@ -52,28 +52,28 @@ int watch_joystick(const command_line& command) {
     // Without a profile anywhere, the first joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profile_file(command)) return 1;
+    if (has_profile && !read_profiles(command)) return 1;
     stick_info info;
-    joyid = joystick_by_rule(info);
-    if (joyid < 0) {
-        if (joystick_choice.empty()) {
+    run.joyid = joystick_by_rule(info);
+    if (run.joyid < 0) {
+        if (run.joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!" << std::endl;
         } else {
-            std::cerr << "Can't find joystick " << joystick_choice << " with POV!" << std::endl;
+            std::cerr << "Can't find joystick " << run.joystick_choice << " with POV!" << std::endl;
         }
         return 1;
     }
-    stick_open(joyid);
-    std::cout << "Watching joystick " << joyid << " " << info.name << " with " << info.buttons
+    stick_open(run.joyid);
+    std::cout << "Watching joystick " << run.joyid << " " << info.name << " with " << info.buttons
               << " buttons; Ctrl+C stops" << std::endl;
-    if (poll_interval < default_poll_interval) timeBeginPeriod(1);
+    if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
     std::string last;
     std::size_t shown = 0;
     while (!stop_requested) {
         stick_reading reading;
-        bool answered = stick_read(joyid, reading);
+        bool answered = stick_read(run.joyid, reading);
         std::string text = watch_text(answered, reading.hat[0], reading.buttons);
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;

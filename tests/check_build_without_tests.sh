@@ -31,6 +31,8 @@ expected=$(sort <<LIST
 ./usr/local/share/doc/hatkeys/LICENSE
 ./usr/local/share/doc/hatkeys/README.md
 ./usr/local/share/doc/hatkeys/docs/hat-sectors.svg
+./usr/local/share/doc/hatkeys/docs/linux.md
+./usr/local/share/doc/hatkeys/docs/profile.md
 ./usr/local/share/doc/hatkeys/profiles/default.ini
 ./usr/local/share/doc/hatkeys/profiles/numpad.ini
 ./usr/local/share/man/man1/hatkeys.1.gz

@@ -1,7 +1,8 @@
 #!/bin/sh
 # Makes the Linux package from a configured and built tree and fails unless
 # it holds exactly the program and its manual page, the udev rule, the module
-# list, the user unit, the README with its picture, the licence, the example
+# list, the user unit, the README with its picture, the profile's reference
+# and the Linux notes, the licence, the example
 # profiles and Debian's copyright, changelog and lintian overrides, each where
 # a Debian system looks for it and each made from the file in the sources.
 #   check_deb.sh BUILD_DIR SOURCE_DIR VERSION static|dynamic
@@ -45,6 +46,8 @@ expected=$(sort <<LIST
 -rw-r--r-- ./usr/share/doc/hatkeys/README.md
 -rw-r--r-- ./usr/share/doc/hatkeys/LICENSE
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/hat-sectors.svg
+-rw-r--r-- ./usr/share/doc/hatkeys/docs/profile.md
+-rw-r--r-- ./usr/share/doc/hatkeys/docs/linux.md
 -rw-r--r-- ./usr/share/doc/hatkeys/profiles/default.ini
 -rw-r--r-- ./usr/share/doc/hatkeys/profiles/numpad.ini
 LIST
@@ -61,6 +64,8 @@ same usr/lib/modules-load.d/hatkeys.conf packaging/linux/hatkeys.conf
 same usr/share/doc/hatkeys/README.md README.md
 same usr/share/doc/hatkeys/LICENSE LICENSE
 same usr/share/doc/hatkeys/docs/hat-sectors.svg docs/hat-sectors.svg
+same usr/share/doc/hatkeys/docs/profile.md docs/profile.md
+same usr/share/doc/hatkeys/docs/linux.md docs/linux.md
 same usr/share/lintian/overrides/hatkeys packaging/linux/lintian-overrides
 same usr/share/doc/hatkeys/copyright packaging/linux/copyright
 zcat "$work/root/usr/share/doc/hatkeys/changelog.gz" | cmp -s - "$src/packaging/linux/changelog" || fail "changelog.gz is not packaging/linux/changelog"
@@ -101,4 +106,4 @@ if [ "$linking" = static ]; then
     ! readelf -lW "$program" | grep -q INTERP || fail "the program needs a dynamic loader"
 fi
 "$program" --help | grep -qF "($work/root/usr/share/doc/hatkeys/README.md)" || fail "--help does not name the installed README"
-echo "ok: hatkeys_${version}_${arch}.deb holds exactly its thirteen files"
+echo "ok: hatkeys_${version}_${arch}.deb holds exactly its fifteen files"

@@ -122,7 +122,7 @@ TEST_F(profile_places, a_profile_found_elsewhere_is_named_and_read) {
     captured c;
     EXPECT_EQ(run_with_args(start_up, {"hatkeys"}, c), 1);
     EXPECT_EQ(c.out, "Using profile " + in_profiles + "\nFound joystick 0 Stick with 0 buttons and POV\n");
-    EXPECT_EQ(profile[0][0], 32);
+    EXPECT_EQ(test_profile().profile[0][0], 32);
     // A path given is never named, even when it is one of the places.
     reset_program();
     standin::profile_places = {beside, in_profiles};

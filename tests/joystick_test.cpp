@@ -31,10 +31,10 @@ std::vector<UINT> queried_ids() {
 
 TEST_F(discovery, no_ids_means_no_query_and_the_not_found_message) {
     int result = -1;
-    joyid = 5;
+    run.joyid = 5;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(joyid, -1);
+    EXPECT_EQ(run.joyid, -1);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
     EXPECT_EQ(c.out, "");
     ASSERT_EQ(standin::joy_calls.size(), 1u);
@@ -48,7 +48,7 @@ TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(joyid, 3);
+    EXPECT_EQ(run.joyid, 3);
     EXPECT_EQ(c.err, "15 16\n31 16\n");
     EXPECT_EQ(c.out, "Found joystick 3 Stick with 12 buttons and POV\n");
     EXPECT_EQ(queried_ids(), (std::vector<UINT>{0, 1, 2, 3}));
@@ -78,7 +78,7 @@ TEST_F(discovery, no_device_with_a_hat) {
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(joyid, -1);
+    EXPECT_EQ(run.joyid, -1);
     EXPECT_EQ(c.err, "15 16\n47 16\nCan't find joysticks with POV!\n\n");
 }
 
@@ -94,14 +94,14 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
     };
     for (const auto& k : cases) {
         reset_program();
-        button_no = k.button_no;
+        test_profile().button_no = k.button_no;
         standin::num_devs = 2;
         // The second device would have enough buttons; it is never looked at.
         standin::devices = {stick(JOYCAPS_HASPOV, k.buttons, "X"), stick(JOYCAPS_HASPOV, 64, "Y")};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(); });
         EXPECT_EQ(result, k.result) << k.button_no;
-        EXPECT_EQ(joyid, 0);
+        EXPECT_EQ(run.joyid, 0);
         EXPECT_EQ(c.err, std::string("16 16\n") + k.err_tail) << k.button_no;
         EXPECT_EQ(queried_ids(), std::vector<UINT>{0});
     }
@@ -150,13 +150,13 @@ TEST_F(discovery, the_profile_chooses_the_joystick) {
     };
     for (const auto& k : cases) {
         reset_program();
-        joystick_choice = k.choice;
+        run.joystick_choice = k.choice;
         standin::num_devs = 16;
         standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(); });
         EXPECT_EQ(result, 1) << k.choice;
-        EXPECT_EQ(joyid, k.id) << k.choice;
+        EXPECT_EQ(run.joyid, k.id) << k.choice;
         EXPECT_EQ(c.err, k.err) << k.choice;
         const standin::device& d = standin::devices[k.id];
         EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.id) + " " + d.name + " with " +
@@ -170,7 +170,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
     const char* choices[] = {"2", "5", "Warthog", "044F:B10A#2", "#3", "/dev/input/event1"};
     for (const char* choice : choices) {
         reset_program();
-        joystick_choice = choice;
+        run.joystick_choice = choice;
         standin::num_devs = 3;
         standin::device pedals = stick(0x0F, 0, "Pedals");
         standin::device hat = stick(0x10, 8, "Stick");
@@ -180,15 +180,15 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(); });
         EXPECT_EQ(result, 0) << choice;
-        EXPECT_EQ(joyid, -1) << choice;
+        EXPECT_EQ(run.joyid, -1) << choice;
         EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n");
         EXPECT_EQ(c.out, "") << choice;
     }
 }
 
 TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
-    joystick_choice = "Small";
-    button_no = 5;
+    run.joystick_choice = "Small";
+    test_profile().button_no = 5;
     standin::num_devs = 2;
     standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
     int result = -1;
@@ -202,7 +202,7 @@ class polling : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        joyid = 2;
+        run.joyid = 2;
     }
     // One reading; returns the pair and what the trace wrote.
     captured read(DWORD pov, UINT buttons, DWORD& hat, int& but) {
@@ -239,7 +239,7 @@ TEST_F(polling, the_up_button_is_its_bit_of_the_button_word) {
         {33, 0xFFFFFFFF, 0}, {0, 0xFFFFFFFF, 0}, {-1, 0xFFFFFFFF, 0},
     };
     for (const auto& c : cases) {
-        button_no = c.button_no;
+        test_profile().button_no = c.button_no;
         DWORD hat;
         int but = -1;
         read(65535, c.word, hat, but);
@@ -248,7 +248,7 @@ TEST_F(polling, the_up_button_is_its_bit_of_the_button_word) {
 }
 
 TEST_F(polling, a_failed_query_reads_as_a_centred_hat_and_a_released_button) {
-    button_no = 1;
+    test_profile().button_no = 1;
     standin::pos_ex_result = JOYERR_UNPLUGGED;
     standin::pos_result = JOYERR_UNPLUGGED;
     DWORD hat;
@@ -264,7 +264,7 @@ TEST_F(polling, a_failed_query_reads_as_a_centred_hat_and_a_released_button) {
 }
 
 TEST_F(polling, trace_off_writes_nothing_and_keeps_the_previous_pair) {
-    button_no = 1;
+    test_profile().button_no = 1;
     DWORD hat;
     int but;
     EXPECT_EQ(read(0, 1, hat, but).err, "");
@@ -274,8 +274,8 @@ TEST_F(polling, trace_off_writes_nothing_and_keeps_the_previous_pair) {
 }
 
 TEST_F(polling, trace_lines_follow_every_change_of_the_pair) {
-    print_log = 1;
-    button_no = 1;
+    test_profile().print_log = 1;
+    test_profile().button_no = 1;
     const struct {
         DWORD pov;
         UINT buttons;
@@ -305,7 +305,7 @@ TEST_F(polling, trace_lines_follow_every_change_of_the_pair) {
 }
 
 TEST_F(polling, the_trace_leaves_the_stream_format_as_it_was) {
-    print_log = 1;
+    test_profile().print_log = 1;
     DWORD hat;
     int but;
     read(9000, 0, hat, but);
@@ -318,10 +318,10 @@ class reconnect : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        print_log = 0;
+        test_profile().print_log = 0;
         standin::num_devs = 16;
         standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
-        joystick_choice = "stick";
+        run.joystick_choice = "stick";
         capture([] { ASSERT_EQ(prepare_joystick(), 1); });
         standin::joy_calls.clear();
     }
@@ -344,7 +344,7 @@ protected:
 };
 
 TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_again_at_another_id) {
-    button_no = 2;
+    test_profile().button_no = 2;
     DWORD hat;
     int but;
     standin::pov = 9000;
@@ -394,7 +394,7 @@ TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_aga
     c = read(1, hat, but);
     EXPECT_EQ(c.out, "Found joystick 3 Stick with 8 buttons and POV\n");
     EXPECT_EQ(c.err, "");
-    EXPECT_EQ(joyid, 3);
+    EXPECT_EQ(run.joyid, 3);
     EXPECT_EQ(hat, 18000u);
     EXPECT_EQ(but, 1);
     std::vector<std::string> found = {"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
@@ -458,9 +458,9 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
     };
     for (const auto& k : cases) {
         reset_program();
-        print_log = 0;
-        joystick_choice = k.choice;
-        button_no = k.button_no;
+        test_profile().print_log = 0;
+        run.joystick_choice = k.choice;
+        test_profile().button_no = k.button_no;
         standin::num_devs = 16;
         standin::devices = {back, back};
         capture([] { ASSERT_EQ(prepare_joystick(), 1); });
@@ -479,7 +479,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
             EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.found) + " " + k.devices[k.found].name + " with " +
                                  std::to_string(k.devices[k.found].buttons) + " buttons and POV\n")
                 << k.what;
-            EXPECT_EQ(joyid, k.found) << k.what;
+            EXPECT_EQ(run.joyid, k.found) << k.what;
             EXPECT_EQ(joystick_lost, 0) << k.what;
             EXPECT_EQ(hat, 27000u) << k.what;
             expected.push_back("joyGetPosEx " + std::to_string(k.found));
@@ -529,7 +529,7 @@ TEST_F(reconnect, after_an_arrival_the_search_comes_four_times_a_second_for_thre
     read(400, hat, but);  // a search a second from the loss: this pass is not one
     calls();
     standin::early_wakes = {{0, wake_cause::devices_changed}};
-    poll_interval = 50;
+    run.poll_interval = 50;
     wait_for_joystick();
     DWORD arrival = standin::now_ms;
     std::vector<DWORD> searches;  // ms after the arrival
@@ -561,7 +561,7 @@ TEST_F(reconnect, failures_with_a_good_reading_between_are_no_loss) {
 }
 
 TEST_F(reconnect, the_trace_shows_the_lost_stick_as_centred) {
-    print_log = 1;
+    test_profile().print_log = 1;
     DWORD hat;
     int but;
     standin::pov = 0;
@@ -573,7 +573,7 @@ TEST_F(reconnect, the_trace_shows_the_lost_stick_as_centred) {
 }
 
 TEST_F(reconnect, a_stick_without_the_up_button_is_not_taken) {
-    button_no = 6;
+    test_profile().button_no = 6;
     unplug();
     DWORD hat;
     int but;
@@ -605,7 +605,7 @@ TEST_F(reconnect, the_clock_may_wrap_around) {
 TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at_once) {
     DWORD hat;
     int but;
-    poll_interval = 10;
+    run.poll_interval = 10;
     wait_for_joystick();
     unplug();
     read(0, hat, but);
@@ -674,9 +674,9 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
     };
     for (const auto& k : cases) {
         reset_program();
-        poll_interval = k.poll;
-        button_no = 1;
-        joyid = 0;
+        run.poll_interval = k.poll;
+        test_profile().button_no = 1;
+        run.joyid = 0;
         standin::num_devs = 1;
         standin::devices = {stick(0x10, 8, "Stick")};
         standin::early_wakes.assign(k.wakes.begin(), k.wakes.end());
@@ -702,7 +702,7 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
 }
 
 TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
-    poll_interval = 100;
+    run.poll_interval = 100;
     standin::num_devs = 16;
     standin::devices = {stick(0x10, 4, "Stick")};
     capture([] { ASSERT_EQ(prepare_joystick(), 1); });

@@ -19,7 +19,7 @@ TEST_F(key_injection, builds_one_scan_code_record_per_event) {
     };
     for (const auto& c : cases) {
         standin::sent.clear();
-        use_extended = c.use_extended;
+        test_profile().use_extended = c.use_extended;
         send_key(c.press, VK_PRIOR);
         ASSERT_EQ(standin::sent.size(), 1u);
         const INPUT& in = standin::sent[0];
@@ -93,18 +93,18 @@ class key_transition : public program_test, public testing::WithParamInterface<t
 
 TEST_P(key_transition, sends_the_events_in_order_with_its_trace) {
     const transition& t = GetParam();
-    state = t.held;
-    print_log = 1;
+    run.state = t.held;
+    test_profile().print_log = 1;
     captured c = capture([&] { update_state(t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out, t.out);
     EXPECT_EQ(c.err, t.err);
-    EXPECT_EQ(state, t.wanted);
+    EXPECT_EQ(run.state, t.wanted);
 }
 
 TEST_P(key_transition, writes_nothing_with_the_trace_off) {
     const transition& t = GetParam();
-    state = t.held;
+    run.state = t.held;
     captured c = capture([&] { update_state(t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out + c.err, "");
@@ -116,15 +116,15 @@ INSTANTIATE_TEST_SUITE_P(table, key_transition, testing::ValuesIn(transitions),
                          });
 
 TEST_F(key_injection, numpad_mode_sends_no_extended_flag_not_even_for_home) {
-    use_extended = 0;
-    state = L | U | F;
+    test_profile().use_extended = 0;
+    run.state = L | U | F;
     update_state(0);
     ASSERT_EQ(standin::sent.size(), 11u);
     for (const INPUT& in : standin::sent) EXPECT_EQ(in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY, 0u);
 }
 
 TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_the_up_flag) {
-    state = F;
+    run.state = F;
     update_state(0);
     const INPUT& down = standin::sent[1];
     const INPUT& up = standin::sent[2];
@@ -136,7 +136,7 @@ TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_the_up_flag) {
 TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
     standin::send_result = 0;
     standin::last_error = 5;
-    print_log = 1;
+    test_profile().print_log = 1;
     captured c = capture([] {
         update_state(L | F);
         update_state(0);
@@ -146,7 +146,7 @@ TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
     EXPECT_EQ(c.out, "Error = 5 5\nLError = 5 5\nF\n" + eight_errors + " None\n");
     EXPECT_EQ(c.err, "-R\n-B\n");
     EXPECT_EQ(standin::sent.size(), 10u);
-    EXPECT_EQ(state, 0);  // the new mask is taken all the same
+    EXPECT_EQ(run.state, 0);  // the new mask is taken all the same
 }
 
 }  // namespace

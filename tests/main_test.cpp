@@ -17,11 +17,11 @@ protected:
         program_test::SetUp();
         // A different mask in every cell, so that the cell taken shows.
         for (int s = 0; s < 8; ++s) {
-            profile[0][s] = s + 1;
-            profile[1][s] = s + 9;
+            test_profile().profile[0][s] = s + 1;
+            test_profile().profile[1][s] = s + 9;
         }
-        profile_up = 40;
-        state = 63;  // never wanted: every change() is a transition
+        test_profile().profile_up = 40;
+        run.state = 63;  // never wanted: every change() is a transition
     }
 };
 
@@ -37,9 +37,9 @@ TEST_F(wanted_mask, comes_from_the_row_and_sector_of_the_reading) {
         {65536, 7, 40}, {4294967295u, 1, 40},
     };
     for (const auto& c : cases) {
-        state = 63;
+        run.state = 63;
         change(c.hat, c.up);
-        EXPECT_EQ(state, c.mask) << c.hat << " " << c.up;
+        EXPECT_EQ(run.state, c.mask) << c.hat << " " << c.up;
     }
 }
 
@@ -47,21 +47,21 @@ class poll : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        joyid = 0;
+        run.joyid = 0;
     }
 };
 
 TEST_F(poll, the_road_of_one_event) {
-    print_log = 1;
-    button_no = 2;
-    profile[1][7] = F | L | U;
+    test_profile().print_log = 1;
+    test_profile().button_no = 2;
+    test_profile().profile[1][7] = F | L | U;
     standin::pov = 31500;
     standin::button_word = 2;
     captured c = capture([] { poll_pass(); });
     EXPECT_EQ(c.err, "Dir  315 up\n");
     EXPECT_EQ(c.out, "LUF\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down L", "down U", "down F"}));
-    EXPECT_EQ(state, 21);
+    EXPECT_EQ(run.state, 21);
 
     standin::sent.clear();
     c = capture([] { poll_pass(); });  // same readings: nothing
@@ -78,19 +78,19 @@ TEST_F(poll, the_road_of_one_event) {
 }
 
 TEST_F(poll, an_unplugged_stick_releases_the_keys_instead_of_holding_forward) {
-    profile[0][0] = F;
-    profile[0][2] = R;
+    test_profile().profile[0][0] = F;
+    test_profile().profile[0][2] = R;
     standin::pov = 9000;
     poll_pass();
-    EXPECT_EQ(state, R);
+    EXPECT_EQ(run.state, R);
     standin::pos_ex_result = JOYERR_UNPLUGGED;
     standin::pos_result = JOYERR_UNPLUGGED;
     poll_pass();
-    EXPECT_EQ(state, 0);
+    EXPECT_EQ(run.state, 0);
 }
 
 TEST_F(poll, a_profile_without_entries_never_sends_a_key) {
-    button_no = 1;
+    test_profile().button_no = 1;
     const DWORD readings[] = {0, 4500, 9000, 31500, 65535};
     for (DWORD pov : readings)
         for (UINT buttons : {0u, 1u}) {
@@ -102,7 +102,7 @@ TEST_F(poll, a_profile_without_entries_never_sends_a_key) {
 }
 
 TEST_F(poll, the_loop_reads_changes_and_then_waits_100_ms_in_every_pass) {
-    profile[0][0] = F;
+    test_profile().profile[0][0] = F;
     standin::pov = 0;
     standin::sleeps_before_stop = 3;
     EXPECT_THROW(polling_loop(), standin::stop_loop);
@@ -120,8 +120,8 @@ TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
     };
     for (const auto& c : cases) {
         reset_program();
-        joyid = 0;
-        poll_interval = c.interval;
+        run.joyid = 0;
+        run.poll_interval = c.interval;
         standin::sleeps_before_stop = 3;
         EXPECT_THROW(polling_loop(), standin::stop_loop);
         EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, static_cast<DWORD>(c.interval)))) << c.interval;
@@ -178,8 +178,8 @@ TEST_F(start, without_an_argument_reads_default_ini) {
     EXPECT_EQ(run({"hatkeys"}, c), 1);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "16 16\n");
-    EXPECT_EQ(profile[0][0], F);
-    EXPECT_EQ(joyid, 0);
+    EXPECT_EQ(test_profile().profile[0][0], F);
+    EXPECT_EQ(::run.joyid, 0);
 }
 
 TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {
@@ -187,7 +187,7 @@ TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {
     captured c;
     EXPECT_EQ(run({"hatkeys", "missing.ini"}, c), 0);
     EXPECT_EQ(c.err, "Failed to read file missing.ini\n");
-    EXPECT_EQ(profile[0][0], 0);
+    EXPECT_EQ(test_profile().profile[0][0], 0);
     EXPECT_EQ(run({"hatkeys", ""}, c), 0);
     EXPECT_EQ(c.err, "Failed to read file \n");
 }
@@ -198,7 +198,7 @@ TEST_F(start, only_the_first_argument_counts) {
     one_stick();
     captured c;
     EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini", "c.ini"}, c), 1);
-    EXPECT_EQ(profile[0][0], L);
+    EXPECT_EQ(test_profile().profile[0][0], L);
 }
 
 TEST_F(start, a_bad_profile_ends_before_any_joystick_is_looked_at) {

@@ -4,31 +4,37 @@
 
 namespace {
 
-// The values in place before main starts, read before any test runs.
-struct initial_values {
-    int profile_sum = 0;
-    int profile_up, use_extended, button_no, print_log, joyid, state;
-    initial_values() {
-        for (auto& row : profile)
-            for (int cell : row) profile_sum += cell != 0;
-        profile_up = ::profile_up;
-        use_extended = ::use_extended;
-        button_no = ::button_no;
-        print_log = ::print_log;
-        joyid = ::joyid;
-        state = ::state;
-    }
-};
-const initial_values at_start;
-
+// The run as main finds it. This is the first test of the program and no
+// fixture touched the run before it (ctest also runs it in a process of
+// its own).
 TEST(model, initial_values_before_main) {
-    EXPECT_EQ(at_start.profile_sum, 0);
-    EXPECT_EQ(at_start.profile_up, 0);
-    EXPECT_EQ(at_start.use_extended, 1);
-    EXPECT_EQ(at_start.button_no, -1);
-    EXPECT_EQ(at_start.print_log, 0);
+    const run_state& at_start = run;
     EXPECT_EQ(at_start.joyid, -1);
     EXPECT_EQ(at_start.state, 0);
+    EXPECT_EQ(at_start.poll_interval, 100);
+    EXPECT_TRUE(at_start.profiles.empty());
+    EXPECT_EQ(at_start.applying, &no_profile);
+    EXPECT_EQ(at_start.joystick_choice, "");
+}
+
+// What a profile holds before its first line: the values every entry that
+// it lacks keeps.
+TEST(model, a_fresh_profile_holds_the_initial_values) {
+    const profile_settings fresh;
+    for (const profile_settings* p : {&fresh, &no_profile}) {
+        int cells = 0;
+        for (auto& row : p->profile)
+            for (int cell : row) cells += cell != 0;
+        EXPECT_EQ(cells, 0);
+        EXPECT_EQ(p->profile_up, 0);
+        EXPECT_EQ(p->use_extended, 1);
+        EXPECT_EQ(p->button_no, -1);
+        EXPECT_EQ(p->print_log, 0);
+        EXPECT_EQ(p->poll_interval, 100);
+        EXPECT_FALSE(p->poll_set);
+        EXPECT_FALSE(p->joystick_set);
+        EXPECT_TRUE(p->programs.empty());
+    }
 }
 
 TEST(model, directions_have_their_letters_keys_and_pairs) {

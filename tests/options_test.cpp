@@ -33,7 +33,7 @@ TEST_F(options, list_shows_every_id_that_answers) {
     pad.path = "/dev/input/event4";
     standin::devices = {failing, device(0x0F, 3, "Pedals", 0x06A3, 0x0763), throttle, pad,
                         device(0x10, 4, std::string(MAXPNAMELEN, 'N'), 1, 1)};
-    profile[0][0] = 16;  // a profile plays no part
+    test_profile().profile[0][0] = 16;  // a profile plays no part
     captured c;
     EXPECT_EQ(run({"hatkeys", "--list", "ignored.ini"}, c), 0);
     EXPECT_EQ(c.out,
@@ -44,7 +44,7 @@ TEST_F(options, list_shows_every_id_that_answers) {
     EXPECT_EQ(c.err, "");
     for (const auto& call : standin::joy_calls)
         EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
-    EXPECT_EQ(joyid, -1);
+    EXPECT_EQ(::run.joyid, -1);
     EXPECT_TRUE(standin::sent.empty());
 }
 

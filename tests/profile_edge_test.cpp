@@ -61,7 +61,7 @@ struct reading {
 reading read_stream(std::istream& in) {
     std::ostringstream err;
     std::streambuf* old = std::cerr.rdbuf(err.rdbuf());
-    int result = load_profile(in);
+    int result = load_test_profile(in);
     std::cerr.rdbuf(old);
     return {result, err.str()};
 }
@@ -111,7 +111,7 @@ TEST_P(long_line, of_100_mb_is_read_whole) {
     EXPECT_EQ(r.result, c.result);
     if (c.result == 1) {
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(profile[0][0], 16);
+        EXPECT_EQ(test_profile().profile[0][0], 16);
     } else {
         std::string expected = c.message_head + std::string(hundred_mb, c.fill) + "\n";
         EXPECT_TRUE(r.err == expected) << "message of " << describe(r.err) << ", wanted "
@@ -174,7 +174,7 @@ TEST_P(odd_bytes, are_taken_one_by_one) {
     reading r = read_text(c.text);
     EXPECT_EQ(r.result, c.result);
     EXPECT_EQ(r.err, c.message);
-    EXPECT_EQ(profile[0][0], c.fwd_mask);
+    EXPECT_EQ(test_profile().profile[0][0], c.fwd_mask);
 }
 
 auto case_name = [](const testing::TestParamInfo<bytes_case>& p) { return p.param.name; };

@@ -1,5 +1,6 @@
 #include "profile.h"
 
+#include <algorithm>
 #include <climits>
 #include <sstream>
 
@@ -15,7 +16,7 @@ struct load_result {
 load_result load(const std::string& text) {
     std::istringstream in(text);
     int result = -1;
-    captured output = capture([&] { result = load_profile(in); });
+    captured output = capture([&] { result = load_test_profile(in); });
     return {result, output};
 }
 
@@ -88,11 +89,11 @@ TEST_F(profile_reader, empty_profile_changes_nothing) {
     load_result r = load("");
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.output.err, "");
-    EXPECT_EQ(use_extended, 1);
-    EXPECT_EQ(button_no, -1);
-    EXPECT_EQ(print_log, 0);
-    EXPECT_EQ(profile_up, 0);
-    for (auto& row : profile)
+    EXPECT_EQ(test_profile().use_extended, 1);
+    EXPECT_EQ(test_profile().button_no, -1);
+    EXPECT_EQ(test_profile().print_log, 0);
+    EXPECT_EQ(test_profile().profile_up, 0);
+    for (auto& row : test_profile().profile)
         for (int cell : row) EXPECT_EQ(cell, 0);
 }
 
@@ -106,8 +107,8 @@ TEST_F(profile_reader, every_sector_name_fills_its_cell) {
             std::string key = names[i][name];
             ASSERT_EQ(load(key + " L\nup-" + key + " RU\n").result, 1) << key;
             for (int s = 0; s < 8; ++s) {
-                EXPECT_EQ(profile[0][s], s == i ? 1 : 0) << key << " sector " << s;
-                EXPECT_EQ(profile[1][s], s == i ? 6 : 0) << key << " sector " << s;
+                EXPECT_EQ(test_profile().profile[0][s], s == i ? 1 : 0) << key << " sector " << s;
+                EXPECT_EQ(test_profile().profile[1][s], s == i ? 6 : 0) << key << " sector " << s;
             }
         }
     }
@@ -116,17 +117,17 @@ TEST_F(profile_reader, every_sector_name_fills_its_cell) {
 TEST_F(profile_reader, settings_take_the_last_entry) {
     load_result r = load("mode numpad\ndebug yes\nbutton 3\nup F\ndebug no\n");
     EXPECT_EQ(r.result, 1);
-    EXPECT_EQ(use_extended, 0);
-    EXPECT_EQ(print_log, 0);
-    EXPECT_EQ(button_no, 3);
-    EXPECT_EQ(profile_up, 16);
+    EXPECT_EQ(test_profile().use_extended, 0);
+    EXPECT_EQ(test_profile().print_log, 0);
+    EXPECT_EQ(test_profile().button_no, 3);
+    EXPECT_EQ(test_profile().profile_up, 16);
     EXPECT_EQ(load("mode normal\n").result, 1);
-    EXPECT_EQ(use_extended, 1);
+    EXPECT_EQ(test_profile().use_extended, 1);
 }
 
 TEST_F(profile_reader, poll_and_joystick_take_their_values) {
-    EXPECT_EQ(poll_interval, 100);
-    EXPECT_EQ(joystick_choice, "");
+    EXPECT_EQ(test_profile().poll_interval, 100);
+    EXPECT_EQ(test_profile().joystick_choice, "");
     const struct {
         const char* text;
         int poll;
@@ -147,71 +148,73 @@ TEST_F(profile_reader, poll_and_joystick_take_their_values) {
         load_result r = load(c.text);
         EXPECT_EQ(r.result, 1) << c.text;
         EXPECT_EQ(r.output.err, "") << c.text;
-        EXPECT_EQ(poll_interval, c.poll) << c.text;
-        EXPECT_EQ(joystick_choice, c.joystick) << c.text;
+        EXPECT_EQ(test_profile().poll_interval, c.poll) << c.text;
+        EXPECT_EQ(test_profile().joystick_choice, c.joystick) << c.text;
+        EXPECT_EQ(test_profile().poll_set, std::string(c.text).find("poll") != std::string::npos) << c.text;
+        EXPECT_EQ(test_profile().joystick_set, c.joystick[0] != '\0') << c.text;
     }
 }
 
 TEST_F(profile_reader, both_names_address_one_cell_and_the_last_wins) {
     EXPECT_EQ(load("a0 L\nfwd R\n").result, 1);
-    EXPECT_EQ(profile[0][0], 2);
+    EXPECT_EQ(test_profile().profile[0][0], 2);
 }
 
 TEST_F(profile_reader, letters_make_masks) {
     EXPECT_EQ(load("fwd FFF\nup-fwd UF\na90 FL\nbck LF\nup LRx").result, 0);
-    EXPECT_EQ(profile[0][0], 16);
-    EXPECT_EQ(profile[1][0], 20);
-    EXPECT_EQ(profile[0][2], 17);
-    EXPECT_EQ(profile[0][4], 17);
+    EXPECT_EQ(test_profile().profile[0][0], 16);
+    EXPECT_EQ(test_profile().profile[1][0], 20);
+    EXPECT_EQ(test_profile().profile[0][2], 17);
+    EXPECT_EQ(test_profile().profile[0][4], 17);
 }
 
 TEST_F(profile_reader, lines_are_split_at_any_white_space) {
     load_result r = load("# comment\n\n  mode\tnumpad\n\tdebug \v\f yes # remark\r\nfwd F extra words\n");
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.output.err, "");
-    EXPECT_EQ(use_extended, 0);
-    EXPECT_EQ(print_log, 1);
-    EXPECT_EQ(profile[0][0], 16);
+    EXPECT_EQ(test_profile().use_extended, 0);
+    EXPECT_EQ(test_profile().print_log, 1);
+    EXPECT_EQ(test_profile().profile[0][0], 16);
 }
 
 TEST_F(profile_reader, cr_only_line_ends_make_one_line) {
     EXPECT_EQ(load("fwd F\rbck B\rmode numpad\r").result, 1);
-    EXPECT_EQ(profile[0][0], 16);
-    EXPECT_EQ(profile[0][4], 0);
-    EXPECT_EQ(use_extended, 1);
+    EXPECT_EQ(test_profile().profile[0][0], 16);
+    EXPECT_EQ(test_profile().profile[0][4], 0);
+    EXPECT_EQ(test_profile().use_extended, 1);
     reset_program();
     EXPECT_EQ(load("#fwd F\rbck B\r").result, 1);
-    EXPECT_EQ(profile[0][0], 0);
-    EXPECT_EQ(profile[0][4], 0);
+    EXPECT_EQ(test_profile().profile[0][0], 0);
+    EXPECT_EQ(test_profile().profile[0][4], 0);
 }
 
 TEST_F(profile_reader, crlf_line_ends_read_as_lf) {
     load_result r = load("\r\n# comment\r\nfwd F\r\n\r\nmode numpad\r\n");
     EXPECT_EQ(r.result, 1);
     EXPECT_EQ(r.output.err, "");
-    EXPECT_EQ(profile[0][0], 16);
-    EXPECT_EQ(use_extended, 0);
+    EXPECT_EQ(test_profile().profile[0][0], 16);
+    EXPECT_EQ(test_profile().use_extended, 0);
 }
 
 TEST_F(profile_reader, last_line_without_end_is_applied) {
     EXPECT_EQ(load("fwd F\nbck B").result, 1);
-    EXPECT_EQ(profile[0][4], 32);
+    EXPECT_EQ(test_profile().profile[0][4], 32);
 }
 
 TEST_F(profile_reader, bad_line_keeps_earlier_effects_and_stops) {
     load_result r = load("fwd F\nmode numpad\nbogus X\nbck B\nmode normal\n");
     EXPECT_EQ(r.result, 0);
     EXPECT_EQ(r.output.err, "Invalid key bogus\n");
-    EXPECT_EQ(profile[0][0], 16);
-    EXPECT_EQ(use_extended, 0);
-    EXPECT_EQ(profile[0][4], 0);
+    EXPECT_EQ(test_profile().profile[0][0], 16);
+    EXPECT_EQ(test_profile().use_extended, 0);
+    EXPECT_EQ(test_profile().profile[0][4], 0);
 }
 
 TEST_F(profile_reader, bad_letter_leaves_the_bits_before_it) {
     EXPECT_EQ(load("fwd LUx\n").result, 0);
-    EXPECT_EQ(profile[0][0], 5);
+    EXPECT_EQ(test_profile().profile[0][0], 5);
     EXPECT_EQ(load("up FBL\n").result, 0);
-    EXPECT_EQ(profile_up, 49);
+    EXPECT_EQ(test_profile().profile_up, 49);
 }
 
 TEST_F(profile_reader, button_is_converted_like_atoi_and_clamped) {
@@ -237,7 +240,7 @@ TEST_F(profile_reader, button_is_converted_like_atoi_and_clamped) {
         load_result r = load(std::string("button ") + c.value + "\n");
         EXPECT_EQ(r.result, 1) << c.value;
         EXPECT_EQ(r.output.err, "") << c.value;
-        EXPECT_EQ(button_no, c.number) << c.value;
+        EXPECT_EQ(test_profile().button_no, c.number) << c.value;
     }
 }
 
@@ -259,19 +262,107 @@ TEST_F(profile_reader, read_error_is_reported_and_refused) {
     failing_buf buf("mode numpad\nfwd F\nbck");
     std::istream in(&buf);
     int result = -1;
-    captured c = capture([&] { result = load_profile(in); });
+    captured c = capture([&] { result = load_test_profile(in); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.err, "Failed to read the profile\n");
 }
 
 TEST(read_profile_direct, reports_the_key_it_is_given) {
     int out = -1;
-    captured c = capture([&] { EXPECT_EQ(read_profile("up-a45", "LF", out), 1); });
+    std::string error;
+    captured c = capture([&] { EXPECT_TRUE(read_profile("up-a45", "LF", out, error)); });
     EXPECT_EQ(out, 17);
     EXPECT_EQ(c.err, "");
-    c = capture([&] { EXPECT_EQ(read_profile("any key", "RL", out), 0); });
-    EXPECT_EQ(c.err, "Invalid combination of L and R for any key\n");
+    c = capture([&] { EXPECT_FALSE(read_profile("any key", "RL", out, error)); });
+    EXPECT_EQ(error, "Invalid combination of L and R for any key");
+    EXPECT_EQ(c.err, "");
     EXPECT_EQ(out, 3);
+}
+
+// The reader itself prints nothing: the message comes back with the number
+// of its line, counted as an editor counts them, comments and empty lines
+// included.
+TEST(reader_prints_nothing, the_message_and_its_line_come_back) {
+    const struct {
+        const char* text;
+        bool good;
+        const char* error;
+        int line;
+    } cases[] = {
+        {"fwd F\n", true, "", 0},
+        {"fwd X\n", false, "Invalid position for fwd=X", 1},
+        {"# remark\n\nmode normal\nbck B\nfoo 1\n", false, "Invalid key foo", 5},
+        {"fwd F\r\n\r\n \r\n", false, "Invalid Entry  ", 3},
+        {"debug yes\ndebug on", false, "Invalid value on of a key debug", 2},
+    };
+    for (const auto& c : cases) {
+        profile_settings p;
+        std::string error;
+        int line = -1;
+        std::istringstream in(c.text);
+        bool good = true;
+        captured out = capture([&] { good = load_profile(in, p, error, line); });
+        EXPECT_EQ(good, c.good) << c.text;
+        EXPECT_EQ(line, c.line) << c.text;
+        if (!c.good) {
+            EXPECT_EQ(error, c.error) << c.text;
+        }
+        EXPECT_EQ(out.err + out.out, "") << c.text;
+    }
+}
+
+// Two profiles read one after the other share nothing.
+TEST(reader_prints_nothing, each_profile_is_a_value_of_its_own) {
+    profile_settings first, second;
+    std::string error;
+    std::istringstream a("fwd F\nbutton 3\nmode numpad\nprogram DCS.exe\npoll 10\n"), b("bck B\n");
+    ASSERT_TRUE(load_profile(a, first, error));
+    ASSERT_TRUE(load_profile(b, second, error));
+    EXPECT_EQ(first.profile[0][0], 16);
+    EXPECT_EQ(second.profile[0][0], 0);
+    EXPECT_EQ(second.profile[0][4], 32);
+    EXPECT_EQ(second.button_no, -1);
+    EXPECT_EQ(second.use_extended, 1);
+    EXPECT_TRUE(second.programs.empty());
+    EXPECT_EQ(first.programs, std::vector<std::string>{"DCS.exe"});
+    EXPECT_TRUE(first.poll_set);
+    EXPECT_FALSE(second.poll_set);
+    EXPECT_EQ(second.poll_interval, default_poll_interval);
+}
+
+TEST(program_lines, are_kept_in_order_each_its_second_token) {
+    profile_settings p;
+    std::string error;
+    std::istringstream in("program DCS.exe\nfwd F\nprogram  steam_app_*  # Proton\nprogram DCS.exe\n");
+    ASSERT_TRUE(load_profile(in, p, error)) << error;
+    EXPECT_EQ(p.programs, (std::vector<std::string>{"DCS.exe", "steam_app_*", "DCS.exe"}));
+    std::istringstream alone("program\n");
+    EXPECT_FALSE(load_profile(alone, p, error));
+    EXPECT_EQ(error, "Invalid Entry program");
+}
+
+// The list of keys is what the reader takes: each one with a value it
+// accepts is a good line, and each one with a letter or case changed is
+// refused as an unknown key.
+TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
+    const std::vector<std::string>& keys = profile_keys();
+    EXPECT_EQ(keys.size(), 6u + 1u + 32u);
+    for (const std::string& key : keys) {
+        // A value each key takes: letters for the direction keys, a number
+        // for the others that want one.
+        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "joystick" ? "Stick" : "F";
+        profile_settings p;
+        std::string error;
+        std::istringstream good(key + " " + value + "\n");
+        EXPECT_TRUE(load_profile(good, p, error)) << key << ": " << error;
+        std::string other = key;
+        other[0] = static_cast<char>(other[0] - 'a' + 'A');
+        std::istringstream bad(other + " " + value + "\n");
+        EXPECT_FALSE(load_profile(bad, p, error)) << other;
+        EXPECT_EQ(error, "Invalid key " + other);
+    }
+    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "up", "fwd", "a315", "up-bck-left"})
+        EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 
 }  // namespace

@@ -55,7 +55,7 @@ protected:
         std::ifstream in(GetParam().path);
         EXPECT_TRUE(in.is_open()) << GetParam().path;
         int result = -1;
-        output = capture([&] { result = load_profile(in); });
+        output = capture([&] { result = load_test_profile(in); });
         return result;
     }
 };
@@ -67,13 +67,13 @@ TEST_P(example_profile, is_accepted_and_holds_its_layout) {
     EXPECT_EQ(output.err, "");
     EXPECT_EQ(output.out, "");
     for (int sector = 0; sector < total_sectors; ++sector) {
-        EXPECT_EQ(profile[0][sector], p.hat[sector]) << "sector " << sector;
-        EXPECT_EQ(profile[1][sector], p.hat_up[sector]) << "up-sector " << sector;
+        EXPECT_EQ(test_profile().profile[0][sector], p.hat[sector]) << "sector " << sector;
+        EXPECT_EQ(test_profile().profile[1][sector], p.hat_up[sector]) << "up-sector " << sector;
     }
-    EXPECT_EQ(profile_up, p.centred_up);
-    EXPECT_EQ(use_extended, p.use_extended);
-    EXPECT_EQ(button_no, p.button_no);
-    EXPECT_EQ(print_log, 0);
+    EXPECT_EQ(test_profile().profile_up, p.centred_up);
+    EXPECT_EQ(test_profile().use_extended, p.use_extended);
+    EXPECT_EQ(test_profile().button_no, p.button_no);
+    EXPECT_EQ(test_profile().print_log, 0);
 }
 
 // Each diagonal holds exactly the keys of the two directions beside it, in
@@ -83,8 +83,8 @@ TEST_P(example_profile, diagonals_combine_their_neighbours) {
     ASSERT_EQ(load_shipped(output), 1) << output.err;
     for (int row = 0; row < 2; ++row)
         for (int diagonal = 1; diagonal < total_sectors; diagonal += 2)
-            EXPECT_EQ(profile[row][diagonal],
-                      profile[row][diagonal - 1] | profile[row][(diagonal + 1) % total_sectors])
+            EXPECT_EQ(test_profile().profile[row][diagonal],
+                      test_profile().profile[row][diagonal - 1] | test_profile().profile[row][(diagonal + 1) % total_sectors])
                 << "row " << row << " sector " << diagonal;
 }
 
@@ -102,10 +102,10 @@ TEST_P(example_profile, its_commented_out_settings_work_when_switched_on) {
             std::istringstream profile_text(on);
             reset_program();
             int result = -1;
-            captured c = capture([&] { result = load_profile(profile_text); });
+            captured c = capture([&] { result = load_test_profile(profile_text); });
             EXPECT_EQ(result, 1) << c.err;
-            EXPECT_EQ(profile[0][0], GetParam().hat[0]);
-            EXPECT_TRUE(joystick_choice != "" || poll_interval != default_poll_interval);
+            EXPECT_EQ(test_profile().profile[0][0], GetParam().hat[0]);
+            EXPECT_TRUE(test_profile().joystick_set || test_profile().poll_set);
             ++switched;
             ++at;
         }

@@ -1,5 +1,5 @@
-// Shared fixture of the native tests: every test starts with the settings,
-// tables and run state at their initial values and a fresh stand-in.
+// Shared fixture of the native tests: every test starts with a fresh run
+// whose one profile, fresh too, applies, and with a fresh stand-in.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "joystick.h"
 #include "model.h"
 #include "platform_extras.h"
-#include "profile_settings.h"
+#include "profile.h"
 #include "standin.h"
 
 // What one piece of code wrote to standard output and standard error,
@@ -48,9 +48,9 @@ int run_with_args(F f, std::vector<std::string> args, captured& out) {
 }
 
 inline void reset_program() {
-    reset_profile_settings();
-    joyid = -1;
-    state = 0;
+    run = run_state{};
+    run.profiles.emplace_back();
+    run.applying = &run.profiles.front().settings;
     prev_hat = 65535;
     prev_but = 0;
     joystick_lost = 0;
@@ -67,6 +67,18 @@ inline void reset_program() {
     recheck_timer_held = false;
     keys_released = 0;
     standin::reset();
+}
+
+// The profile of the test's run: what a test sets in it applies.
+inline profile_settings& test_profile() { return run.profiles.front().settings; }
+
+// Reads a profile into the test's profile, printing the message of a bad
+// line on standard error as start-up does: 1, or 0 after the message.
+inline int load_test_profile(std::istream& in) {
+    std::string error;
+    if (load_profile(in, test_profile(), error)) return 1;
+    std::cerr << error << std::endl;
+    return 0;
 }
 
 class program_test : public testing::Test {

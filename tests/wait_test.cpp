@@ -73,7 +73,7 @@ TEST_F(wait_at_start_test, says_so_once_and_takes_the_stick_when_it_comes) {
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "");  // the search is quiet: no capability lines
     EXPECT_EQ(joystick_lost, 0);
-    EXPECT_EQ(joyid, 0);
+    EXPECT_EQ(run.joyid, 0);
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
 }
 

@@ -17,6 +17,7 @@
 #include "handled_signals.h"
 #include "hat_devices.h"
 #include "input_tables.h"
+#include "loop_news.h"
 #include "platform_extras.h"
 #include "stick.h"
 
@@ -107,21 +108,28 @@ bool waiting_for_devices = false;  // the last wait was for a lost stick
 // A handler took a signal while the loop waited: the wait ends, so that
 // the loop sees what the handler changed.
 const short signal_handled = -1;
+// The focus or a profile's folder changed: the wait ends with `news`.
+const short news_came = -2;
+wake_cause news = wake_cause::timeout;
 
-// Blocks until fd is readable or hung up, or a console handler has handled
-// a signal: fd's poll flags, signal_handled, or 0 when the wait itself
-// failed.
+// Blocks until fd is readable or hung up, a console handler has handled a
+// signal, or the focus or the profiles' folders changed: fd's poll flags,
+// signal_handled, news_came, or 0 when the wait itself failed.
 short wait_on(int fd) {
-    pollfd p[2] = {{fd, POLLIN, 0}, {handled_signal_fd(), POLLIN, 0}};
-    int n;
-    do {
-        n = poll(p, p[1].fd < 0 ? 1 : 2, -1);
-    } while (n < 0 && errno == EINTR);
-    if (n > 0 && (p[1].revents & POLLIN)) {
-        take_handled_signals();
-        return signal_handled;
+    pollfd p[2 + max_news_fds] = {{fd, POLLIN, 0}, {handled_signal_fd(), POLLIN, 0}};
+    for (;;) {
+        int count = 2 + news_fds(p + 2);
+        int n;
+        do {
+            n = poll(p, static_cast<nfds_t>(count), -1);
+        } while (n < 0 && errno == EINTR);
+        if (n > 0 && (p[1].revents & POLLIN)) {
+            take_handled_signals();
+            return signal_handled;
+        }
+        if (n > 0 && (news = news_of(p + 2, count - 2)) != wake_cause::timeout) return news_came;
+        if (n <= 0 || p[0].revents) return n > 0 ? p[0].revents : 0;
     }
-    return n > 0 ? p[0].revents : 0;
 }
 
 // While the stick is lost: asleep until an event node appears or is given
@@ -142,6 +150,7 @@ wake_cause wait_for_devices(DWORD max_ms) {
             return wake_cause::timeout;
         }
         if (flags == signal_handled) return wake_cause::timeout;
+        if (flags == news_came) return news;
         if (devices_changed_news()) return wake_cause::devices_changed;
     }
 }
@@ -149,6 +158,8 @@ wake_cause wait_for_devices(DWORD max_ms) {
 }  // namespace
 
 wake_cause wait_for_input(int id, DWORD max_ms) {
+    wake_cause pending = pending_news();
+    if (pending != wake_cause::timeout) return pending;
     if (id < 0) return wait_for_devices(max_ms);
     waiting_for_devices = false;
     hat_device* j = joystick_of(id);
@@ -169,6 +180,7 @@ wake_cause wait_for_input(int id, DWORD max_ms) {
             return wake_cause::timeout;
         }
         if (flags == signal_handled) return wake_cause::timeout;
+        if (flags == news_came) return news;
         read_events(*j);
         // A node that hangs up has no more to say, whatever its read gave.
         if ((flags & (POLLHUP | POLLERR | POLLNVAL)) && !j->frames.queued()) j->gone = true;

@@ -35,6 +35,10 @@ unsigned long send_call_count;
 std::vector<std::string> profile_places;
 bool own_console;
 int key_waits;
+focus_info focus;
+std::string focus_watch_reason;
+int focus_watch_starts;
+std::vector<std::vector<std::string>> watched_folders;
 
 void reset() {
     record = true;
@@ -64,6 +68,10 @@ void reset() {
     profile_places.clear();
     own_console = false;
     key_waits = 0;
+    focus = focus_info{};
+    focus_watch_reason.clear();
+    focus_watch_starts = 0;
+    watched_folders.clear();
 }
 
 WORD scan_code(int vk) {
@@ -216,3 +224,14 @@ void wait_for_any_key() { ++key_waits; }
 const char* const joystick_help = "  joystick ID|VVVV:PPPP|NAME[#N]\n";
 const char* const poll_help = "  poll MS       milliseconds between two readings\n";
 const char* const profile_places_help = "(without PROFILE: default.ini, else the other places)\n";
+
+std::string start_focus_watch() {
+    ++focus_watch_starts;
+    return focus_watch_reason;
+}
+
+const focus_info& current_focus() { return focus; }
+
+void watch_folders(const std::vector<std::string>& folders) {
+    if (record) watched_folders.push_back(folders);
+}

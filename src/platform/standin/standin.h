@@ -102,6 +102,18 @@ extern std::vector<std::string> profile_places;
 extern bool own_console;
 extern int key_waits;
 
+// The keyboard focus: current_focus answers `focus`; start_focus_watch
+// counts its calls in focus_watch_starts and answers focus_watch_reason.
+// A focus change is scripted as an early wake with focus_changed after
+// `focus` was set.
+extern focus_info focus;
+extern std::string focus_watch_reason;
+extern int focus_watch_starts;
+
+// Every folder list that watch_folders was given. A save is scripted as an
+// early wake with files_changed after the file was written.
+extern std::vector<std::vector<std::string>> watched_folders;
+
 // Back to a machine with no joystick and a keyboard that takes every event.
 void reset();
 

@@ -1,0 +1,17 @@
+// What the benchmarks share: a run set up as start-up leaves it.
+#pragma once
+#include <istream>
+#include <string>
+
+#include "model.h"
+#include "profile.h"
+
+// Makes the profile in `in` the one profile of a fresh run, applying.
+inline bool use_profile(std::istream& in) {
+    run = run_state{};
+    run.profiles.emplace_back();
+    std::string error;
+    if (!load_profile(in, run.profiles.front().settings, error)) return false;
+    run.applying = &run.profiles.front().settings;
+    return true;
+}
