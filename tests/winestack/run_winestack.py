@@ -28,7 +28,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
 from golden import diff, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
-from wine_session import KEY_NAMES, SessionError, WineSession, key_events, read_bytes, timed_key_events, wait_for  # noqa: E402
+from wine_session import (KEY_NAMES, SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
+                          wait_for, windows_path)
 
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
@@ -207,7 +208,76 @@ def parse_steps(path):
 
 MEASUREMENTS = {"latency", "rest", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
-         "exit", "latency", "rest", "agree", "cost"}
+         "exit", "latency", "rest", "window", "focus", "write", "replace", "remove", "agree", "cost"}
+WINDOW_TIMEOUT = 20     # s: for a window program to start, or to take the focus
+
+# Wine has a foreground window only with a display driver: its null driver,
+# set in the prefix before the desktop starts.
+DISPLAY_KEY = "HKCU\\Software\\Wine\\Drivers"
+DISPLAY_SETTING = b'"Graphics"="null"'
+
+
+class Windows:
+    """The window programs of a case: copies of focus_window.exe under the
+    names the profiles match, each told what to do by a file in `control`
+    and saying what it did in its log there (tests/e2e/win/focus_window.cpp)."""
+
+    def __init__(self, session, here):
+        self.session, self.here = session, here
+        self.control = os.path.join(here, "control")
+        self.games = os.path.join(here, "games")
+        self.procs = {}
+
+    def log(self, name):
+        out = []
+        for line in read_bytes(os.path.join(self.control, name + ".log")).decode("latin-1").splitlines():
+            stamp, _, text = line.partition(" ")
+            out.append((float(stamp), text))
+        return out
+
+    def start(self, name):
+        os.makedirs(self.control, exist_ok=True)
+        os.makedirs(self.games, exist_ok=True)
+        exe = os.path.join(self.games, name)
+        shutil.copy2(os.path.join(self.session.tools, "focus_window.exe"), exe)
+        self.procs[name] = self.session.start(exe, [windows_path(self.control)], self.games,
+                                              os.path.join(self.here, name + ".out"),
+                                              os.path.join(self.here, name + ".err"), {})
+        try:
+            wait_for(lambda: any(t == "ready" for _, t in self.log(name)) or self.procs[name].poll() is not None,
+                     WINDOW_TIMEOUT, "%s to open its window" % name)
+        except SessionError as e:
+            raise CaseError(str(e))
+        if self.procs[name].poll() is not None:
+            raise CaseError("%s ended at once: %s" % (name, read_bytes(os.path.join(self.here, name + ".err"))
+                                                      .decode("latin-1").strip()))
+
+    def command(self, name, command):
+        """Tells window program `name` to do `command`; the time it said it
+        had done it, and what it said."""
+        if name not in self.procs:
+            raise CaseError("no window program %s (a window step starts one)" % name)
+        seen = len(self.log(name))
+        temporary = os.path.join(self.control, name + ".new")
+        with open(temporary, "w") as f:
+            f.write(command + "\n")
+        os.replace(temporary, os.path.join(self.control, name + ".cmd"))
+        try:
+            wait_for(lambda: len(self.log(name)) > seen, WINDOW_TIMEOUT, "%s to do %r" % (name, command))
+        except SessionError as e:
+            raise CaseError(str(e))
+        return self.log(name)[seen]
+
+    def close(self):
+        for name, proc in self.procs.items():
+            if proc.poll() is None:
+                try:
+                    self.command(name, "quit")
+                except CaseError:
+                    pass
+            self.session.finish(proc, 5)
+        self.procs = {}
+
 
 # The hat's directions as the scripted SDL names them, and what Windows reads
 # for each (hundredths of a degree clockwise from forward, 65535 centred).
@@ -256,6 +326,7 @@ class Run:
         self.keys_mark = session.keys_mark()
         self.first_keys_mark = self.keys_mark
         self.sdl_mark = stack.mark()
+        self.windows = Windows(session, here)
 
     def fail(self, number, text):
         self.failures.append("line %d: %s" % (number, text))
@@ -280,6 +351,7 @@ class Run:
             self.failures.append("the program was still running at the end of the case; killed")
         for pid in self.session.windows_pids(self.exe):
             os.kill(pid, signal.SIGKILL)
+        self.windows.close()
         if self.output is not None:
             self.output.close()
 
@@ -319,10 +391,37 @@ class Run:
             self.latency(number, args)
         elif word == "rest":
             self.rest(number, float(args[0]), int(args[1]))
+        elif word == "window":
+            self.windows.start(args[0])
+        elif word == "focus":
+            t, said = self.windows.command(args[0], "focus")
+            if said != "focused":
+                self.fail(number, "%s: %s" % (args[0], said))
+            self.last_event = t
+        elif word in ("write", "replace", "remove"):
+            self.last_event = self.save(word, args[0], more)
         elif word == "agree":
             self.agree(number, args[0])
         elif word == "cost":
             self.cost(number, args[0])
+
+    def save(self, how, name, lines):
+        """A profile saved as editors save: `write` rewrites the file in
+        place, `replace` writes a new file beside it and renames it over the
+        old one, `remove` deletes it. The moment it was done."""
+        path = os.path.join(self.cwd, name)
+        text = "".join(line + "\n" for line in lines)
+        if how == "write":
+            with open(path, "w") as f:
+                f.write(text)
+        elif how == "replace":
+            temporary = path + ".tmp"
+            with open(temporary, "w") as f:
+                f.write(text)
+            os.replace(temporary, path)
+        else:
+            os.remove(path)
+        return now_ms()
 
     def await_text(self, number, within_ms, text):
         deadline = self.last_event + within_ms
@@ -617,8 +716,9 @@ def chosen_cases(folder, only):
     return [Case(os.path.join(folder, n)) for n in names if not only or n in only]
 
 
-def open_session(work, tools, stack, sdl_dir):
-    """A Wine session whose winebus has the scripted SDL under it."""
+def open_session(work, tools, stack, sdl_dir, display_set=False):
+    """A Wine session whose winebus has the scripted SDL under it, and whose
+    desktop has the null display driver."""
     session = WineSession(work, tools)
     # winedevice.exe, which hosts winebus, is started by the first Windows
     # process of the server and inherits its environment.
@@ -634,6 +734,14 @@ def open_session(work, tools, stack, sdl_dir):
     except SessionError:
         session.close()
         raise
+    if DISPLAY_SETTING not in read_bytes(os.path.join(session.prefix, "user.reg")) and not display_set:
+        # The desktop reads it when it starts: set, then start anew.
+        status = session._run_logged(["wine", "reg", "add", DISPLAY_KEY, "/v", "Graphics", "/d", "null", "/f"],
+                                     "reg-add", 60)
+        session.close()
+        if status != 0:
+            raise SessionError("reg add of the display driver failed with status %d" % status)
+        return open_session(work, tools, stack, sdl_dir, True)
     return session
 
 
@@ -650,6 +758,7 @@ def main():
     signal.signal(signal.SIGTERM, lambda *_: sys.exit("winestack: terminated"))
     started = time.monotonic()
     for path, what in ((opts.exe, "hatkeys.exe"), (os.path.join(opts.tools, "key_recorder.exe"), "the key recorder"),
+                       (os.path.join(opts.tools, "focus_window.exe"), "the window program"),
                        (os.path.join(opts.sdl, "libSDL2-2.0.so.0"), "the scripted SDL library")):
         if not os.path.isfile(path):
             print("winestack: %s is missing: %s (build the native and windows presets first, as scripts/test.sh does)"

@@ -4,6 +4,8 @@
 // the end of the poll interval.
 #include "platform_extras.h"
 
+#include "focus.h"
+#include "folder_watch.h"
 #include "hid_reports.h"
 
 namespace {
@@ -89,9 +91,12 @@ HWND doorbell() {
 bool doorbell_rings() { return doorbell() != nullptr; }
 
 wake_cause wait_for_input(int, DWORD max_ms) {
-    // Where the doorbell cannot be set up, the loop sleeps as it always did.
+    // Where the doorbell cannot be set up, the loop sleeps as it always did,
+    // unless a watched folder or the focus can still end the wait.
     HWND window = doorbell();
-    if (!window) {
+    DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
+    DWORD folders = folder_handle_count();
+    if (wake_mask == 0 && folders == 0) {
         Sleep(max_ms);
         return wake_cause::timeout;
     }
@@ -99,14 +104,21 @@ wake_cause wait_for_input(int, DWORD max_ms) {
     double deadline = now_ms() + max_ms;
     DWORD wait_ms = max_ms;
     for (;;) {
-        DWORD result = MsgWaitForMultipleObjectsEx(0, nullptr, wait_ms, QS_RAWINPUT,
+        DWORD result = MsgWaitForMultipleObjectsEx(folders, folder_handles(), wait_ms, wake_mask,
                                                    MWMO_INPUTAVAILABLE);
         if (result == WAIT_TIMEOUT) return wake_cause::timeout;
         if (result == WAIT_FAILED) {
             Sleep(wait_ms);
             return wake_cause::timeout;
         }
+        if (result < WAIT_OBJECT_0 + folders) {
+            rearm_folder(result - WAIT_OBJECT_0);
+            return wake_cause::files_changed;
+        }
         wake_cause cause = drain();
+        // The pass looks at the focus whatever woke it.
+        bool focus_moved = take_focus_event();
+        if (cause == wake_cause::timeout && focus_moved) cause = wake_cause::focus_changed;
         if (cause != wake_cause::timeout) return cause;
         // Something else for the window: wait on for the rest of the time.
         double left = deadline - now_ms();
