@@ -32,15 +32,15 @@ command_line parse_command_line(int argc, char** argv) {
     }
     bool takes_path = command.mode == program_mode::run || command.mode == program_mode::wait ||
                       command.mode == program_mode::watch;
-    if (takes_path && argc > path_at) {
-        command.profile_given = true;
-        command.profile = argv[path_at];
+    if (takes_path) {
+        for (int i = path_at; i < argc; ++i) command.profiles.push_back(argv[i]);
+        command.profile_given = !command.profiles.empty();
     }
     return command;
 }
 
 std::string profile_path(const command_line& command) {
-    if (command.profile_given) return command.profile;
+    if (command.profile_given) return command.profiles.front();
     const std::string here = "default.ini";
     std::error_code no_throw;
     // Whatever is there by that name is the profile, as it always was: an

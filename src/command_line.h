@@ -1,10 +1,11 @@
 // What the command line asks for, and which profile it means.
 //
-// The first argument may be an option; any other first argument is the
-// profile's path, and further arguments are ignored. --wait and --watch take
-// the profile's path as their own argument.
+// The first argument may be an option; the arguments after it (all of them
+// when there is none) are profiles: files, or folders whose *.ini files are
+// the profiles. --list, --help and --version take none.
 #pragma once
 #include <string>
+#include <vector>
 
 enum class program_mode {
     run,      // hold keys for the hat
@@ -17,13 +18,14 @@ enum class program_mode {
 
 struct command_line {
     program_mode mode = program_mode::run;
-    bool profile_given = false;
-    std::string profile;  // the path as given, when profile_given
+    bool profile_given = false;         // at least one profile path
+    std::vector<std::string> profiles;  // the paths as given
 };
 
 command_line parse_command_line(int argc, char** argv);
 
-// The profile to read: the one given; else default.ini in the current
+// The profile to read when the command line names none, or the first it
+// names: the one given; else default.ini in the current
 // folder when it is there, else the first of other_profile_places() that is
 // a file, else default.ini (whose open then fails with its message).
 std::string profile_path(const command_line& command);

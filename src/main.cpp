@@ -10,13 +10,16 @@
 #include "model.h"
 #include "options.h"
 #include "platform_extras.h"
+#include "profile_choice.h"
 #include "profile_set.h"
 #include "watch.h"
 
 int start_up_with(const command_line& command) {
     if (!read_profiles(command)) return 0;
     wait_at_start = command.mode == program_mode::wait;
-    return prepare_joystick() && open_keyboard();
+    if (!prepare_joystick() || !open_keyboard()) return 0;
+    start_following();
+    return 1;
 }
 
 int start_up(int argc, char** argv) { return start_up_with(parse_command_line(argc, argv)); }
@@ -54,6 +57,12 @@ void change(DWORD hat_dir, int up_button) {
 }
 
 void poll_pass() {
+    // The focused program's profile first, so that the reading takes its up
+    // button and the change its tables.
+    if (run.following_focus) {
+        if (begin_transition()) follow_focus();
+        end_transition();
+    }
     DWORD current_status = 0;
     int button_pressed = 0;
     getstatus(current_status, button_pressed);

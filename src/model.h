@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform.h"
+#include "platform_extras.h"
 
 // Directions by index: L, R, U, D, F, B. Bit i of a direction mask stands
 // for direction i; the axis pairs are bits (0, 1), (2, 3) and (4, 5).
@@ -47,6 +47,7 @@ struct profile_settings {
 // A profile as the run read it.
 struct loaded_profile {
     std::string path;  // as the command line gave it, or the folder's and the file's name
+    bool listed = false;  // one of a folder's *.ini files: it leaves when deleted
     std::string text;  // the bytes last read, to tell a save that changed nothing
     profile_settings settings;
 };
@@ -57,8 +58,18 @@ extern const profile_settings no_profile;
 // The run: what its profiles decided for the whole run, the profile whose
 // tables and settings the passes use now, and what the passes hold.
 struct run_state {
+    std::vector<std::string> sources;      // the profile files and folders the command line named
+    bool several = false;                  // a folder or several files: messages name the file
     std::vector<loaded_profile> profiles;  // in the order in which they are matched
     const profile_settings* applying = &no_profile;  // never null
+    int chosen = -1;  // the index of the applying profile in `profiles`; -1: none applies
+    // Following the keyboard focus (some profile has a "program" line): the
+    // focus the last switch was made for, and the programs already told
+    // that they run above us.
+    bool following_focus = false;
+    bool focus_seen = false;
+    focus_info last_focus;
+    std::vector<std::string> warned_above;
     int poll_interval = default_poll_interval;
     std::string joystick_choice;
     int joyid = -1;  // chosen joystick, -1 while none

@@ -12,16 +12,21 @@
 namespace {
 
 int show_help() {
-    std::cout << "Usage: hatkeys [PROFILE]          hold keys for the joystick's hat as PROFILE says\n"
-                 "       hatkeys --wait [PROFILE]   the same, and wait for the joystick if it is not\n"
-                 "                                  plugged in yet (for a start at login)\n"
-                 "       hatkeys --watch [PROFILE]  show the hat and the buttons held, live, to find\n"
-                 "                                  a button's number; sends no key\n"
+    std::cout << "Usage: hatkeys [PROFILE...]       hold keys for the joystick's hat as PROFILE says\n"
+                 "       hatkeys --wait [PROFILE...]  the same, and wait for the joystick if it is\n"
+                 "                                  not plugged in yet (for a start at login)\n"
+                 "       hatkeys --watch [PROFILE...] show the hat and the buttons held, live, to\n"
+                 "                                  find a button's number; sends no key\n"
                  "       hatkeys --list             list the joysticks: id, VVVV:PPPP, buttons, hat, name\n"
                  "       hatkeys --help             show this text (also -h and /?)\n"
                  "       hatkeys --version          show the version\n"
               << profile_places_help
               << "\n"
+                 "Several profiles, or a FOLDER for every *.ini in it: each applies while a\n"
+                 "program of its program lines has the keyboard focus, the first that fits;\n"
+                 "the one without a program line while no other fits. A saved profile takes\n"
+                 "effect at once.\n"
+                 "\n"
                  "It runs until Ctrl+C, or until it is stopped otherwise (its window closed, a\n"
                  "kill); the keys it holds are let go then.\n"
                  "\n"

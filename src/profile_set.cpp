@@ -1,29 +1,170 @@
 #include "profile_set.h"
 
+#include <algorithm>
+#include <filesystem>
 #include <iostream>
-#include <string>
+#include <system_error>
+#include <utility>
 
-#include "model.h"
 #include "profile.h"
 
+namespace {
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Name order as a file manager shows it: upper and lower case alike, and
+// only where that ties, by the bytes.
+bool name_before(const std::string& a, const std::string& b) {
+    auto less_folded = [](char x, char y) { return lower(x) < lower(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less_folded)) return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less_folded)) return false;
+    return a < b;
+}
+
+bool is_ini_name(const std::string& name) {
+    const std::string ini = ".ini";
+    if (name.size() <= ini.size()) return false;
+    for (std::size_t i = 0; i < ini.size(); ++i)
+        if (lower(name[name.size() - ini.size() + i]) != ini[i]) return false;
+    return true;
+}
+
+bool is_folder(const std::string& path) {
+    std::error_code no_throw;
+    return std::filesystem::is_directory(path, no_throw);
+}
+
+// Reads each of `paths` as a profile; prints the message of each that
+// fails. true when every one was read and accepted.
+bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool named,
+               std::vector<loaded_profile>& out) {
+    bool all_good = true;
+    for (const auto& path : paths) {
+        loaded_profile loaded;
+        loaded.path = path.first;
+        loaded.listed = path.second;
+        std::string error;
+        int error_line = 0;
+        if (read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line) != file_reading::good) {
+            std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
+            all_good = false;
+            continue;
+        }
+        out.push_back(std::move(loaded));
+    }
+    return all_good;
+}
+
+// The message when two profiles set a setting of the run differently.
+std::string set_differently(const loaded_profile& a, const loaded_profile& b, const char* key) {
+    return a.path + " and " + b.path + " set " + key +
+           " differently: it is one for the whole run, so set it alike or in one of them only";
+}
+
+}  // namespace
+
+std::vector<std::string> profiles_in_folder(const std::string& folder) {
+    std::vector<std::string> names;
+    std::error_code no_throw;
+    for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
+        std::string name = it->path().filename().string();
+        if (is_ini_name(name) && it->is_regular_file(no_throw)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), name_before);
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back((std::filesystem::path(folder) / name).string());
+    return paths;
+}
+
+std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
+    // "Failed to read file" names its file already.
+    if (!named || error.compare(0, 20, "Failed to read file ") == 0) return error;
+    if (error_line > 0) return path + ":" + std::to_string(error_line) + ": " + error;
+    return path + ": " + error;
+}
+
+const loaded_profile* fallback_profile(const std::vector<loaded_profile>& profiles) {
+    for (const loaded_profile& p : profiles)
+        if (p.settings.programs.empty()) return &p;
+    return nullptr;
+}
+
+bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error) {
+    const loaded_profile* fallback = nullptr;
+    const loaded_profile* joystick = nullptr;
+    const loaded_profile* poll = nullptr;
+    for (const loaded_profile& p : profiles) {
+        if (p.settings.programs.empty()) {
+            if (fallback) {
+                error = fallback->path + " and " + p.path +
+                        " both have no program line: only one profile may apply to every program";
+                return false;
+            }
+            fallback = &p;
+        }
+        if (p.settings.joystick_set) {
+            if (joystick && joystick->settings.joystick_choice != p.settings.joystick_choice) {
+                error = set_differently(*joystick, p, "joystick");
+                return false;
+            }
+            joystick = &p;
+        }
+        if (p.settings.poll_set) {
+            if (poll && poll->settings.poll_interval != p.settings.poll_interval) {
+                error = set_differently(*poll, p, "poll");
+                return false;
+            }
+            poll = &p;
+        }
+    }
+    return true;
+}
+
 int read_profiles(const command_line& command) {
-    std::string path = profile_path(command);
-    // Found in one of the other places: say which, so that the player knows
-    // which file to edit.
-    if (!command.profile_given && path != "default.ini") std::cout << "Using profile " << path << std::endl;
-    loaded_profile loaded;
-    loaded.path = path;
+    std::vector<std::string> sources = command.profiles;
+    if (sources.empty()) {
+        std::string path = profile_path(command);
+        // Found in one of the other places: say which, so that the player
+        // knows which file to edit.
+        if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
+        sources.push_back(path);
+    }
+    // One file, as it always was: its messages as they always were. Only a
+    // folder named on the command line holds profiles; whatever is called
+    // default.ini is one.
+    bool several = sources.size() > 1 || (command.profile_given && is_folder(sources.front()));
+    std::vector<std::pair<std::string, bool>> paths;
+    bool all_good = true;
+    for (const std::string& source : sources) {
+        if (!several || !is_folder(source)) {
+            paths.emplace_back(source, false);
+            continue;
+        }
+        std::vector<std::string> in_folder = profiles_in_folder(source);
+        if (in_folder.empty()) {
+            std::cerr << "No profiles (*.ini files) in folder " << source << std::endl;
+            all_good = false;
+        }
+        for (std::string& path : in_folder) paths.emplace_back(std::move(path), true);
+    }
+    std::vector<loaded_profile> profiles;
+    all_good = read_each(paths, several, profiles) && all_good;
+    if (!all_good) return 0;
     std::string error;
-    int error_line = 0;
-    if (read_profile_file(path, loaded.settings, loaded.text, error, error_line) != file_reading::good) {
+    if (!profiles_fit(profiles, error)) {
         std::cerr << error << std::endl;
         return 0;
     }
-    run.profiles.clear();
-    run.profiles.push_back(std::move(loaded));
-    const profile_settings& first = run.profiles.front().settings;
-    run.applying = &first;
-    run.poll_interval = first.poll_interval;
-    run.joystick_choice = first.joystick_choice;
+    run.sources = std::move(sources);
+    run.several = several;
+    run.profiles = std::move(profiles);
+    run.applying = &run.profiles.front().settings;
+    run.chosen = 0;
+    run.poll_interval = default_poll_interval;
+    run.joystick_choice.clear();
+    for (const loaded_profile& p : run.profiles) {
+        if (p.settings.poll_set) run.poll_interval = p.settings.poll_interval;
+        if (p.settings.joystick_set) run.joystick_choice = p.settings.joystick_choice;
+    }
     return 1;
 }

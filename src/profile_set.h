@@ -1,11 +1,34 @@
 // The profiles of a run: which files the command line names, reading and
-// checking them at start, and what they decide for the whole run.
+// checking them together at start, and what they decide for the whole run.
 #pragma once
-#include "command_line.h"
+#include <string>
+#include <vector>
 
-// Reads the profiles the command line names (see profile_path) into
-// run.profiles and takes the run's joystick and poll from them; the first
-// profile applies. 1 when every one was read and accepted; 0 after the
-// message. Says which profile it reads when it found one elsewhere than in
-// the current folder.
+#include "command_line.h"
+#include "model.h"
+
+// Reads the profiles the command line names into run.profiles and takes the
+// run's joystick and poll from them; the first profile applies. One path
+// that is no folder (or none: see profile_path) is one profile, read as it
+// always was; otherwise each path is a profile, or a folder whose *.ini
+// files are, in name order, and every message names its file. 1 when all
+// were read and accepted and fit together; 0 after the messages. Says which
+// profile it reads when it found one elsewhere than in the current folder.
 int read_profiles(const command_line& command);
+
+// The files a profile folder holds: every *.ini in it (upper or lower case
+// alike), by name without regard to case, as the folder's path joined with
+// the file's name. Empty for a folder that cannot be read.
+std::vector<std::string> profiles_in_folder(const std::string& folder);
+
+// The message of a profile that failed, as start-up prints it: naming the
+// file and the line where several are read.
+std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named);
+
+// Whether `profiles` fit together; else the message naming both files: at
+// most one without a "program" line, and one joystick and one poll for the
+// run.
+bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error);
+
+// The profile without a "program" line, or null.
+const loaded_profile* fallback_profile(const std::vector<loaded_profile>& profiles);

@@ -43,7 +43,7 @@ LIST
 program=$root/usr/local/bin/hatkeys
 "$program" --version >/dev/null || fail "the installed program does not run"
 ! readelf -SW "$program" | grep -E ' \.(symtab|debug_info|comment) ' || fail "the installed program is not stripped"
-grep -qx 'ExecStart=/usr/local/bin/hatkeys --wait %E/hatkeys/default.ini' "$root/usr/local/lib/systemd/user/hatkeys.service" ||
+grep -qx 'ExecStart=/usr/local/bin/hatkeys --wait %E/hatkeys' "$root/usr/local/lib/systemd/user/hatkeys.service" ||
     fail "the unit does not start /usr/local/bin/hatkeys"
 ! grep -n 'hatkeys\.exe' "$root"/usr/local/share/doc/hatkeys/profiles/*.ini || fail "an installed profile speaks of hatkeys.exe"
 echo "ok: built without the tests, installed stripped under /usr/local"

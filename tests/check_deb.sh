@@ -95,8 +95,8 @@ done
     fail "hatkeys.1.gz is not made by gzip -9n"
 zcat "$work/root/usr/share/man/man1/hatkeys.1.gz" | grep -q "^\.TH HATKEYS 1 .*\"hatkeys $version\"" ||
     fail "the manual page is not of version $version"
-grep -qx 'ExecStart=/usr/bin/hatkeys --wait %E/hatkeys/default.ini' "$work/root/usr/lib/systemd/user/hatkeys.service" ||
-    fail "the unit does not start /usr/bin/hatkeys --wait on the user's profile"
+grep -qx 'ExecStart=/usr/bin/hatkeys --wait %E/hatkeys' "$work/root/usr/lib/systemd/user/hatkeys.service" ||
+    fail "the unit does not start /usr/bin/hatkeys --wait on the user's profile folder"
 
 # The program: this version, needing no shared library when linked
 # statically, and sending --help readers to the README installed beside it.

@@ -1,8 +1,8 @@
 #!/bin/sh
 # Usage: check_unreadable_profile.sh HATKEYS
-# A profile path that names a folder, or a file that opens but cannot be
-# read, ends the program with status 1 and one message on standard error,
-# and nothing on standard output.
+# A profile path that names a folder without profiles (*.ini files), or a
+# file that opens but cannot be read, ends the program with status 1 and one
+# message on standard error, and nothing on standard output.
 set -u
 program=$1
 dir=$(mktemp -d)
@@ -23,10 +23,10 @@ check() {
         echo "FAIL: $path: standard output was:"; cat "$dir/out"; status=1
     fi
 }
-# A folder is no file to open, as on Windows; /proc/self/mem opens and only
+# A folder holds profiles, but this one none; /proc/self/mem opens and only
 # its read fails.
-check "$dir" "Failed to read file $dir"
-check "$dir/" "Failed to read file $dir/"
+check "$dir" "No profiles (*.ini files) in folder $dir"
+check "$dir/" "No profiles (*.ini files) in folder $dir/"
 check /proc/self/mem "Failed to read the profile"
-[ "$status" = 0 ] && echo "ok: status 1 and one message for a folder and an unreadable file"
+[ "$status" = 0 ] && echo "ok: status 1 and one message for a folder without profiles and an unreadable file"
 exit "$status"

@@ -10,32 +10,35 @@
 
 namespace {
 
-TEST(command_line, options_come_first_and_the_profile_after_them) {
+TEST(command_line, options_come_first_and_the_profiles_after_them) {
+    using paths = std::vector<std::string>;
     const struct {
         std::vector<std::string> args;
         program_mode mode;
-        bool given;
-        const char* profile;
+        paths profiles;
     } cases[] = {
-        {{"hatkeys"}, program_mode::run, false, ""},
-        {{"hatkeys", "p.ini"}, program_mode::run, true, "p.ini"},
-        {{"hatkeys", "p.ini", "q.ini"}, program_mode::run, true, "p.ini"},
-        {{"hatkeys", ""}, program_mode::run, true, ""},
-        {{"hatkeys", "p.ini", "--wait"}, program_mode::run, true, "p.ini"},
-        {{"hatkeys", "--WAIT"}, program_mode::run, true, "--WAIT"},
-        {{"hatkeys", "-wait"}, program_mode::run, true, "-wait"},
-        {{"hatkeys", "--wait"}, program_mode::wait, false, ""},
-        {{"hatkeys", "--wait", "p.ini", "q.ini"}, program_mode::wait, true, "p.ini"},
-        {{"hatkeys", "--wait", ""}, program_mode::wait, true, ""},
-        {{"hatkeys", "--watch"}, program_mode::watch, false, ""},
-        {{"hatkeys", "--watch", "p.ini"}, program_mode::watch, true, "p.ini"},
-        {{"hatkeys", "--watch", "--wait"}, program_mode::watch, true, "--wait"},
-        {{"hatkeys", "--help"}, program_mode::help, false, ""},
-        {{"hatkeys", "-h"}, program_mode::help, false, ""},
-        {{"hatkeys", "/?"}, program_mode::help, false, ""},
-        {{"hatkeys", "-?"}, program_mode::run, true, "-?"},
-        {{"hatkeys", "--list", "p.ini"}, program_mode::list, false, ""},
-        {{"hatkeys", "--version"}, program_mode::version, false, ""},
+        {{"hatkeys"}, program_mode::run, {}},
+        {{"hatkeys", "p.ini"}, program_mode::run, {"p.ini"}},
+        {{"hatkeys", "p.ini", "q.ini"}, program_mode::run, {"p.ini", "q.ini"}},
+        {{"hatkeys", "profiles"}, program_mode::run, {"profiles"}},
+        {{"hatkeys", ""}, program_mode::run, {""}},
+        // An option counts only first: after a profile it is one more path.
+        {{"hatkeys", "p.ini", "--wait"}, program_mode::run, {"p.ini", "--wait"}},
+        {{"hatkeys", "--WAIT"}, program_mode::run, {"--WAIT"}},
+        {{"hatkeys", "-wait"}, program_mode::run, {"-wait"}},
+        {{"hatkeys", "--wait"}, program_mode::wait, {}},
+        {{"hatkeys", "--wait", "p.ini", "q.ini"}, program_mode::wait, {"p.ini", "q.ini"}},
+        {{"hatkeys", "--wait", ""}, program_mode::wait, {""}},
+        {{"hatkeys", "--watch"}, program_mode::watch, {}},
+        {{"hatkeys", "--watch", "p.ini"}, program_mode::watch, {"p.ini"}},
+        {{"hatkeys", "--watch", "a", "b", "c"}, program_mode::watch, {"a", "b", "c"}},
+        {{"hatkeys", "--watch", "--wait"}, program_mode::watch, {"--wait"}},
+        {{"hatkeys", "--help"}, program_mode::help, {}},
+        {{"hatkeys", "-h"}, program_mode::help, {}},
+        {{"hatkeys", "/?"}, program_mode::help, {}},
+        {{"hatkeys", "-?"}, program_mode::run, {"-?"}},
+        {{"hatkeys", "--list", "p.ini"}, program_mode::list, {}},
+        {{"hatkeys", "--version"}, program_mode::version, {}},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.args;
@@ -44,8 +47,8 @@ TEST(command_line, options_come_first_and_the_profile_after_them) {
         command_line got = parse_command_line(static_cast<int>(argv.size()), argv.data());
         std::string shown = args.size() > 1 ? args[1] : "(none)";
         EXPECT_EQ(got.mode, c.mode) << shown;
-        EXPECT_EQ(got.profile_given, c.given) << shown;
-        EXPECT_EQ(got.profile, c.profile) << shown;
+        EXPECT_EQ(got.profile_given, !c.profiles.empty()) << shown;
+        EXPECT_EQ(got.profiles, c.profiles) << shown;
     }
 }
 

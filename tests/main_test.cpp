@@ -192,13 +192,20 @@ TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {
     EXPECT_EQ(c.err, "Failed to read file \n");
 }
 
-TEST_F(start, only_the_first_argument_counts) {
-    write("a.ini", "fwd L\n");
+// Every argument is a profile now: one that cannot be read stops the start
+// as the first one always did.
+TEST_F(start, every_argument_is_a_profile) {
+    write("a.ini", "program game.exe\nfwd L\n");
     write("b.ini", "fwd R\n");
     one_stick();
     captured c;
-    EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini", "c.ini"}, c), 1);
-    EXPECT_EQ(test_profile().profile[0][0], L);
+    EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini", "c.ini"}, c), 0);
+    EXPECT_EQ(c.err, "Failed to read file c.ini\n");
+    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini"}, c), 1);
+    ASSERT_EQ(::run.profiles.size(), 2u);
+    EXPECT_EQ(::run.profiles[0].settings.profile[0][0], L);
+    EXPECT_EQ(::run.profiles[1].settings.profile[0][0], R);
 }
 
 TEST_F(start, a_bad_profile_ends_before_any_joystick_is_looked_at) {
@@ -235,11 +242,11 @@ TEST_F(start, the_keyboard_is_readied_last_and_its_failure_ends_start_up) {
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
 }
 
-TEST_F(start, a_folder_is_no_profile) {
+// A folder holds profiles: its *.ini files. One without any is named.
+TEST_F(start, a_folder_without_profiles_is_named) {
     captured c;
     EXPECT_EQ(run({"hatkeys", "."}, c), 0);
-    // As on Windows, where a folder does not open: the path is named.
-    EXPECT_EQ(c.err, "Failed to read file .\n");
+    EXPECT_EQ(c.err, "No profiles (*.ini files) in folder .\n");
     EXPECT_EQ(c.out, "");
     EXPECT_TRUE(standin::joy_calls.empty());
     EXPECT_TRUE(standin::sent.empty());

@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include "profile.h"
 #include "test_support.h"
 
 namespace {
@@ -59,9 +60,21 @@ TEST_F(options, list_without_joysticks_says_so) {
 TEST_F(options, help_and_version) {
     captured c;
     EXPECT_EQ(run({"hatkeys", "--help"}, c), 0);
-    EXPECT_EQ(c.out.rfind("Usage: hatkeys [PROFILE]", 0), 0u) << c.out;
-    for (const char* key : {"--list", "--version", "mode", "button", "debug", "joystick", "poll", "fwd-left", "up-"})
-        EXPECT_NE(c.out.find(key), std::string::npos) << key;
+    EXPECT_EQ(c.out.rfind("Usage: hatkeys [PROFILE...]", 0), 0u) << c.out;
+    for (const char* option : {"--list", "--version", "--wait", "--watch", "FOLDER"})
+        EXPECT_NE(c.out.find(option), std::string::npos) << option;
+    // Every key the reader takes, as a word of its own; the up layer's
+    // sector keys as "up-" and the sector names.
+    auto has_word = [&](const std::string& word) {
+        for (std::size_t at = c.out.find(word); at != std::string::npos; at = c.out.find(word, at + 1)) {
+            char after = at + word.size() < c.out.size() ? c.out[at + word.size()] : '\n';
+            if (at > 0 && c.out[at - 1] == ' ' && (after == ' ' || after == '\n' || after == ',')) return true;
+        }
+        return false;
+    };
+    for (const std::string& key : profile_keys())
+        EXPECT_TRUE(has_word(key.compare(0, 3, "up-") == 0 ? key.substr(3) : key)) << key;
+    EXPECT_NE(c.out.find("up-fwd"), std::string::npos);
     EXPECT_NE(c.out.find(readme_place), std::string::npos);
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(run({"hatkeys", "--version"}, c), 0);

@@ -95,7 +95,7 @@ TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
     command_line command;
     command.mode = program_mode::watch;
     command.profile_given = true;
-    command.profile = path;
+    command.profiles = {path};
     captured c;
     run(command, c);
     std::remove(path);
@@ -109,12 +109,13 @@ TEST_F(watch, ends_with_a_message_when_there_is_no_profile_or_no_stick) {
     command_line command;
     command.mode = program_mode::watch;
     command.profile_given = true;
-    command.profile = "/nonexistent/p.ini";
+    command.profiles = {"/nonexistent/p.ini"};
     captured c;
     EXPECT_EQ(run(command, c), 1);
     EXPECT_EQ(c.err, "Failed to read file /nonexistent/p.ini\n");
     standin::devices.resize(1);
     command.profile_given = false;
+    command.profiles.clear();
     EXPECT_EQ(run(command, c), 1);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n");
     EXPECT_EQ(c.out, "");

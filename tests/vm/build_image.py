@@ -23,6 +23,12 @@ import zlib
 
 MODULES = ("kernel/drivers/input/evdev.ko", "kernel/drivers/input/misc/uinput.ko")
 
+# An X server for the cases that need one: Debian's Xvfb and the keymap
+# compiler it runs, with their shared libraries and the keymap data (the
+# only files in the VM that are not linked statically).
+X_PROGRAMS = ("/usr/bin/Xvfb", "/usr/bin/xkbcomp")
+XKB_DATA = "/usr/share/X11/xkb"
+
 INIT = r"""#!/bin/busybox sh
 # /init of the VM tests: the kernel's input modules, then each case in turn;
 # the driver sends each case's results out on the second serial line.
@@ -31,6 +37,7 @@ mount -t devtmpfs none /dev
 mount -t proc none /proc
 mount -t sysfs none /sys
 mount -t tmpfs none /work
+mount -t tmpfs none /tmp
 echo "@@vm boot $(uname -r)" > /dev/ttyS1
 insmod /modules/evdev.ko && insmod /modules/uinput.ko || echo "@@vm insmod failed" > /dev/ttyS1
 # The program runs as user 1000 in one case: it may enter the case folders.
@@ -188,12 +195,46 @@ def copy_into(source, target, mode):
     os.chmod(target, mode)
 
 
-def build_initramfs(version, hatkeys, driver, cases, names, target, readme):
+def shared_libraries(program):
+    """The shared libraries PROGRAM loads, the dynamic loader among them."""
+    out = subprocess.run(["ldd", program], stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    if out.returncode != 0:
+        raise BuildError("ldd %s: %s" % (program, out.stderr.decode(errors="replace").strip()))
+    libs = []
+    for line in out.stdout.decode().splitlines():
+        parts = line.split()
+        path = parts[2] if len(parts) >= 3 and parts[1] == "=>" else parts[0]
+        if path.startswith("/"):
+            libs.append(path)
+    return libs
+
+
+def add_x_server(root, x_window):
+    """Xvfb, xkbcomp, their libraries where the loader looks for them, the
+    keymap data, the folder for compiled keymaps, and the test's X client."""
+    for program in X_PROGRAMS:
+        if not os.path.isfile(program):
+            raise BuildError("%s is missing (scripts/install-deps.sh vm installs xvfb and x11-xkb-utils)" % program)
+        os.makedirs(os.path.join(root, os.path.dirname(program)[1:]), exist_ok=True)
+        copy_into(program, os.path.join(root, program[1:]), 0o755)
+        for lib in shared_libraries(program):
+            into = os.path.join(root, lib[1:])
+            os.makedirs(os.path.dirname(into), exist_ok=True)
+            if not os.path.exists(into):
+                copy_into(os.path.realpath(lib), into, 0o755)
+    if not os.path.isdir(XKB_DATA):
+        raise BuildError("%s is missing (scripts/install-deps.sh vm installs xkb-data)" % XKB_DATA)
+    shutil.copytree(XKB_DATA, os.path.join(root, XKB_DATA[1:]), symlinks=True)
+    os.makedirs(os.path.join(root, "var/lib/xkb"))
+    copy_into(x_window, os.path.join(root, "bin/x_window"), 0o755)
+
+
+def build_initramfs(version, hatkeys, driver, cases, names, target, readme, x_window=None):
     """Lays the tree out under TARGET's folder, then packs it as the kernel
     wants it: find . | cpio -o -H newc | gzip, every file owned by root."""
     root = os.path.join(os.path.dirname(target), "root")
     shutil.rmtree(root, ignore_errors=True)
-    for d in ("bin", "dev", "proc", "sys", "work", "modules", "cases"):
+    for d in ("bin", "dev", "proc", "sys", "work", "tmp", "modules", "cases"):
         os.makedirs(os.path.join(root, d))
     copy_into("/bin/busybox", os.path.join(root, "bin/busybox"), 0o755)
     applets = subprocess.run([os.path.join(root, "bin/busybox"), "--list"], stdout=subprocess.PIPE,
@@ -210,6 +251,8 @@ def build_initramfs(version, hatkeys, driver, cases, names, target, readme):
     for module in MODULES:
         with open(os.path.join(root, "modules", os.path.basename(module)), "wb") as f:
             f.write(module_bytes(module_file(version, module)))
+    if x_window:
+        add_x_server(root, x_window)
     with open(os.path.join(root, "init"), "w") as f:
         f.write(INIT)
     os.chmod(os.path.join(root, "init"), 0o755)
@@ -236,19 +279,22 @@ def build_initramfs(version, hatkeys, driver, cases, names, target, readme):
     os.replace(target + ".tmp", target)
 
 
-def build(hatkeys, driver, cases, names, out_dir, readme):
-    """CASES maps a name to the folder that holds its script, args and files."""
+def build(hatkeys, driver, cases, names, out_dir, readme, x_window=None):
+    """CASES maps a name to the folder that holds its script, args and files;
+    X_WINDOW, when given, brings an X server and the test's X client along."""
     if not os.path.exists("/bin/busybox"):
         raise BuildError("/bin/busybox is missing (scripts/install-deps.sh vm installs busybox-static)")
     if not is_static_elf("/bin/busybox"):
         raise BuildError("/bin/busybox is not the static one (busybox-static)")
     check_program(hatkeys, "hatkeys", b"/dev/uinput")
     check_program(driver, "the test driver")
+    if x_window:
+        check_program(x_window, "the test's X client")
     os.makedirs(out_dir, exist_ok=True)
     version = kernel_version()
     kernel = cached_kernel(version, out_dir)
     initramfs = os.path.join(out_dir, "initramfs.cpio.gz")
-    build_initramfs(version, hatkeys, driver, cases, names, initramfs, readme)
+    build_initramfs(version, hatkeys, driver, cases, names, initramfs, readme, x_window)
     return kernel, initramfs, version
 
 

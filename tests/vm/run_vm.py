@@ -34,6 +34,14 @@ BOOT_SECONDS = 60       # qemu's own time limit, on top of the cases' estimate
 CASE_SECONDS = 15       # added per case to the limit: no case comes near it
 
 
+# What each latency check times: from these events of the time line to the
+# first key event after each.
+MOVES = {
+    "latency": ("hat-to-key", ("set", "flip")),
+    "focus-latency": ("focus-to-key", ("activate",)),
+}
+
+
 class CaseError(Exception):
     pass
 
@@ -63,10 +71,13 @@ class Case:
             raise CaseError("%s: no script" % name)
         self.checks = [c.split() for c in lines_of(self.text(os.path.join(folder, "checks")))]
         for c in self.checks:
-            if c[0] != "latency" or len(c) not in (1, 3):
+            if c[0] not in MOVES or len(c) not in (1, 3):
                 raise CaseError("%s: unknown check %s" % (name, " ".join(c)))
         if not self.part("expected/status"):
             raise CaseError("%s: expected/status is missing" % name)
+
+    def uses_x(self):
+        return any(line.split()[:1] == ["xserver"] for line in self.text(self.script).decode().splitlines())
 
     def part(self, rel):
         """The path of a part of the case, from a borrowed case when it has none itself."""
@@ -189,20 +200,21 @@ def percentile(values, share):
 
 
 def check_latency(case, check, events, figures):
-    """For every move (set, probe, ping-pong flip) the time to the first key
-    event after it; with bounds, the median and the 90th percentile must
-    stay below them."""
-    moves = first_keys(events, ("set", "flip"))
+    """For every move (set, probe, ping-pong flip; or, for focus-latency,
+    every window activated) the time to the first key event after it; with
+    bounds, the median and the 90th percentile must stay below them."""
+    what, kinds = MOVES[check[0]]
+    moves = first_keys(events, kinds)
     lat = [ms(k - t) for t, k in moves if k is not None]
     missing = len(moves) - len(lat)
     if missing or not lat:
-        return ["latency: %d of %d hat moves got no key event before the next" % (missing, len(moves))]
+        return ["%s: %d of %d moves got no key event before the next" % (check[0], missing, len(moves))]
     med, p90 = statistics.median(lat), percentile(lat, 0.9)
-    figures.append("hat-to-key latency of %s: %d moves, median %.2f, 90th percentile %.2f, max %.2f ms"
-                   % (case.name, len(lat), med, p90, max(lat)))
+    figures.append("%s latency of %s: %d moves, median %.2f, 90th percentile %.2f, max %.2f ms"
+                   % (what, case.name, len(lat), med, p90, max(lat)))
     if len(check) == 3 and (med >= float(check[1]) or p90 >= float(check[2])):
-        return ["latency: median %.2f and 90th percentile %.2f ms; want below %s and %s ms (moves: %s)"
-                % (med, p90, check[1], check[2], ", ".join("%.2f" % x for x in lat))]
+        return ["%s: median %.2f and 90th percentile %.2f ms; want below %s and %s ms (moves: %s)"
+                % (check[0], med, p90, check[1], check[2], ", ".join("%.2f" % x for x in lat))]
     return []
 
 
@@ -255,6 +267,8 @@ def main():
                         help="the test driver, linked statically")
     parser.add_argument("--work", default=os.path.join(ROOT, "build/native/tests/vm/work"),
                         help="scratch folder: the kernel is kept here, the rest remade")
+    parser.add_argument("--x-window", default=os.path.join(ROOT, "build/native/tests/x/x_window"),
+                        help="the test's X client, linked statically, for the cases that start an X server")
     parser.add_argument("--cases", default=os.path.join(HERE, "cases"))
     parser.add_argument("--e2e-cases", default=os.path.join(ROOT, "tests/e2e/cases"),
                         help="the Windows cases that borrowed cases come from")
@@ -284,10 +298,14 @@ def main():
     shutil.rmtree(os.path.join(work, "cases"), ignore_errors=True)
     for c in cases:
         c.stage(os.path.join(staged, c.name))
+    # The X server comes along only when a case starts one: it makes the
+    # image three times as large.
+    with_x = any(c.uses_x() for c in cases)
     try:
         kernel, initramfs, kversion = build(opts.hatkeys, opts.driver, {c.name: os.path.join(staged, c.name)
                                                                          for c in cases},
-                                            [c.name for c in cases], work, os.path.join(ROOT, "README.md"))
+                                            [c.name for c in cases], work, os.path.join(ROOT, "README.md"),
+                                            opts.x_window if with_x else None)
     except BuildError as e:
         print("vm: %s" % e)
         return 2

@@ -623,6 +623,163 @@ joystick* find_joystick(const std::string& id, int line_no) {
     return &it->second;
 }
 
+// ---------------------------------------------------------------- the X server and its windows
+
+// A helper process the driver talks to by lines: Xvfb, the window manager's
+// part of x_window, and a window of x_window for each test program.
+struct helper {
+    pid_t pid = -1;
+    int in = -1;   // its standard input
+    int out = -1;  // its standard output (Xvfb: the display number)
+    std::string buffer;
+};
+
+pid_t xvfb_pid = -1;
+int xvfb_display_fd = -1;
+helper wm;
+std::map<std::string, helper> windows;
+std::map<std::string, std::string> window_ids;  // "ID" and "ID.inner" -> the X window, in decimal
+
+// Starts PATH with ARGV (argv[0] as given), its output on a pipe and, when
+// `with_input`, its input on another; the rest of its output goes to LOG.
+bool spawn(helper& h, const std::string& path, const std::vector<std::string>& argv, bool with_input,
+           const std::string& log) {
+    int out[2], in[2] = {-1, -1};
+    if (pipe2(out, O_CLOEXEC) != 0 || (with_input && pipe2(in, O_CLOEXEC) != 0)) return false;
+    int log_fd = open(log.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    std::vector<char*> args;
+    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+    h.pid = fork();
+    if (h.pid == 0) {
+        if (with_input) dup2(in[0], 0);
+        dup2(out[1], 1);
+        if (log_fd >= 0) dup2(log_fd, 2);
+        execv(path.c_str(), args.data());
+        _exit(122);
+    }
+    close(out[1]);
+    if (with_input) close(in[0]);
+    if (log_fd >= 0) close(log_fd);
+    h.out = out[0];
+    h.in = in[1];
+    return h.pid > 0;
+}
+
+// The next line of a helper's output, or false after MS without one.
+bool helper_line(helper& h, std::string& line, int ms = default_timeout_ms) {
+    int64_t deadline = now_us() + ms * 1000LL;
+    for (;;) {
+        size_t end = h.buffer.find('\n');
+        if (end != std::string::npos) {
+            line = h.buffer.substr(0, end);
+            h.buffer.erase(0, end + 1);
+            return true;
+        }
+        int64_t left = deadline - now_us();
+        if (left <= 0) return false;
+        pollfd p = {h.out, POLLIN, 0};
+        if (poll(&p, 1, static_cast<int>(left / 1000) + 1) <= 0) continue;
+        char chunk[256];
+        ssize_t n = read(h.out, chunk, sizeof chunk);
+        if (n <= 0) return false;
+        h.buffer.append(chunk, static_cast<size_t>(n));
+    }
+}
+
+void end_helper(helper& h, int sig) {
+    if (h.pid <= 0) return;
+    if (h.in >= 0) close(h.in);
+    if (sig) kill(h.pid, sig);
+    waitpid(h.pid, nullptr, 0);
+    if (h.out >= 0) close(h.out);
+    h = helper();
+}
+
+// A cookie file as Xvfb's -auth and the clients' XAUTHORITY take it: one
+// MIT-MAGIC-COOKIE-1 for any display (family FamilyWild, no address, no
+// number), its bytes from the kernel.
+bool write_cookie(const std::string& path) {
+    auto counted = [](const std::string& s) {
+        return std::string{static_cast<char>(s.size() >> 8), static_cast<char>(s.size() & 0xff)} + s;
+    };
+    std::string secret(16, '\0');
+    int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || read(fd, &secret[0], secret.size()) != static_cast<ssize_t>(secret.size())) return false;
+    close(fd);
+    write_file(path, std::string("\xff\xff", 2) + counted("") + counted("") + counted("MIT-MAGIC-COOKIE-1") +
+                         counted(secret));
+    return true;
+}
+
+// xserver: Xvfb on :0, with a cookie that only XAUTHORITY gives; DISPLAY and
+// XAUTHORITY are then the program's (until an env step says otherwise).
+bool start_x_server() {
+    std::string auth = work_dir + "/xauthority";
+    if (!write_cookie(auth)) return false;
+    helper x;
+    // -displayfd: the number comes once the server takes clients.
+    if (!spawn(x, "/usr/bin/Xvfb",
+               {"Xvfb", ":0", "-nolisten", "tcp", "-auth", auth, "-fp", "built-ins", "-extension", "GLX", "-noreset",
+                "-displayfd", "1"},
+               false, work_dir + "/xvfb.log"))
+        return false;
+    std::string number;
+    xvfb_pid = x.pid;
+    xvfb_display_fd = x.out;  // kept open while it runs: it writes its line end apart
+    if (!helper_line(x, number)) {
+        problem("Xvfb did not start: " + read_file(work_dir + "/xvfb.log"));
+        return false;
+    }
+    note(now_us(), "xserver :" + number);
+    setenv("DISPLAY", (":" + number).c_str(), 1);
+    setenv("XAUTHORITY", auth.c_str(), 1);
+    return true;
+}
+
+void stop_x() {
+    for (auto& kv : windows) end_helper(kv.second, 0);
+    end_helper(wm, 0);
+    if (xvfb_pid > 0) {
+        kill(xvfb_pid, SIGTERM);
+        waitpid(xvfb_pid, nullptr, 0);
+        close(xvfb_display_fd);
+        xvfb_pid = -1;
+    }
+}
+
+// Sends the window manager's part a command; true once it has done it, with
+// the time just before it sent the change to the server.
+bool wm_command(const std::string& command, int64_t& t) {
+    if (wm.pid <= 0) {
+        problem("no wm step before " + command);
+        return false;
+    }
+    std::string line = command + "\n", answer;
+    if (write(wm.in, line.data(), line.size()) != static_cast<ssize_t>(line.size()) || !helper_line(wm, answer) ||
+        answer.rfind("ok ", 0) != 0) {
+        problem("the window manager's part did not do " + command + ": " + answer);
+        return false;
+    }
+    t = std::atoll(answer.c_str() + 3);
+    return true;
+}
+
+// "ID" or "ID.inner" of a window step, none, pointerroot, or 0 for None.
+bool window_arg(const std::string& arg, std::string& out) {
+    if (arg == "none" || arg == "pointerroot" || arg == "0") {
+        out = arg;
+        return true;
+    }
+    auto it = window_ids.find(arg);
+    if (it == window_ids.end()) {
+        problem("no window " + arg);
+        return false;
+    }
+    out = it->second;
+    return true;
+}
+
 // Plays the script; returns false when a line could not be understood.
 bool play(const std::string& case_dir, const std::string& exe) {
     std::istringstream script(read_file(case_dir + "/script"));
@@ -837,6 +994,76 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 }
                 pump_for(static_cast<int>(b + (i * 37) % b));
             }
+        } else if (op == "xserver" && w.size() == 1) {
+            if (xvfb_pid > 0) return bad("started already");
+            if (!start_x_server()) return false;
+        } else if (op == "wm" && (w.size() == 1 || (w.size() == 2 && w[1] == "none"))) {
+            // wm [none]: the window manager's part; none: without the
+            // root's _NET_ACTIVE_WINDOW
+            std::vector<std::string> argv = {"x_window", "wm"};
+            if (w.size() == 2) argv.push_back("none");
+            std::string ready;
+            if (!spawn(wm, "/bin/x_window", argv, true, work_dir + "/x.log") || !helper_line(wm, ready) ||
+                ready != "ready")
+                return bad("the window manager's part did not start: " + read_file(work_dir + "/x.log"));
+        } else if (op == "window" && w.size() == 6) {
+            // window ID FILE ARGV0 INSTANCE CLASS: a program FILE (a copy of
+            // x_window by that name), started as ARGV0 ("-": its path)
+            if (windows.count(w[1])) return bad("there is a window " + w[1] + " already");
+            std::string dir = work_dir + "/programs", path = dir + "/" + w[2];
+            mkdir(dir.c_str(), 0755);
+            if (access(path.c_str(), X_OK) != 0) {
+                write_file(path, read_file("/bin/x_window"));
+                chmod(path.c_str(), 0755);
+            }
+            helper& h = windows[w[1]];
+            std::string ids;
+            if (!spawn(h, path, {w[3] == "-" ? path : w[3], "window", w[4], w[5]}, true, work_dir + "/x.log") ||
+                !helper_line(h, ids))
+                return bad("no window: " + read_file(work_dir + "/x.log"));
+            std::istringstream both(ids);
+            both >> window_ids[w[1]] >> window_ids[w[1] + ".inner"];
+            note(now_us(), "window " + w[1] + " " + ids);
+        } else if ((op == "activate" || op == "focus" || op == "property") && w.size() == 2) {
+            // activate WINDOW: as a window manager gives a window the focus
+            // (the input focus, then _NET_ACTIVE_WINDOW); focus: the input
+            // focus alone; property: _NET_ACTIVE_WINDOW alone
+            std::string target;
+            int64_t t = 0;
+            if (!window_arg(w[1], target)) return false;
+            if (!wm_command((op == "activate" ? "active " : op + " ") + target, t)) return false;
+            note(t, op + " " + w[1]);
+        } else if (op == "unmanage" && w.size() == 1) {
+            // the window manager leaves: no _NET_ACTIVE_WINDOW any more
+            int64_t t = 0;
+            if (!wm_command("unset", t)) return false;
+            note(t, "unmanage");
+        } else if (op == "close" && w.size() == 2) {
+            // close ID: the program of window ID ends
+            auto it = windows.find(w[1]);
+            if (it == windows.end()) return bad("no window " + w[1]);
+            end_helper(it->second, 0);
+            windows.erase(it);
+            note(now_us(), "close " + w[1]);
+        } else if (op == "save" && w.size() >= 3 && (w[1] == "inplace" || w[1] == "rename" || w[1] == "backup")) {
+            // save inplace|rename|backup FILE TEXT: as editors save, TEXT's
+            // \n a line end: in place (truncated, then written); a new file
+            // renamed over the old one; the old one renamed to FILE~ first
+            // and a new one written (vim's way)
+            std::string path = work_dir + "/cwd/" + w[2], text = rest_after(line, 3);
+            for (size_t i = text.find("\\n"); i != std::string::npos; i = text.find("\\n", i + 1))
+                text.replace(i, 2, "\n");
+            int64_t t = now_us();
+            if (w[1] == "inplace") {
+                write_file(path, text);
+            } else if (w[1] == "rename") {
+                write_file(path + ".new", text);
+                if (rename((path + ".new").c_str(), path.c_str()) != 0) return bad(std::strerror(errno));
+            } else {
+                if (rename(path.c_str(), (path + "~").c_str()) != 0) return bad(std::strerror(errno));
+                write_file(path, text);
+            }
+            note(t, "save " + w[1] + " " + w[2]);
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
             if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");
@@ -893,7 +1120,7 @@ void send_results(const std::string& tty, const std::string& name) {
         tcsetattr(fd, TCSANOW, &t);
     }
     std::string out = "@@vm case " + name + "\n";
-    for (const char* file : {"stdout", "stderr", "status", "keys", "events", "nodes", "driver"}) {
+    for (const char* file : {"stdout", "stderr", "status", "keys", "events", "nodes", "driver", "xvfb.log", "x.log"}) {
         std::string data = read_file(work_dir + "/" + file);
         out += "@@file " + std::string(file) + " " + std::to_string(data.size()) + "\n";
         base64_lines(out, data);
@@ -933,6 +1160,7 @@ int main(int argc, char** argv) {
     if (keyboard_fd >= 0) pump_until(now_us() + 2000000, [] { return keyboard_fd < 0; });
     if (keyboard_fd >= 0) problem("the keyboard \"hatkeys\" is still there after the program ended");
     for (auto& kv : joysticks) destroy_joystick(kv.second);
+    stop_x();
 
     std::string key_text;
     for (const key_event& k : keys) key_text += k.text + "\n";

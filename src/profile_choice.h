@@ -1,0 +1,35 @@
+// Which profile applies: the program that has the keyboard focus against
+// the profiles' "program" lines, and the switch from one profile to another.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "model.h"
+
+// Whether a "program" value matches `name`: upper and lower case alike, a
+// "*" standing for any run of characters (none too).
+bool program_matches(const std::string& pattern, const std::string& name);
+
+// The index of the profile for `focus`: the first of `profiles` that has a
+// "program" line matching one of its names; else the one without a
+// "program" line; else -1, none.
+int profile_for(const std::vector<loaded_profile>& profiles, const focus_info& focus);
+
+// The line a switch writes on standard output: "Profile dcs.ini for
+// DCS.exe", or "No profile for firefox.exe: no keys".
+std::string switch_line(const loaded_profile* chosen, const focus_info& focus);
+
+// After start-up: when some profile has a "program" line, starts the
+// platform's focus watch (saying once why programs cannot be told apart,
+// when they cannot) and has every pass follow the focus. Without one, the
+// first profile applies for the whole run and nothing here runs.
+void start_following();
+
+// Makes profile `index` (-1: none) the applying one: releases every held key
+// first when it is another one (key up only: no counter-tap, no Home tap).
+// `announce`: one line on standard output for the change.
+void apply_profile(int index, const focus_info& focus, bool announce);
+
+// Once a pass, under the transition lock, before the hat is read: when the
+// focus changed, the profile for it applies from this pass on.
+void follow_focus();
