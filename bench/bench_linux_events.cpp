@@ -58,6 +58,9 @@ std::vector<input_event> flown_axis(int frames) {
     return out;
 }
 
+// The buttons the stand-in's joystick service shows.
+const std::bitset<max_buttons> low_32(0xFFFFFFFFu);
+
 const int frames_per_iteration = 1000;  // 48 kB, within a pipe's 64 kB
 
 // Reads `events` through the pass in each iteration: as the program does,
@@ -95,9 +98,7 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
             while (stick.frames.next()) {
                 const stick_reading& now = stick.frames.current();
                 standin::pov = now.hat[0];
-                UINT word = 0;
-                for (std::size_t b = 0; b < 32; ++b) word |= now.buttons.test(b) ? 1u << b : 0u;
-                standin::button_word = word;
+                standin::button_word = static_cast<UINT>((now.buttons & low_32).to_ulong());
                 poll_pass();
                 ++passes;
             }

@@ -35,6 +35,11 @@ std::string joy_name;  // of the chosen joystick, for the messages
 // each stick looked at shows after them (whatever they hold).
 const unsigned service_hat_bit = 16;
 
+// What the joystick service shows of any stick: its first hat, and buttons
+// 1 to 32 (while it counts them all).
+const int service_hats = 1;
+const int service_buttons = 32;
+
 // The highest up button of the run's profiles: a stick with fewer buttons
 // cannot serve them all.
 int highest_up_button() {
@@ -43,20 +48,73 @@ int highest_up_button() {
     return highest;
 }
 
-// The joystick the profile's rule names: its id, or -1. `loud` prints the
-// capability line of every device looked at, as start-up does.
-int find_joystick(bool loud, stick_info& info) {
+// The highest hat of the run's profiles: only a stick that has it can serve
+// them all.
+int highest_hat() {
+    int highest = run.applying->hat;
+    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.hat);
+    return highest;
+}
+
+// A stick the rule names, that may have the profile's hat, but whose other
+// hats cannot be seen: the joystick service alone reads it.
+struct unseen_hat {
+    int id = -1;
+    std::string name;
+};
+
+void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
+    std::cerr << "Can't read " << what << " " << number << " of joystick " << id << " " << name
+              << ": the joystick service shows only its first hat and buttons 1 to " << service_buttons
+              << ", and no HID device of it was found" << std::endl;
+}
+
+// The joystick the profile's rule names among those with the profile's hat:
+// its id, or -1. `loud` prints the capability line of every device looked
+// at, as start-up does. `unseen` names the first stick passed over only
+// because the joystick service shows none of its hats past the first.
+int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
     joystick_choice_rule rule;
     parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int hat = highest_hat();
     int count = stick_count();
     int matches = 0;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
-        if (info.hats >= 1 && choice_matches(rule, i, info) && ++matches == rule.nth) return i;
+        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
+        if (info.hats < hat) {
+            if (info.service_only && unseen.id < 0) unseen = {i, info.name};
+            continue;
+        }
+        if (++matches == rule.nth) return i;
     }
     return -1;
+}
+
+// true when the stick's buttons serve the up button of every profile, else
+// false after the message.
+bool up_buttons_fit(int id, const stick_info& info) {
+    if (run.profiles.size() <= 1) {
+        if (info.buttons < run.applying->button_no) {
+            // No line end: the message has never had one.
+            std::cerr << "Invalud number of up button " << run.applying->button_no;
+            return false;
+        }
+    } else {
+        for (const loaded_profile& p : run.profiles) {
+            if (info.buttons >= p.settings.button_no) continue;
+            std::cerr << p.path << ": Invalud number of up button " << p.settings.button_no << std::endl;
+            return false;
+        }
+    }
+    int button = highest_up_button();
+    if (info.service_only && button > service_buttons) {
+        say_service_cannot_show("button", button, id, info.name);
+        return false;
+    }
+    return true;
 }
 
 // The joystick the rule names, quietly, among the devices that answer a
@@ -68,14 +126,17 @@ int search_joystick(stick_info& info) {
     joystick_choice_rule rule;
     parse_joystick_choice(run.joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int hat = highest_hat();
+    int button = highest_up_button();
     int count = stick_count();
     int matches = 0;
     bool turned_down = false;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
-        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
+        if (info.hats < hat || !choice_matches(rule, i, info)) continue;
         // The buttons first: a device that cannot be taken is not read.
-        if (matches + 1 == rule.nth && info.buttons < highest_up_button()) {
+        bool button_unseen = info.service_only && button > service_buttons;
+        if (matches + 1 == rule.nth && (info.buttons < button || button_unseen)) {
             turned_down = true;
             continue;
         }
@@ -94,7 +155,8 @@ void take_joystick(int id, const stick_info& info) {
 
 // Once a second while the joystick is lost: looks through the joysticks
 // again, quietly. 1 when it is back and run.joyid names it.
-int search_again() {
+// Out of line: the pass of a stick that is there stays short.
+[[gnu::noinline]] int search_again() {
     DWORD now = GetTickCount();
     // Soon after a device arrived, more often: the service may show it only
     // some time later (Wine's reads its list at most every 2 s).
@@ -155,8 +217,14 @@ void query(stick_reading& reading) {
 int prepare_joystick() {
     run.joyid = -1;
     stick_info info;
-    int id = find_joystick(true, info);
+    unseen_hat unseen;
+    int id = find_joystick(true, info, unseen);
     if (id < 0) {
+        // The stick is there: waiting would not show it better.
+        if (unseen.id >= 0) {
+            say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+            return 0;
+        }
         if (wait_at_start) return wait_for_first_joystick();
         if (run.joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!\n" << std::endl;
@@ -166,28 +234,16 @@ int prepare_joystick() {
         return 0;
     }
     take_joystick(id, info);
-    int buttons = info.buttons;
-    if (run.profiles.size() <= 1) {
-        if (buttons >= run.applying->button_no) return 1;
-        // No line end: the message has never had one.
-        std::cerr << "Invalud number of up button " << run.applying->button_no;
-        return 0;
-    }
-    for (const loaded_profile& p : run.profiles) {
-        if (buttons >= p.settings.button_no) continue;
-        std::cerr << p.path << ": Invalud number of up button " << p.settings.button_no << std::endl;
-        return 0;
-    }
-    return 1;
+    return up_buttons_fit(id, info) ? 1 : 0;
 }
 
 void getstatus(DWORD& hat, int& but) {
     stick_reading reading;
     if (!joystick_lost || search_again()) query(reading);
-    hat = reading.hat[0];
+    hat = reading.hat[run.applying->hat - 1];
     // Numbers past the last button have no bit: they read released.
     int button_no = run.applying->button_no;
-    but = button_no > 0 && button_no <= max_buttons && reading.buttons.test(static_cast<std::size_t>(button_no - 1));
+    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
     reading_changed = reading != last_reading;
     last_reading = reading;
     if (!run.applying->print_log) return;
@@ -246,7 +302,7 @@ int list_joysticks() {
         char ids[16];
         std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
                       static_cast<unsigned>(info.product));
-        std::cout << i << " " << ids << " " << info.buttons << " buttons " << (info.hats ? "POV" : "no POV") << " "
+        std::cout << i << " " << ids << " " << info.buttons << " buttons " << hats_shown(info.hats) << " "
                   << info.name;
         if (!info.other_name.empty() && info.other_name != info.name) std::cout << " (" << info.other_name << ")";
         if (!info.path.empty()) std::cout << " at " << info.path;
@@ -257,4 +313,18 @@ int list_joysticks() {
     return 0;
 }
 
-int joystick_by_rule(stick_info& info) { return find_joystick(false, info); }
+int joystick_by_rule(stick_info& info) {
+    unseen_hat unseen;
+    int id = find_joystick(false, info, unseen);
+    if (id < 0 && unseen.id >= 0) {
+        say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+        return -2;
+    }
+    return id;
+}
+
+std::string hats_shown(int hats) {
+    // One hat as the list has always shown it.
+    if (hats <= 1) return hats ? "POV" : "no POV";
+    return std::to_string(hats) + " POVs";
+}

@@ -1,11 +1,14 @@
 // Joystick input: choosing the joystick at start-up, reading its hat and up
 // button at every poll, and finding it again after it was unplugged.
 #pragma once
+#include <string>
+
 #include "platform.h"
 #include "stick.h"
 
 // Chooses the joystick the profile names (by default the first that reports
-// a hat) and checks the up button against its buttons. 1 on success (joyid
+// a hat; only sticks with the profile's hat count) and checks the up button
+// against its buttons. 1 on success (joyid
 // set), else 0 after a message.
 int prepare_joystick();
 
@@ -14,9 +17,15 @@ int prepare_joystick();
 // as after an unplug.
 extern bool wait_at_start;
 
-// The joystick the profile's rule names, quietly: its id and description,
-// or -1.
+// The joystick the profile's rule names among those with the profiles' hat,
+// quietly: its id and description, or -1; -2 after the message that the
+// stick the rule names may have that hat but the joystick service shows
+// only its first.
 int joystick_by_rule(stick_info& info);
+
+// How --list and --watch show a stick's number of hats: "no POV", "POV" for
+// one, "2 POVs".
+std::string hats_shown(int hats);
 
 // One reading of the chosen joystick: the hat reading (65535 when centred or
 // when the query failed) and the up-button flag, 1 or 0. Writes a trace line

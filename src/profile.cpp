@@ -10,6 +10,7 @@
 
 #include "choice.h"
 #include "model.h"
+#include "stick.h"
 
 namespace {
 
@@ -88,6 +89,19 @@ bool take_poll(std::string& value, profile_settings& p) {
     return true;
 }
 
+bool take_hat(std::string& value, profile_settings& p) {
+    // Digits alone, so that "+2" or "2x" is no hat; leading zeros are no harm.
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+        if (n > max_hats) return false;
+    }
+    if (n < 1) return false;
+    p.hat = n;
+    return true;
+}
+
 bool take_joystick(std::string& value, profile_settings& p) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
@@ -107,6 +121,7 @@ const struct {
 } setting_keys[] = {
     {"mode", take_mode}, {"button", take_button},     {"debug", take_debug},
     {"poll", take_poll}, {"joystick", take_joystick}, {"program", take_program},
+    {"hat", take_hat},
 };
 
 decltype(&setting_keys[0]) find_setting(const std::string& key) {

@@ -7,6 +7,7 @@
 // stick_rescan().
 #pragma once
 #include <bitset>
+#include <cstring>
 #include <string>
 
 #include "platform.h"
@@ -41,9 +42,7 @@ struct stick_reading {
 };
 
 inline bool operator==(const stick_reading& a, const stick_reading& b) {
-    for (int i = 0; i < max_hats; ++i)
-        if (a.hat[i] != b.hat[i]) return false;
-    return a.buttons == b.buttons;
+    return std::memcmp(a.hat, b.hat, sizeof a.hat) == 0 && a.buttons == b.buttons;
 }
 inline bool operator!=(const stick_reading& a, const stick_reading& b) { return !(a == b); }
 

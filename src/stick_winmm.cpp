@@ -74,9 +74,9 @@ bool read(int id, stick_reading& reading) {
     MMRESULT pos = joyGetPos(static_cast<UINT>(id), &j2);
     // A failed query is no reading: an unplugged stick reads as centred with
     // the buttons released, never as a hat pushed forward.
-    reading = stick_reading();
-    if (pos_ex == JOYERR_NOERROR) reading.hat[0] = pov;
-    if (pos == JOYERR_NOERROR) reading.buttons = std::bitset<max_buttons>(j2.wButtons);
+    reading.hat[0] = pos_ex == JOYERR_NOERROR ? pov : hat_centred;
+    for (int i = 1; i < max_hats; ++i) reading.hat[i] = hat_centred;
+    reading.buttons = std::bitset<max_buttons>(pos == JOYERR_NOERROR ? j2.wButtons : 0);
     return pos_ex == JOYERR_NOERROR;
 }
 

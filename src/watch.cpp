@@ -1,5 +1,6 @@
 #include "watch.h"
 
+#include <algorithm>
 #include <atomic>
 #include <filesystem>
 #include <iostream>
@@ -24,21 +25,39 @@ BOOL WINAPI stop_watching(DWORD) {
 
 }  // namespace
 
-std::string watch_text(bool answered, DWORD hat, const std::bitset<max_buttons>& buttons) {
-    std::string text = "hat ";
-    if (!answered) {
-        text += "no answer";
-    } else if (hat > max_hat_reading) {
-        text += "centre";
-    } else {
-        const char* const* names = suffixes[hat / sector_width];
-        text += std::string(names[1]) + " (" + names[0] + ")";
+std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats) {
+    std::string text;
+    for (int n : hats) {
+        // The first hat alone is shown as it always was, without its number.
+        text += hats.size() == 1 && n == 1 ? "hat " : "hat " + std::to_string(n) + " ";
+        DWORD hat = reading.hat[n - 1];
+        if (!answered) {
+            text += "no answer";
+        } else if (hat > max_hat_reading) {
+            text += "centre";
+        } else {
+            const char* const* names = suffixes[hat / sector_width];
+            text += std::string(names[1]) + " (" + names[0] + ")";
+        }
+        text += ", ";
     }
-    text += ", buttons held:";
-    if (buttons.none()) text += " none";
+    text += "buttons held:";
+    if (reading.buttons.none()) text += " none";
     for (int n = 1; n <= max_buttons; ++n)
-        if (buttons.test(static_cast<std::size_t>(n - 1))) text += " " + std::to_string(n);
+        if (reading.buttons.test(static_cast<std::size_t>(n - 1))) text += " " + std::to_string(n);
     return text;
+}
+
+std::vector<int> watched_hats(const stick_info& info, bool has_profile) {
+    std::vector<int> hats;
+    if (!has_profile) {
+        for (int n = 1; n <= std::max(info.hats, 1); ++n) hats.push_back(n);
+        return hats;
+    }
+    for (const loaded_profile& p : run.profiles) hats.push_back(p.settings.hat);
+    std::sort(hats.begin(), hats.end());
+    hats.erase(std::unique(hats.begin(), hats.end()), hats.end());
+    return hats;
 }
 
 std::string rewrite(const std::string& text, std::size_t& shown) {
@@ -55,6 +74,7 @@ int watch_joystick(const command_line& command) {
     if (has_profile && !read_profiles(command)) return 1;
     stick_info info;
     run.joyid = joystick_by_rule(info);
+    if (run.joyid == -2) return 1;  // after the message
     if (run.joyid < 0) {
         if (run.joystick_choice.empty()) {
             std::cerr << "Can't find joysticks with POV!" << std::endl;
@@ -64,8 +84,10 @@ int watch_joystick(const command_line& command) {
         return 1;
     }
     stick_open(run.joyid);
-    std::cout << "Watching joystick " << run.joyid << " " << info.name << " with " << info.buttons
-              << " buttons; Ctrl+C stops" << std::endl;
+    std::cout << "Watching joystick " << run.joyid << " " << info.name << " with " << info.buttons << " buttons";
+    if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
+    std::cout << "; Ctrl+C stops" << std::endl;
+    const std::vector<int> hats = watched_hats(info, has_profile);
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
@@ -74,7 +96,7 @@ int watch_joystick(const command_line& command) {
     while (!stop_requested) {
         stick_reading reading;
         bool answered = stick_read(run.joyid, reading);
-        std::string text = watch_text(answered, reading.hat[0], reading.buttons);
+        std::string text = watch_text(answered, reading, hats);
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;
             last = text;

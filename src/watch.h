@@ -3,16 +3,22 @@
 // button has and that the stick is seen. It sends no key.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "command_line.h"
 #include "platform.h"
 #include "stick.h"
 
-// What the line shows for one reading: the hat by its sector's names in a
-// profile ("fwd-right (a45)", "centre" above 35999; "no answer" when the
-// query failed) and the numbers of the buttons held, from 1, as the profile
-// numbers them.
-std::string watch_text(bool answered, DWORD hat, const std::bitset<max_buttons>& buttons);
+// What the line shows for one reading: each hat of `hats` (numbers from 1)
+// by its sector's names in a profile ("fwd-right (a45)", "centre" above
+// 35999; "no answer" when the reading failed), after "hat N" ("hat" alone
+// when it is the first hat alone), and the numbers of the buttons held,
+// from 1, as the profile numbers them.
+std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats);
+
+// The hats --watch shows of a stick: those the run's profiles follow, or
+// without a profile every hat it has.
+std::vector<int> watched_hats(const stick_info& info, bool has_profile);
 
 // What writes `text` over a line of `shown` characters: a carriage return,
 // the text and the blanks that cover the rest of the old line. `shown`

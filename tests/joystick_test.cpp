@@ -198,6 +198,64 @@ TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
     EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5");
 }
 
+// The joystick service alone shows one hat and buttons 1 to 32: a profile
+// that needs more of a stick read only through it ends at start, after a
+// message that says why, and no stick is read.
+TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
+    const std::string why =
+        ": the joystick service shows only its first hat and buttons 1 to 32, and no HID device of it was found\n";
+    const struct {
+        int hat, button_no;
+        UINT buttons;
+        int result;
+        const char* out;
+        std::string err;
+    } cases[] = {
+        {1, 32, 48, 1, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\n"},
+        {2, -1, 48, 0, "", "15 16\n16 16\n16 16\nCan't read hat 2 of joystick 1 Stick" + why},
+        {4, 3, 48, 0, "", "15 16\n16 16\n16 16\nCan't read hat 4 of joystick 1 Stick" + why},
+        {1, 33, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
+         "15 16\n16 16\nCan't read button 33 of joystick 1 Stick" + why},
+        {1, 48, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
+         "15 16\n16 16\nCan't read button 48 of joystick 1 Stick" + why},
+        // More than the stick has: the message of old.
+        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\nInvalud number of up button 49"},
+    };
+    for (const auto& k : cases) {
+        for (bool waiting : {false, true}) {
+            reset_program();
+            test_profile().hat = k.hat;
+            test_profile().button_no = k.button_no;
+            wait_at_start = waiting;  // the stick is there: waiting would not help
+            standin::num_devs = 3;
+            standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, k.buttons, "Stick"),
+                                stick(0x10, 128, "Other")};
+            int result = -1;
+            captured c = capture([&] { result = prepare_joystick(); });
+            EXPECT_EQ(result, k.result) << k.hat << " " << k.button_no;
+            EXPECT_EQ(c.out, k.out) << k.hat << " " << k.button_no;
+            EXPECT_EQ(c.err, k.err) << k.hat << " " << k.button_no;
+            EXPECT_EQ(joystick_lost, 0);
+            for (const auto& call : standin::joy_calls)
+                EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
+        }
+    }
+}
+
+TEST_F(discovery, the_hat_of_every_profile_counts) {
+    // A second profile's hat counts as much as the first's.
+    run.profiles.emplace_back();
+    run.profiles.back().settings.hat = 2;
+    run.applying = &run.profiles.front().settings;
+    standin::num_devs = 1;
+    standin::devices = {stick(0x10, 4, "Stick")};
+    int result = -1;
+    captured c = capture([&] { result = prepare_joystick(); });
+    EXPECT_EQ(result, 0);
+    EXPECT_EQ(c.err, "16 16\nCan't read hat 2 of joystick 0 Stick: the joystick service shows only its first hat "
+                     "and buttons 1 to 32, and no HID device of it was found\n");
+}
+
 class polling : public program_test {
 protected:
     void SetUp() override {

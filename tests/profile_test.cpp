@@ -64,6 +64,16 @@ const refused_case refused_cases[] = {
     {"poll_unit", "poll 10ms\n", "Invalid value 10ms of a key poll\n"},
     {"poll_fraction", "poll 2.5\n", "Invalid value 2.5 of a key poll\n"},
     {"poll_alone", "poll\n", "Invalid Entry poll\n"},
+    {"hat_zero", "hat 0\n", "Invalid value 0 of a key hat\n"},
+    {"hat_past_the_fourth", "hat 5\n", "Invalid value 5 of a key hat\n"},
+    {"hat_huge", "hat 99999999999999999999\n", "Invalid value 99999999999999999999 of a key hat\n"},
+    {"hat_negative", "hat -1\n", "Invalid value -1 of a key hat\n"},
+    {"hat_plus", "hat +2\n", "Invalid value +2 of a key hat\n"},
+    {"hat_letter_after", "hat 2x\n", "Invalid value 2x of a key hat\n"},
+    {"hat_fraction", "hat 1.0\n", "Invalid value 1.0 of a key hat\n"},
+    {"hat_name", "hat second\n", "Invalid value second of a key hat\n"},
+    {"hat_alone", "hat\n", "Invalid Entry hat\n"},
+    {"hat_case", "Hat 2\n", "Invalid key Hat\n"},
     {"joystick_hash_alone", "joystick T.16000M#\n", "Invalid value T.16000M# of a key joystick\n"},
     {"joystick_hash_zero", "joystick 044F:B10A#0\n", "Invalid value 044F:B10A#0 of a key joystick\n"},
     {"joystick_hash_huge", "joystick Stick#100\n", "Invalid value Stick#100 of a key joystick\n"},
@@ -152,6 +162,24 @@ TEST_F(profile_reader, poll_and_joystick_take_their_values) {
         EXPECT_EQ(test_profile().joystick_choice, c.joystick) << c.text;
         EXPECT_EQ(test_profile().poll_set, std::string(c.text).find("poll") != std::string::npos) << c.text;
         EXPECT_EQ(test_profile().joystick_set, c.joystick[0] != '\0') << c.text;
+    }
+}
+
+TEST_F(profile_reader, hat_takes_1_to_4_and_the_last_wins) {
+    EXPECT_EQ(test_profile().hat, 1);
+    const struct {
+        const char* text;
+        int hat;
+    } cases[] = {
+        {"hat 1\n", 1}, {"hat 2\n", 2}, {"hat 3 # the throttle's\n", 3}, {"hat 4\n", 4},
+        {"hat 02\n", 2}, {"hat 4\nhat 2\n", 2}, {"fwd F\n", 1},
+    };
+    for (const auto& c : cases) {
+        reset_program();
+        load_result r = load(c.text);
+        EXPECT_EQ(r.result, 1) << c.text;
+        EXPECT_EQ(r.output.err, "") << c.text;
+        EXPECT_EQ(test_profile().hat, c.hat) << c.text;
     }
 }
 
@@ -346,11 +374,11 @@ TEST(program_lines, are_kept_in_order_each_its_second_token) {
 // refused as an unknown key.
 TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
     const std::vector<std::string>& keys = profile_keys();
-    EXPECT_EQ(keys.size(), 6u + 1u + 32u);
+    EXPECT_EQ(keys.size(), 7u + 1u + 32u);
     for (const std::string& key : keys) {
         // A value each key takes: letters for the direction keys, a number
         // for the others that want one.
-        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "joystick" ? "Stick" : "F";
+        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" ? "Stick" : "F";
         profile_settings p;
         std::string error;
         std::istringstream good(key + " " + value + "\n");
@@ -361,7 +389,7 @@ TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
         EXPECT_FALSE(load_profile(bad, p, error)) << other;
         EXPECT_EQ(error, "Invalid key " + other);
     }
-    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "up", "fwd", "a315", "up-bck-left"})
+    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "up", "fwd", "a315", "up-bck-left"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 

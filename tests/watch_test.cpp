@@ -27,7 +27,50 @@ TEST(watch_text, names_the_sector_as_a_profile_does_and_the_buttons_from_1) {
         {true, 65535, 0x12, "hat centre, buttons held: 2 5"},
         {false, 0, 0, "hat no answer, buttons held: none"},
     };
-    for (const auto& c : cases) EXPECT_EQ(watch_text(c.answered, c.hat, c.buttons), c.text) << c.hat;
+    for (const auto& c : cases) {
+        stick_reading r;
+        r.hat[0] = c.hat;
+        r.buttons = std::bitset<max_buttons>(c.buttons);
+        r.hat[1] = 0;  // another hat, not shown
+        EXPECT_EQ(watch_text(c.answered, r, {1}), c.text) << c.hat;
+    }
+}
+
+TEST(watch_text, names_each_hat_shown_and_every_button_up_to_the_128th) {
+    stick_reading r;
+    r.hat[0] = 9000;
+    r.hat[1] = 0;
+    r.hat[3] = 31500;
+    for (int n : {1, 33, 40, 128}) r.buttons.set(static_cast<std::size_t>(n - 1));
+    const struct {
+        std::vector<int> hats;
+        bool answered;
+        const char* text;
+    } cases[] = {
+        {{2}, true, "hat 2 fwd (a0), buttons held: 1 33 40 128"},
+        {{1, 2}, true, "hat 1 right (a90), hat 2 fwd (a0), buttons held: 1 33 40 128"},
+        {{3, 4}, true, "hat 3 centre, hat 4 fwd-left (a315), buttons held: 1 33 40 128"},
+        {{1, 2, 3, 4}, false,
+         "hat 1 no answer, hat 2 no answer, hat 3 no answer, hat 4 no answer, buttons held: 1 33 40 128"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(watch_text(c.answered, r, c.hats), c.text) << c.hats.size();
+}
+
+TEST(watch_text, shows_the_profiles_hats_or_without_a_profile_every_hat) {
+    reset_program();
+    stick_info three;
+    three.hats = 3;
+    stick_info none;
+    EXPECT_EQ(watched_hats(three, false), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(watched_hats(none, false), std::vector<int>{1});
+    EXPECT_EQ(watched_hats(three, true), std::vector<int>{1});
+    run.profiles.front().settings.hat = 3;
+    run.profiles.emplace_back();
+    run.profiles.back().settings.hat = 2;
+    run.profiles.emplace_back();
+    run.profiles.back().settings.hat = 3;
+    EXPECT_EQ(watched_hats(three, true), (std::vector<int>{2, 3}));
+    reset_program();
 }
 
 TEST(watch_text, each_line_covers_the_one_before) {

@@ -126,12 +126,14 @@ struct joystick {
     std::string id;       // the script's name for it
     std::string name;     // EVIOCGNAME
     uint16_t vendor = 0, product = 0;
-    bool hat = true;
-    std::vector<int> buttons;  // key codes, in the order of the script's masks
+    int hats = 1;         // hats 1 to `hats`: ABS_HAT0X/Y, ABS_HAT1X/Y, ...
+    std::vector<int> buttons;  // key codes, in the order of the script's masks and button numbers
     int fd = -1;
     std::string node;     // /dev/input/eventN while it exists
     int hat_x = 0, hat_y = 0;
-    unsigned mask = 0;
+    unsigned mask = 0;    // buttons 1 to 32
+    int other_x[3] = {}, other_y[3] = {};  // hats 2 to 4
+    std::vector<bool> held;  // every button, by number from 1 (index 0)
 };
 
 std::map<std::string, joystick> joysticks;
@@ -172,16 +174,16 @@ bool create_joystick(joystick& j) {
     // A stick's own axes, so that it looks like one; and the hat.
     ok = ok && ioctl_ok(j.fd, UI_SET_EVBIT, EV_ABS, "UI_SET_EVBIT EV_ABS");
     std::vector<int> axes = {ABS_X, ABS_Y};
-    if (j.hat) {
-        axes.push_back(ABS_HAT0X);
-        axes.push_back(ABS_HAT0Y);
+    for (int h = 0; h < j.hats; ++h) {
+        axes.push_back(ABS_HAT0X + 2 * h);
+        axes.push_back(ABS_HAT0Y + 2 * h);
     }
     for (int axis : axes) {
         ok = ok && ioctl_ok(j.fd, UI_SET_ABSBIT, axis, "UI_SET_ABSBIT");
         uinput_abs_setup abs;
         std::memset(&abs, 0, sizeof abs);
         abs.code = static_cast<uint16_t>(axis);
-        bool hat_axis = axis == ABS_HAT0X || axis == ABS_HAT0Y;
+        bool hat_axis = axis >= ABS_HAT0X && axis <= ABS_HAT3Y;
         abs.absinfo.minimum = hat_axis ? -1 : -32768;
         abs.absinfo.maximum = hat_axis ? 1 : 32767;
         ok = ok && ioctl_ok(j.fd, UI_ABS_SETUP, reinterpret_cast<long>(&abs), "UI_ABS_SETUP");
@@ -204,6 +206,8 @@ bool create_joystick(joystick& j) {
     last_nodes[j.id] = j.node;
     j.hat_x = j.hat_y = 0;
     j.mask = 0;
+    for (int h = 0; h < 3; ++h) j.other_x[h] = j.other_y[h] = 0;
+    j.held.assign(j.buttons.size(), false);
     note(now_us(), "create " + j.id + " " + j.node);
     return true;
 }
@@ -216,35 +220,68 @@ void destroy_joystick(joystick& j) {
     j.node.clear();
 }
 
-// Moves the hat and sets the buttons in one report; returns the time just
-// before the report went to the kernel.
-int64_t set_joystick(joystick& j, int x, int y, unsigned mask) {
-    std::vector<input_event> evs;
-    auto add = [&](int type, int code, int value) {
-        input_event ev;
-        std::memset(&ev, 0, sizeof ev);
-        ev.type = static_cast<uint16_t>(type);
-        ev.code = static_cast<uint16_t>(code);
-        ev.value = value;
-        evs.push_back(ev);
-    };
-    if (j.hat && x != j.hat_x) add(EV_ABS, ABS_HAT0X, x);
-    if (j.hat && y != j.hat_y) add(EV_ABS, ABS_HAT0Y, y);
-    for (size_t i = 0; i < j.buttons.size(); ++i) {
-        unsigned bit = 1u << i;
-        if ((mask & bit) != (j.mask & bit)) add(EV_KEY, j.buttons[i], (mask & bit) ? 1 : 0);
-    }
-    add(EV_SYN, SYN_REPORT, 0);
+// One report: the events and their SYN_REPORT, in one write, so that the
+// whole report reaches the kernel at once; returns the time just before.
+int64_t send_report(joystick& j, std::vector<input_event> evs) {
+    input_event syn;
+    std::memset(&syn, 0, sizeof syn);
+    syn.type = EV_SYN;
+    syn.code = SYN_REPORT;
+    evs.push_back(syn);
     int64_t t = now_us();
-    // One write: the whole report reaches the kernel at once.
     ssize_t size = static_cast<ssize_t>(evs.size() * sizeof(input_event));
     if (j.fd < 0 || write(j.fd, evs.data(), static_cast<size_t>(size)) != size) {
         problem("could not set joystick " + j.id);
     }
+    return t;
+}
+
+input_event event(int type, int code, int value) {
+    input_event ev;
+    std::memset(&ev, 0, sizeof ev);
+    ev.type = static_cast<uint16_t>(type);
+    ev.code = static_cast<uint16_t>(code);
+    ev.value = value;
+    return ev;
+}
+
+// Moves the first hat and sets buttons 1 to 32 in one report; returns the
+// time just before the report went to the kernel.
+int64_t set_joystick(joystick& j, int x, int y, unsigned mask) {
+    std::vector<input_event> evs;
+    if (j.hats && x != j.hat_x) evs.push_back(event(EV_ABS, ABS_HAT0X, x));
+    if (j.hats && y != j.hat_y) evs.push_back(event(EV_ABS, ABS_HAT0Y, y));
+    for (size_t i = 0; i < j.buttons.size() && i < 32; ++i) {
+        unsigned bit = 1u << i;
+        if ((mask & bit) != (j.mask & bit)) evs.push_back(event(EV_KEY, j.buttons[i], (mask & bit) ? 1 : 0));
+        j.held[i] = (mask & bit) != 0;
+    }
+    int64_t t = send_report(j, evs);
     j.hat_x = x;
     j.hat_y = y;
     j.mask = mask;
     return t;
+}
+
+// Moves hat n (2 to 4) alone.
+int64_t set_other_hat(joystick& j, int n, int x, int y) {
+    std::vector<input_event> evs;
+    int& old_x = j.other_x[n - 2];
+    int& old_y = j.other_y[n - 2];
+    if (x != old_x) evs.push_back(event(EV_ABS, ABS_HAT0X + 2 * (n - 1), x));
+    if (y != old_y) evs.push_back(event(EV_ABS, ABS_HAT0Y + 2 * (n - 1), y));
+    old_x = x;
+    old_y = y;
+    return send_report(j, evs);
+}
+
+// Presses or releases button n (from 1) alone.
+int64_t set_button(joystick& j, int n, bool down) {
+    std::vector<input_event> evs;
+    if (j.held[n - 1] != down) evs.push_back(event(EV_KEY, j.buttons[n - 1], down ? 1 : 0));
+    j.held[n - 1] = down;
+    if (n <= 32) j.mask = down ? j.mask | (1u << (n - 1)) : j.mask & ~(1u << (n - 1));
+    return send_report(j, evs);
 }
 
 // ---------------------------------------------------------------- the program
@@ -796,7 +833,7 @@ bool play(const std::string& case_dir, const std::string& exe) {
         };
         long a = 0, b = 0, c = 0;
         if (op == "device" && w.size() >= 5) {
-            // device ID VVVV:PPPP BUTTONS hat|nohat NAME...
+            // device ID VVVV:PPPP BUTTONS hat|nohat|hatsN NAME...
             joystick j;
             j.id = w[1];
             unsigned v = 0, p = 0;
@@ -811,11 +848,18 @@ bool play(const std::string& case_dir, const std::string& exe) {
                     j.buttons.push_back(static_cast<int>(a));
                 }
             } else {
-                if (!parse_int(w[3], a) || a < 0 || a > 16) return bad("button count");
-                for (int i = 0; i < a; ++i) j.buttons.push_back(BTN_JOYSTICK + i);
+                // A joystick's sixteen, then the codes the kernel gives the
+                // buttons past them.
+                if (!parse_int(w[3], a) || a < 0 || a > 56) return bad("button count");
+                for (int i = 0; i < a; ++i) j.buttons.push_back(i < 16 ? BTN_JOYSTICK + i : BTN_TRIGGER_HAPPY1 + i - 16);
             }
-            if (w[4] != "hat" && w[4] != "nohat") return bad("hat or nohat");
-            j.hat = w[4] == "hat";
+            if (w[4] == "hat" || w[4] == "nohat") {
+                j.hats = w[4] == "hat" ? 1 : 0;
+            } else if (w[4].rfind("hats", 0) != 0 || !parse_int(w[4].substr(4), a) || a < 1 || a > 4) {
+                return bad("hat, nohat or hats1 to hats4");
+            } else {
+                j.hats = static_cast<int>(a);
+            }
             j.name = rest_after(line, 5);
             joysticks[j.id] = j;
             if (!create_joystick(joysticks[j.id])) return false;
@@ -881,6 +925,24 @@ bool play(const std::string& case_dir, const std::string& exe) {
             if (w.size() == 5 && !parse_int(w[4], c)) return bad("button mask");
             int64_t t = set_joystick(*j, static_cast<int>(a), static_cast<int>(b), static_cast<unsigned>(c));
             note(t, "set " + w[1] + " " + std::to_string(a) + " " + std::to_string(b) + " " + std::to_string(c));
+        } else if (op == "hat" && w.size() == 5) {
+            // hat ID N X Y: hat N (2 to 4) alone
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], c) || c < 2 || c > j->hats) return bad("a hat of the device past the first");
+            if (!parse_int(w[3], a) || !parse_int(w[4], b) || a < -1 || a > 1 || b < -1 || b > 1)
+                return bad("hat x and y: -1, 0 or 1");
+            int64_t t = set_other_hat(*j, static_cast<int>(c), static_cast<int>(a), static_cast<int>(b));
+            note(t, "hat " + w[1] + " " + w[2] + " " + w[3] + " " + w[4]);
+        } else if (op == "button" && w.size() == 4) {
+            // button ID N 1|0: button N pressed or released alone
+            joystick* j = find_joystick(w[1], line_no);
+            if (!j) return false;
+            if (!parse_int(w[2], c) || c < 1 || c > static_cast<long>(j->buttons.size()))
+                return bad("a button of the device");
+            if (w[3] != "1" && w[3] != "0") return bad("1 or 0");
+            int64_t t = set_button(*j, static_cast<int>(c), w[3] == "1");
+            note(t, "button " + w[1] + " " + w[2] + " " + w[3]);
         } else if (op == "wait" && w.size() == 2) {
             // wait MS, with a fraction for short waits between two moves
             char* end = nullptr;

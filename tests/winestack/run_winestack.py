@@ -54,6 +54,11 @@ LATENCY_GOALS = {
 }
 
 
+# From a window taking the focus to the first key: without the foreground
+# event (Wine 8 sends none) the program sees the change at its next pass,
+# at most the poll interval later; then the key's road, as for the hat.
+FOCUS_LATENCY_MARGIN_MS = 50.0
+
 # At rest: wake-ups a pass at most (the wait and two queries), and a second
 # of Wine's own threads in the process (measured: about 20).
 REST_WAKES_A_PASS = 3
@@ -206,9 +211,9 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
-MEASUREMENTS = {"latency", "rest", "cost"}
+MEASUREMENTS = {"latency", "rest", "focus-latency", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
-         "exit", "latency", "rest", "window", "focus", "write", "replace", "remove", "agree", "cost"}
+         "exit", "latency", "rest", "focus-latency", "window", "focus", "write", "replace", "remove", "agree", "cost"}
 WINDOW_TIMEOUT = 20     # s: for a window program to start, or to take the focus
 
 # Wine has a foreground window only with a display driver: its null driver,
@@ -391,6 +396,8 @@ class Run:
             self.latency(number, args)
         elif word == "rest":
             self.rest(number, float(args[0]), int(args[1]))
+        elif word == "focus-latency":
+            self.focus_latency(number, args)
         elif word == "window":
             self.windows.start(args[0])
         elif word == "focus":
@@ -606,6 +613,40 @@ class Run:
         self.case.notes.append(note)
         if report > service or allocs[1] or allocs[2]:
             self.fail(number, "%s; want the report's no dearer than the service's and no allocation" % note)
+
+    def focus_latency(self, number, args):
+        """`focus-latency A B N POLL`: window programs A and B take the
+        focus in turn, N times, while the hat is held, at irregular times so
+        that the switches fall at every point of a pass; from the moment
+        each had the foreground to the first key event after it."""
+        names, count, poll = args[:2], int(args[2]), float(args[3])
+        rng = __import__("random").Random(count)
+        times = []
+        for i in range(count):
+            mark = self.session.keys_mark()
+            t, said = self.windows.command(names[i % 2], "focus")
+            if said != "focused":
+                self.fail(number, "switch %d: %s %s" % (i + 1, names[i % 2], said))
+                return
+            deadline = time.monotonic() + 1.0 + poll / 1000.0
+            keys = []
+            while time.monotonic() < deadline and not keys:
+                keys = timed_key_events(read_bytes(self.session.keys_path)[mark:])
+                time.sleep(0.001)
+            if not keys:
+                self.fail(number, "switch %d: no key event within %.0f ms" % (i + 1, 1000 + poll))
+                return
+            times.append(keys[0][0] - t)
+            time.sleep(0.03 + rng.uniform(0, poll / 1000.0))
+        self.last_event = now_ms()
+        self.keys_mark = self.session.keys_mark()
+        note = "focus to key (poll %g): median %.1f ms, max %.1f over %d switches" % (
+            poll, statistics.median(times), max(times), len(times))
+        self.case.notes.append(note)
+        with open(os.path.join(self.here, "focus-latency"), "w") as f:
+            f.write("".join("%.3f\n" % v for v in times))
+        if max(times) > poll + FOCUS_LATENCY_MARGIN_MS:
+            self.fail(number, "%s; want each within %.0f ms" % (note, poll + FOCUS_LATENCY_MARGIN_MS))
 
     def rest(self, number, ms, passes):
         """`rest MS PASSES`: the program's CPU time and wake-ups while the

@@ -14,18 +14,15 @@ event_frames::event_frames(const std::vector<int>& button_codes) {
 }
 
 void event_frames::present_state(const hat_axes (&hats)[max_hats], const std::bitset<max_buttons>& buttons) {
-    for (int i = 0; i < max_hats; ++i) hats_[i] = hats[i];
-    buttons_ = buttons;
+    for (int i = 0; i < max_hats; ++i) {
+        hats_[i] = hats[i];
+        under_way_.hat[i] = pov_hundredths(hats[i].x, hats[i].y);
+    }
+    under_way_.buttons = buttons;
     dropping_ = false;
     resync_ = false;
-    push(reading_now());
-}
-
-stick_reading event_frames::reading_now() const {
-    stick_reading r;
-    for (int i = 0; i < max_hats; ++i) r.hat[i] = pov_hundredths(hats_[i].x, hats_[i].y);
-    r.buttons = buttons_;
-    return r;
+    moved_ = false;
+    push(under_way_);
 }
 
 int event_frames::bit_of(int code) const {
@@ -48,8 +45,9 @@ void event_frames::take(const input_event* events, std::size_t count) {
             if (dropping_) {
                 dropping_ = false;
                 resync_ = true;
-            } else if (!resync_) {
-                push(reading_now());
+            } else if (!resync_ && moved_) {
+                push(under_way_);
+                moved_ = false;
             }
             continue;
         }
@@ -58,12 +56,16 @@ void event_frames::take(const input_event* events, std::size_t count) {
         if (dropping_ || resync_) continue;
         if (e.type == EV_ABS && e.code >= ABS_HAT0X && e.code < ABS_HAT0X + 2 * max_hats) {
             // ABS_HAT0X, ABS_HAT0Y, ABS_HAT1X, ... ABS_HAT3Y follow each other.
-            hat_axes& hat = hats_[(e.code - ABS_HAT0X) / 2];
+            int n = (e.code - ABS_HAT0X) / 2;
+            hat_axes& hat = hats_[n];
             ((e.code - ABS_HAT0X) % 2 ? hat.y : hat.x) = e.value;
+            under_way_.hat[n] = pov_hundredths(hat.x, hat.y);
+            moved_ = true;
         } else if (e.type == EV_KEY) {
             int bit = bit_of(e.code);
             if (bit < 0) continue;
-            buttons_.set(static_cast<std::size_t>(bit), e.value != 0);  // 2, a repeat, is still down
+            under_way_.buttons[static_cast<std::size_t>(bit)] = e.value != 0;  // 2, a repeat, is still down
+            moved_ = true;
         }
     }
 }

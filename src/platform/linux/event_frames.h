@@ -66,16 +66,16 @@ private:
     void push(const stick_reading& r);
     int bit_of(int code) const;
 
-    stick_reading reading_now() const;
-
     int codes_[max_buttons] = {};
     int code_count_ = 0;
     stick_reading current_;
     stick_reading frames_[capacity];
     std::size_t first_ = 0, queued_ = 0;
-    // The frame under way: the axes and buttons as the events so far left them.
+    // The frame under way: the axes as the events so far left them, and the
+    // reading they make; `moved_` once an event of it may have changed it.
     hat_axes hats_[max_hats];
-    std::bitset<max_buttons> buttons_;
+    stick_reading under_way_;
+    bool moved_ = false;
     bool dropping_ = false;  // after SYN_DROPPED, until its SYN_REPORT
     bool resync_ = false;
 };
