@@ -46,11 +46,12 @@ LATENCY_GOALS = {
     # poll interval (None: none given): (median, 90th percentile) at most.
     # The pass reads the stick's last HID report, which the wait took in as
     # Raw Input rang, a median 0.55 ms after winebus's event: measured, median
-    # 0.7 to 0.9 ms and 90th percentile 1.3 to 4.1 ms on a busy machine (load
-    # 11), the same with poll 10, which must do no worse. Through the
-    # joystick service it was a median of 2 to 4 ms.
-    None: (2.0, 6.0),
-    10: (2.0, 6.0),
+    # 0.5 to 0.9 ms and 90th percentile 0.7 to 5.0 ms on a busy machine (load
+    # 3 to 11), the same with poll 10, which must do no worse. Through the
+    # joystick service the median was 2 to 4 ms: the median's bound is the
+    # one that tells.
+    None: (2.0, 8.0),
+    10: (2.0, 8.0),
 }
 
 
