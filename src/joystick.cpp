@@ -10,6 +10,7 @@
 #include "choice.h"
 #include "model.h"
 #include "platform_extras.h"
+#include "reload.h"
 #include "stick.h"
 
 DWORD prev_hat = 65535;
@@ -147,6 +148,7 @@ int search_joystick(stick_info& info) {
 
 void take_joystick(int id, const stick_info& info) {
     run.joyid = id;
+    run.stick_buttons = info.buttons;
     joy_name = info.name;
     stick_open(id);
     std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
@@ -284,7 +286,10 @@ void wait_for_joystick() {
         }
         recheck_timer_held = short_wait;
     }
+    // A saved profile is read when it is due, however long the stick rests.
+    max_ms = reload_wait_limit(max_ms);
     wake_cause cause = wait_for_input(joystick_lost ? -1 : run.joyid, max_ms);
+    if (cause == wake_cause::files_changed) note_folder_change();
     woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && joystick_lost) {
         last_arrival = GetTickCount();

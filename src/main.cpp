@@ -12,6 +12,7 @@
 #include "platform_extras.h"
 #include "profile_choice.h"
 #include "profile_set.h"
+#include "reload.h"
 #include "watch.h"
 
 int start_up_with(const command_line& command) {
@@ -19,6 +20,7 @@ int start_up_with(const command_line& command) {
     wait_at_start = command.mode == program_mode::wait;
     if (!prepare_joystick() || !open_keyboard()) return 0;
     start_following();
+    watch_profile_folders();
     return 1;
 }
 
@@ -57,10 +59,14 @@ void change(DWORD hat_dir, int up_button) {
 }
 
 void poll_pass() {
-    // The focused program's profile first, so that the reading takes its up
-    // button and the change its tables.
-    if (run.following_focus) {
-        if (begin_transition()) follow_focus();
+    // A saved profile and the focused program's profile first, so that the
+    // reading takes the up button and the change the tables of the profile
+    // that applies now.
+    if (run.following_focus || run.reload_pending) {
+        if (begin_transition()) {
+            reload_if_due(true);
+            follow_focus();
+        }
         end_transition();
     }
     DWORD current_status = 0;

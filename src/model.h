@@ -3,6 +3,7 @@
 // modules fill and read.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform_extras.h"
@@ -71,6 +72,12 @@ struct run_state {
     bool focus_seen = false;
     focus_info last_focus;
     std::vector<std::string> warned_above;
+    int stick_buttons = -1;  // the chosen stick's buttons, -1 before one was found
+    // Saving a profile: a change in a watched folder makes the profiles be
+    // read again at reload_at; a text refused once is not reported again.
+    bool reload_pending = false;
+    DWORD reload_at = 0;
+    std::vector<std::pair<std::string, std::string>> refused;  // path, text
     int poll_interval = default_poll_interval;
     std::string joystick_choice;
     int joyid = -1;  // chosen joystick, -1 while none

@@ -54,6 +54,11 @@ const focus_info& current_focus();
 // start.
 void watch_folders(const std::vector<std::string>& folders);
 
+// The next wait_for_input ends after `ms` at the latest, also where the
+// platform would otherwise wait on while the stick rests: something is due
+// then (a saved profile to read). Only for that one wait.
+void wake_within(DWORD ms);
+
 // Waits between two passes of the loop: until joystick `id` reports, a
 // joystick device arrives (above all while `id` is -1, the stick lost), the
 // focus changes (after start_focus_watch), a watched folder changes, or

@@ -160,11 +160,15 @@ int read_profiles(const command_line& command) {
     run.profiles = std::move(profiles);
     run.applying = &run.profiles.front().settings;
     run.chosen = 0;
-    run.poll_interval = default_poll_interval;
-    run.joystick_choice.clear();
-    for (const loaded_profile& p : run.profiles) {
-        if (p.settings.poll_set) run.poll_interval = p.settings.poll_interval;
-        if (p.settings.joystick_set) run.joystick_choice = p.settings.joystick_choice;
-    }
+    run_settings_of(run.profiles, run.poll_interval, run.joystick_choice);
     return 1;
+}
+
+void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
+    poll = default_poll_interval;
+    joystick.clear();
+    for (const loaded_profile& p : profiles) {
+        if (p.settings.poll_set) poll = p.settings.poll_interval;
+        if (p.settings.joystick_set) joystick = p.settings.joystick_choice;
+    }
 }

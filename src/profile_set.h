@@ -32,3 +32,8 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
 
 // The profile without a "program" line, or null.
 const loaded_profile* fallback_profile(const std::vector<loaded_profile>& profiles);
+
+// The joystick and poll the run takes from `profiles`: each from the
+// profile that sets it (profiles_fit makes sure they agree), else the
+// defaults.
+void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick);

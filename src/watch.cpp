@@ -11,6 +11,7 @@
 #include "model.h"
 #include "platform_extras.h"
 #include "profile_set.h"
+#include "reload.h"
 
 namespace {
 
@@ -72,6 +73,7 @@ int watch_joystick(const command_line& command) {
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
     if (has_profile && !read_profiles(command)) return 1;
+    if (has_profile) watch_profile_folders();
     stick_info info;
     run.joyid = joystick_by_rule(info);
     if (run.joyid == -2) return 1;  // after the message
@@ -94,6 +96,14 @@ int watch_joystick(const command_line& command) {
     std::string last;
     std::size_t shown = 0;
     while (!stop_requested) {
+        // A saved profile's messages on lines of their own, below the last
+        // line shown, which is then drawn again.
+        if (reload_due()) {
+            if (shown) std::cout << std::endl;
+            shown = 0;
+            last.clear();
+            reload_if_due(false);
+        }
         stick_reading reading;
         bool answered = stick_read(run.joyid, reading);
         std::string text = watch_text(answered, reading, hats);

@@ -2,10 +2,14 @@
 // SYN_REPORTs are one reading, every reading that changes something is kept
 // in order, and after SYN_DROPPED the device's state is to be read afresh.
 #include "event_frames.h"
+#include "input_tables.h"
 
 #include <gtest/gtest.h>
 #include <linux/input.h>
 
+#include <algorithm>
+#include <bitset>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -193,6 +197,62 @@ TEST(linux_event_frames, each_hat_is_read_from_its_own_axes) {
     hats[3] = {0, 1};
     f.present_state(hats, std::bitset<max_buttons>(2));
     EXPECT_EQ(frames_of(f), std::vector<std::string>{"65535,31500,65535,18000/2"});
+}
+
+// Random reports of four hats, forty buttons and what is neither, read in
+// random pieces, against a model that keeps the axes and buttons and knows
+// each report's reading: the frames are exactly the readings that changed.
+TEST(linux_event_frames, random_reports_give_the_readings_a_model_gives) {
+    std::vector<int> forty;
+    for (int i = 0; i < 16; ++i) forty.push_back(BTN_JOYSTICK + i);
+    for (int i = 0; i < 24; ++i) forty.push_back(BTN_TRIGGER_HAPPY1 + i);
+    std::mt19937 random(20);
+    for (int round = 0; round < 20; ++round) {
+        event_frames f(forty);
+        int x[max_hats] = {}, y[max_hats] = {};
+        std::bitset<max_buttons> held;
+        stick_reading last;  // the model's last frame
+        std::vector<std::string> want, got;
+        std::vector<input_event> stream;
+        for (int report = 0; report < 300; ++report) {
+            int events = static_cast<int>(random() % 4);
+            for (int e = 0; e < events; ++e) {
+                int hat = static_cast<int>(random() % max_hats);
+                int v = static_cast<int>(random() % 3) - 1;
+                switch (random() % 6) {
+                case 0: stream.push_back(hat_axis(hat + 1, 'x', v)); x[hat] = v; break;
+                case 1: stream.push_back(hat_axis(hat + 1, 'y', v)); y[hat] = v; break;
+                case 2:
+                case 3: {
+                    std::size_t n = random() % forty.size();
+                    int value = static_cast<int>(random() % 3);  // 2: a repeat, still down
+                    stream.push_back(key(forty[n], value));
+                    held[n] = value != 0;
+                    break;
+                }
+                case 4: stream.push_back(ev(EV_ABS, ABS_X, static_cast<int>(random() % 100))); break;
+                default: stream.push_back(key(KEY_A + static_cast<int>(random() % 10), 1)); break;
+                }
+            }
+            stream.push_back(syn());
+            stick_reading now;
+            for (int h = 0; h < max_hats; ++h) now.hat[h] = pov_hundredths(x[h], y[h]);
+            now.buttons = held;
+            if (now != last) want.push_back(text_of(now));
+            last = now;
+        }
+        std::size_t at = 0;
+        while (at < stream.size()) {
+            std::size_t n = std::min<std::size_t>(stream.size() - at, 1 + random() % std::max<std::size_t>(f.room(), 1));
+            ASSERT_GT(f.room(), 0u);
+            f.take(stream.data() + at, n);
+            at += n;
+            while ((f.room() == 0 || random() % 2) && f.next()) got.push_back(text_of(f.current()));
+        }
+        while (f.next()) got.push_back(text_of(f.current()));
+        EXPECT_FALSE(f.resync_needed());
+        EXPECT_EQ(got, want) << "round " << round;
+    }
 }
 
 TEST(linux_event_frames, room_never_lets_a_frame_be_lost) {

@@ -1068,9 +1068,10 @@ bool play(const std::string& case_dir, const std::string& exe) {
             if (!spawn(wm, "/bin/x_window", argv, true, work_dir + "/x.log") || !helper_line(wm, ready) ||
                 ready != "ready")
                 return bad("the window manager's part did not start: " + read_file(work_dir + "/x.log"));
-        } else if (op == "window" && w.size() == 6) {
-            // window ID FILE ARGV0 INSTANCE CLASS: a program FILE (a copy of
-            // x_window by that name), started as ARGV0 ("-": its path)
+        } else if (op == "window" && w.size() >= 6) {
+            // window ID FILE ARGV0 INSTANCE CLASS [ARGUMENT...]: a program
+            // FILE (a copy of x_window by that name), started as ARGV0 ("-":
+            // its path), the arguments in its command line
             if (windows.count(w[1])) return bad("there is a window " + w[1] + " already");
             std::string dir = work_dir + "/programs", path = dir + "/" + w[2];
             mkdir(dir.c_str(), 0755);
@@ -1080,7 +1081,9 @@ bool play(const std::string& case_dir, const std::string& exe) {
             }
             helper& h = windows[w[1]];
             std::string ids;
-            if (!spawn(h, path, {w[3] == "-" ? path : w[3], "window", w[4], w[5]}, true, work_dir + "/x.log") ||
+            std::vector<std::string> argv = {w[3] == "-" ? path : w[3], "window", w[4], w[5]};
+            argv.insert(argv.end(), w.begin() + 6, w.end());
+            if (!spawn(h, path, argv, true, work_dir + "/x.log") ||
                 !helper_line(h, ids))
                 return bad("no window: " + read_file(work_dir + "/x.log"));
             std::istringstream both(ids);
@@ -1126,6 +1129,10 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 write_file(path, text);
             }
             note(t, "save " + w[1] + " " + w[2]);
+        } else if (op == "delete" && w.size() == 2) {
+            // delete FILE: a file of the program's folder goes
+            if (unlink((work_dir + "/cwd/" + w[1]).c_str()) != 0) return bad(std::strerror(errno));
+            note(now_us(), "delete " + w[1]);
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
             if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");

@@ -103,8 +103,8 @@ def main():
         started.append(child)
         return child
 
-    def window(argv0, instance, klass):
-        child = start([argv0, "window", instance, klass], executable=X_WINDOW)
+    def window(argv0, instance, klass, environ=None):
+        child = start([argv0, "window", instance, klass], executable=X_WINDOW, environ=environ)
         ids = child.line()
         if ids is None or len(ids.split()) != 2:
             raise SystemExit("x_focus: x_window made no window on %s: %r" % (display, ids))
@@ -126,6 +126,9 @@ def main():
 
         native, nat_top, nat_inner = window("/usr/lib/firefox-esr/firefox-esr", "Navigator", "firefox")
         wine, wine_top, wine_inner = window("Z:\\games\\Sim World\\game.exe", "game.exe", "steam_app_223750")
+        # A client of another machine (ssh -X): its process id is no
+        # process of this one.
+        remote, remote_top, _ = window("/usr/bin/xterm", "xterm", "XTerm", dict(env, X_WINDOW_MACHINE="elsewhere"))
         fox = "focus x_window: Navigator firefox x_window"
         game = "focus game.exe: game.exe steam_app_223750"
 
@@ -151,6 +154,7 @@ def main():
             ("focus " + nat_inner, fox),              # a focus outside the active window: its own program
             ("property 0", None),                     # None, the focus still on the native window
             ("unset", None),
+            ("active " + remote_top, "focus xterm: xterm XTerm"),
         ]
         last = "focus unknown"
         for command, want in steps:

@@ -1,9 +1,10 @@
 // x_window: the X side of the focus tests, two roles of one small X client.
 //
-//   x_window window INSTANCE CLASS
-//       a program's window: WM_CLASS INSTANCE and CLASS, _NET_WM_PID this
+//   x_window window INSTANCE CLASS [ARGUMENT...]
+//       a program's window (the arguments only stand in its command line): WM_CLASS INSTANCE and CLASS, _NET_WM_PID this
 //       process (started with whatever argv[0] the test gives it, such as a
-//       Wine-style Z:\games\game.exe), WM_CLIENT_MACHINE this host, with a
+//       Wine-style Z:\games\game.exe), WM_CLIENT_MACHINE this host (or
+//       $X_WINDOW_MACHINE, a client of another machine), with a
 //       child window inside it. Prints "WINDOW CHILD" (decimal ids) once both
 //       are mapped, then lives until its standard input ends.
 //   x_window wm [none]
@@ -73,6 +74,7 @@ int window(const std::string& instance, const std::string& klass) {
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
     char host[256] = {0};
     gethostname(host, sizeof host - 1);
+    if (const char* other = std::getenv("X_WINDOW_MACHINE")) std::snprintf(host, sizeof host, "%s", other);
     xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, XCB_ATOM_WM_CLIENT_MACHINE, XCB_ATOM_STRING, 8,
                         static_cast<uint32_t>(std::strlen(host)), host);
     xcb_map_window(c, child);
@@ -128,8 +130,8 @@ int wm(bool none) {
 
 int main(int argc, char** argv) {
     std::string role = argc > 1 ? argv[1] : "";
-    if (!(role == "window" && argc == 4) && !(role == "wm" && argc <= 3))
-        fail("usage: x_window window INSTANCE CLASS | x_window wm [none]");
+    if (!(role == "window" && argc >= 4) && !(role == "wm" && argc <= 3))
+        fail("usage: x_window window INSTANCE CLASS [ARGUMENT...] | x_window wm [none]");
     int screen_no = 0;
     c = xcb_connect(nullptr, &screen_no);
     if (xcb_connection_has_error(c)) fail("cannot connect to the X server");

@@ -111,18 +111,31 @@ const short signal_handled = -1;
 // The focus or a profile's folder changed: the wait ends with `news`.
 const short news_came = -2;
 wake_cause news = wake_cause::timeout;
+// wake_within asked this wait to end by `due_at` (GetTickCount's clock).
+const short time_is_up = -3;
+bool due = false;
+DWORD due_at = 0;
+
+// The poll's timeout: none, or what is left until due_at.
+int poll_timeout() {
+    if (!due) return -1;
+    LONG left = static_cast<LONG>(due_at - GetTickCount());
+    return left > 0 ? static_cast<int>(left) : 0;
+}
 
 // Blocks until fd is readable or hung up, a console handler has handled a
 // signal, or the focus or the profiles' folders changed: fd's poll flags,
-// signal_handled, news_came, or 0 when the wait itself failed.
+// signal_handled, news_came, time_is_up (after wake_within), or 0 when the
+// wait itself failed.
 short wait_on(int fd) {
     pollfd p[2 + max_news_fds] = {{fd, POLLIN, 0}, {handled_signal_fd(), POLLIN, 0}};
     for (;;) {
         int count = 2 + news_fds(p + 2);
         int n;
         do {
-            n = poll(p, static_cast<nfds_t>(count), -1);
+            n = poll(p, static_cast<nfds_t>(count), poll_timeout());
         } while (n < 0 && errno == EINTR);
+        if (n == 0 && due) return time_is_up;
         if (n > 0 && (p[1].revents & POLLIN)) {
             take_handled_signals();
             return signal_handled;
@@ -149,7 +162,7 @@ wake_cause wait_for_devices(DWORD max_ms) {
             Sleep(max_ms);  // only the search's own clock can tell
             return wake_cause::timeout;
         }
-        if (flags == signal_handled) return wake_cause::timeout;
+        if (flags == signal_handled || flags == time_is_up) return wake_cause::timeout;
         if (flags == news_came) return news;
         if (devices_changed_news()) return wake_cause::devices_changed;
     }
@@ -157,7 +170,8 @@ wake_cause wait_for_devices(DWORD max_ms) {
 
 }  // namespace
 
-wake_cause wait_for_input(int id, DWORD max_ms) {
+// One wait, as wait_for_input tells.
+static wake_cause wait_once(int id, DWORD max_ms) {
     wake_cause pending = pending_news();
     if (pending != wake_cause::timeout) return pending;
     if (id < 0) return wait_for_devices(max_ms);
@@ -179,10 +193,21 @@ wake_cause wait_for_input(int id, DWORD max_ms) {
             Sleep(max_ms);
             return wake_cause::timeout;
         }
-        if (flags == signal_handled) return wake_cause::timeout;
+        if (flags == signal_handled || flags == time_is_up) return wake_cause::timeout;
         if (flags == news_came) return news;
         read_events(*j);
         // A node that hangs up has no more to say, whatever its read gave.
         if ((flags & (POLLHUP | POLLERR | POLLNVAL)) && !j->frames.queued()) j->gone = true;
     }
+}
+
+void wake_within(DWORD ms) {
+    due = true;
+    due_at = GetTickCount() + ms;
+}
+
+wake_cause wait_for_input(int id, DWORD max_ms) {
+    wake_cause cause = wait_once(id, max_ms);
+    due = false;  // wake_within counts for one wait
+    return cause;
 }

@@ -65,9 +65,14 @@ std::string link_target(const std::string& path) {
     return n > 0 ? std::string(target, static_cast<size_t>(n)) : "";
 }
 
-std::string this_host() {
+// Whether WM_CLIENT_MACHINE names this machine: its name, with or without
+// the domain on either side ("sim" and "sim.home.arpa").
+bool is_this_host(const std::string& machine) {
     char name[256] = {0};
-    return gethostname(name, sizeof name - 1) == 0 ? name : "";
+    if (gethostname(name, sizeof name - 1) != 0) return false;
+    std::string host = name;
+    auto short_name = [](const std::string& n) { return n.substr(0, n.find('.')); };
+    return machine == host || short_name(machine) == short_name(host);
 }
 
 // The names of window w's program: none when it has neither WM_CLASS nor a
@@ -91,7 +96,7 @@ focus_info names_of(xcb_window_t w) {
     std::string file;
     uint32_t process = word_of(pid_r.get(), 0);
     std::string machine_name = text_of(machine_r.get());
-    if (process && (machine_name.empty() || machine_name == this_host())) {
+    if (process && (machine_name.empty() || is_this_host(machine_name))) {
         std::string proc = "/proc/" + std::to_string(process);
         file = program_file_name(link_target(proc + "/exe"), file_text(proc + "/cmdline"));
     }

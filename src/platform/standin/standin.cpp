@@ -39,6 +39,7 @@ focus_info focus;
 std::string focus_watch_reason;
 int focus_watch_starts;
 std::vector<std::vector<std::string>> watched_folders;
+std::vector<DWORD> wake_withins;
 
 void reset() {
     record = true;
@@ -72,6 +73,7 @@ void reset() {
     focus_watch_reason.clear();
     focus_watch_starts = 0;
     watched_folders.clear();
+    wake_withins.clear();
 }
 
 WORD scan_code(int vk) {
@@ -234,4 +236,8 @@ const focus_info& current_focus() { return focus; }
 
 void watch_folders(const std::vector<std::string>& folders) {
     if (record) watched_folders.push_back(folders);
+}
+
+void wake_within(DWORD ms) {
+    if (record) wake_withins.push_back(ms);
 }

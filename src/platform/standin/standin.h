@@ -114,6 +114,9 @@ extern int focus_watch_starts;
 // early wake with files_changed after the file was written.
 extern std::vector<std::vector<std::string>> watched_folders;
 
+// Every wake_within call, by its ms.
+extern std::vector<DWORD> wake_withins;
+
 // Back to a machine with no joystick and a keyboard that takes every event.
 void reset();
 

@@ -94,3 +94,6 @@ const char* const poll_help =
 const char* const profile_places_help =
     "(without PROFILE: default.ini in the current folder, else beside\n"
     "hatkeys.exe, else in profiles\\ beside it)\n";
+
+// The wait between passes never lasts longer than it was asked to here.
+void wake_within(DWORD) {}

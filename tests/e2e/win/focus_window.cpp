@@ -9,7 +9,8 @@
 // `quit`; the runner writes it under another name and renames it, so that it
 // is whole when it appears. What it did goes to NAME.log, one line each,
 // "<ms> ready|focused|not focused|quit", the time on the performance counter
-// (the key recorder's clock). Ends on `quit`, or after ten minutes; a window
+// (the key recorder's clock; for `focus` the moment it began to take the
+// foreground). Ends on `quit`, or after ten minutes; a window
 // that has the foreground then gives it back to the desktop, as Windows does
 // when a focused window closes (under Wine no window would have it, and Wine
 // then delivers no Raw Input at all).
@@ -34,10 +35,10 @@ double now_ms() {
     return 1000.0 * static_cast<double>(t.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-void say(const char* what) {
+void say(const char* what, double at) {
     std::FILE* f = std::fopen((folder + "\\" + name + ".log").c_str(), "a");
     if (!f) return;
-    std::fprintf(f, "%.1f %s\n", now_ms(), what);
+    std::fprintf(f, "%.1f %s\n", at, what);
     std::fclose(f);
 }
 
@@ -59,10 +60,11 @@ std::string take_command() {
 // process pushes it there; activating it first leaves no moment without a
 // foreground window.
 void focus() {
+    double at = now_ms();
     ShowWindow(window, SW_SHOW);
     SetActiveWindow(window);
     SetForegroundWindow(window);
-    say(GetForegroundWindow() == window ? "focused" : "not focused");
+    say(GetForegroundWindow() == window ? "focused" : "not focused", at);
 }
 
 }  // namespace
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "focus_window: cannot watch %s\n", folder.c_str());
         return 4;
     }
-    say("ready");
+    say("ready", now_ms());
     DWORD started = GetTickCount();
     for (;;) {
         DWORD result = MsgWaitForMultipleObjects(1, &changes, FALSE, 1000, QS_ALLINPUT);
@@ -110,6 +112,6 @@ int main(int argc, char** argv) {
     }
     if (GetForegroundWindow() == window) SetForegroundWindow(GetDesktopWindow());
     DestroyWindow(window);
-    say("quit");
+    say("quit", now_ms());
     return 0;
 }

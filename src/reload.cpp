@@ -1,0 +1,204 @@
+#include "reload.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "keyboard.h"
+#include "model.h"
+#include "platform_extras.h"
+#include "profile.h"
+#include "profile_choice.h"
+#include "profile_set.h"
+
+namespace {
+
+bool is_folder(const std::string& path) {
+    std::error_code no_throw;
+    return std::filesystem::is_directory(path, no_throw);
+}
+
+// The files the profiles are now, in matching order: each file the
+// command line named, and the *.ini files each folder holds now.
+std::vector<std::pair<std::string, bool>> profile_files() {
+    std::vector<std::pair<std::string, bool>> files;
+    for (const std::string& source : run.sources) {
+        if (!run.several || !is_folder(source)) {
+            files.emplace_back(source, false);
+            continue;
+        }
+        for (std::string& path : profiles_in_folder(source)) files.emplace_back(std::move(path), true);
+    }
+    return files;
+}
+
+const loaded_profile* in_force(const std::string& path) {
+    for (const loaded_profile& p : run.profiles)
+        if (p.path == path) return &p;
+    return nullptr;
+}
+
+// Whether `text` of `path` was refused already (then it is not reported
+// again); remembers it as refused when `remember`.
+bool refused_before(const std::string& path, const std::string& text, bool remember) {
+    for (auto& r : run.refused) {
+        if (r.first != path) continue;
+        if (r.second == text) return true;
+        if (remember) r.second = text;
+        return false;
+    }
+    if (remember) run.refused.emplace_back(path, text);
+    return false;
+}
+
+void forget_refused(const std::string& path) {
+    run.refused.erase(std::remove_if(run.refused.begin(), run.refused.end(),
+                                     [&](const std::pair<std::string, std::string>& r) { return r.first == path; }),
+                      run.refused.end());
+}
+
+// Reads `path` again. true when `out` holds a profile to use: the one in
+// force when nothing changed (or the file is not there yet), else the new
+// one (`changed`). false when there is none to use for it.
+bool read_again(const std::string& path, bool listed, loaded_profile& out, bool& changed) {
+    const loaded_profile* old = in_force(path);
+    changed = false;
+    loaded_profile fresh;
+    fresh.path = path;
+    fresh.listed = listed;
+    std::string error;
+    int error_line = 0;
+    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line);
+    // An editor may empty the file before it writes it, or replace it: not
+    // there yet, and read again at the next change.
+    bool not_yet = result == file_reading::unreadable || fresh.text.empty();
+    if (!not_yet && old && fresh.text == old->text) not_yet = true;
+    if (!not_yet && result == file_reading::good && run.stick_buttons >= 0 &&
+        fresh.settings.button_no > run.stick_buttons) {
+        result = file_reading::bad;
+        error = "Invalud number of up button " + std::to_string(fresh.settings.button_no);
+        error_line = 0;
+    }
+    if (!not_yet && result == file_reading::bad) {
+        if (!refused_before(path, fresh.text, true))
+            std::cerr << profile_message(path, error, error_line, true) << "; "
+                      << (old ? "the profile stays as it was" : "it is not used") << std::endl;
+        not_yet = true;
+    }
+    if (not_yet) {
+        if (!old) return false;
+        out = *old;
+        return true;
+    }
+    forget_refused(path);
+    out = std::move(fresh);
+    changed = true;
+    return true;
+}
+
+}  // namespace
+
+void watch_profile_folders() {
+    std::vector<std::string> folders;
+    for (const std::string& source : run.sources) {
+        std::string folder = source;
+        if (!(run.several && is_folder(source))) {
+            folder = std::filesystem::path(source).parent_path().string();
+            if (folder.empty()) folder = ".";
+        }
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
+    }
+    watch_folders(folders);
+}
+
+void note_folder_change() {
+    if (run.reload_pending) return;
+    run.reload_pending = true;
+    run.reload_at = GetTickCount() + reload_settle_ms;
+}
+
+DWORD reload_wait_limit(DWORD max_ms) {
+    if (!run.reload_pending) return max_ms;
+    DWORD left = run.reload_at - GetTickCount();
+    if (static_cast<LONG>(left) < 0) left = 0;
+    if (left < max_ms) max_ms = left;
+    wake_within(max_ms);
+    return max_ms;
+}
+
+bool reload_due() { return run.reload_pending && static_cast<LONG>(GetTickCount() - run.reload_at) >= 0; }
+
+void reload_if_due(bool sends_keys) {
+    if (!reload_due()) return;
+    run.reload_pending = false;
+
+    std::vector<loaded_profile> profiles;
+    std::vector<std::string> reloaded, added;
+    for (const auto& file : profile_files()) {
+        loaded_profile p;
+        bool changed = false;
+        if (!read_again(file.first, file.second, p, changed)) continue;
+        if (changed) (in_force(p.path) ? reloaded : added).push_back(p.path);
+        profiles.push_back(std::move(p));
+    }
+    std::vector<std::string> removed;
+    for (const loaded_profile& p : run.profiles)
+        if (std::none_of(profiles.begin(), profiles.end(), [&](const loaded_profile& q) { return q.path == p.path; }))
+            removed.push_back(p.path);
+    if (reloaded.empty() && added.empty() && removed.empty()) return;
+
+    std::string error;
+    if (profiles.empty()) error = "No profiles left";
+    if (!error.empty() || !profiles_fit(profiles, error)) {
+        std::cerr << error << "; the profiles stay as they were" << std::endl;
+        return;
+    }
+
+    int poll = 0;
+    std::string joystick;
+    run_settings_of(profiles, poll, joystick);
+
+    // The profile in force: its path, and whether its text changed.
+    std::string applying_path = run.chosen >= 0 ? run.profiles[static_cast<std::size_t>(run.chosen)].path : "";
+    bool applying_changed =
+        std::find(reloaded.begin(), reloaded.end(), applying_path) != reloaded.end() ||
+        std::find(removed.begin(), removed.end(), applying_path) != removed.end();
+
+    // Key up for what the old tables held, as they sent it, before they go.
+    if (applying_changed) release_keys();
+    run.profiles = std::move(profiles);
+    int index = -1;
+    for (std::size_t i = 0; i < run.profiles.size(); ++i)
+        if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
+    run.chosen = index;
+    run.applying = index < 0 ? &no_profile : &run.profiles[static_cast<std::size_t>(index)].settings;
+
+    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
+    for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
+    for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
+    if (poll != run.poll_interval)
+        std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
+                  << std::endl;
+    if (joystick != run.joystick_choice)
+        std::cerr << "joystick " << (joystick.empty() ? "(the first with a hat)" : joystick)
+                  << " takes effect at the next start; until then it stays "
+                  << (run.joystick_choice.empty() ? "the first with a hat" : run.joystick_choice) << std::endl;
+
+    // Which profile applies now: the focused program's may be another one.
+    if (!sends_keys) return;
+    start_following();
+    if (run.following_focus) {
+        const focus_info& focus = current_focus();
+        run.focus_seen = true;
+        run.last_focus = focus;
+        int now = profile_for(run.profiles, focus);
+        bool applying_left = !applying_path.empty() && run.chosen < 0;
+        if (now != run.chosen || applying_left) apply_profile(now, focus, true);
+    } else if (run.chosen < 0) {
+        apply_profile(0, focus_info{}, false);
+    }
+}

@@ -1,0 +1,237 @@
+// A profile takes effect when it is saved: real files in a scratch folder,
+// the folder's change told by the stand-in's wait, the keys and the
+// messages looked at after each pass.
+#include "reload.h"
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "main.h"
+#include "profile_set.h"
+#include "test_support.h"
+
+namespace {
+
+class reload : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        char pattern[] = "/tmp/hatkeys_reload_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        standin::num_devs = 1;
+        standin::device d;
+        d.caps = JOYCAPS_HASPOV;
+        d.buttons = 4;
+        d.name = "Stick";
+        standin::devices = {d};
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd_), 0);
+        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
+        program_test::TearDown();
+    }
+    static void write(const std::string& name, const std::string& text) {
+        std::size_t slash = name.rfind('/');
+        if (slash != std::string::npos) mkdir(name.substr(0, slash).c_str(), 0755);
+        std::ofstream(name, std::ios::binary) << text;
+    }
+    // Starts as the program does; the hat at `hat`, one pass made.
+    void start(std::vector<std::string> args, DWORD hat) {
+        args.insert(args.begin(), "hatkeys");
+        captured c;
+        ASSERT_EQ(run_with_args(start_up, args, c), 1) << c.err;
+        standin::pov = hat;
+        c = capture([] { poll_pass(); });
+    }
+    // The folder changed: the wait that ends with it, then passes and waits
+    // until `ms` have passed on the clock. What they sent and wrote.
+    captured saved(DWORD ms = 200) {
+        standin::sent.clear();
+        standin::early_wakes.push_back({3, wake_cause::files_changed});
+        DWORD until = standin::now_ms + ms;
+        return capture([&] {
+            wait_for_joystick();
+            while (static_cast<LONG>(standin::now_ms - until) < 0) {
+                poll_pass();
+                wait_for_joystick();
+            }
+            poll_pass();
+        });
+    }
+    std::string dir_;
+
+private:
+    char old_cwd_[4096];
+};
+
+const int F = 16;
+
+TEST_F(reload, a_good_save_releases_the_old_keys_and_applies_the_new_at_once) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    EXPECT_EQ(::run.state, F);
+    ASSERT_EQ(standin::watched_folders.size(), 1u);
+    EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"."});
+
+    write("p.ini", "fwd L\nmode numpad\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
+    ASSERT_EQ(standin::sent.size(), 2u);
+    EXPECT_TRUE(standin::sent[0].ki.dwFlags & KEYEVENTF_EXTENDEDKEY);
+    EXPECT_FALSE(standin::sent[1].ki.dwFlags & KEYEVENTF_EXTENDEDKEY);
+    // The reading came after the settle, and the waits on the way were cut
+    // to it, each told to the platform.
+    ASSERT_FALSE(standin::wake_withins.empty());
+    for (DWORD ms : standin::wake_withins) EXPECT_LE(ms, reload_settle_ms);
+}
+
+TEST_F(reload, the_keys_change_within_half_a_second_however_long_the_stick_rests) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    ::run.poll_interval = 1000;  // a long wait at rest
+    write("p.ini", "fwd R\n");
+    standin::sent.clear();
+    standin::early_wakes.push_back({3, wake_cause::files_changed});
+    DWORD changed_at = standin::now_ms + 3;
+    capture([] {
+        wait_for_joystick();
+        while (standin::sent.empty()) {
+            poll_pass();
+            if (standin::sent.empty()) wait_for_joystick();
+        }
+    });
+    EXPECT_LE(standin::now_ms - changed_at, 500u);
+    EXPECT_GE(standin::now_ms - changed_at, reload_settle_ms);
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down R"}));
+}
+
+TEST_F(reload, a_bad_save_is_reported_once_and_the_old_profile_stays) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    write("p.ini", "fwd L\n# two\nfoo R\n");
+    captured c = saved();
+    EXPECT_EQ(c.err, "p.ini:3: Invalid key foo; the profile stays as it was\n");
+    EXPECT_EQ(c.out, "");
+    EXPECT_TRUE(sent_events().empty());
+    EXPECT_EQ(::run.state, F);
+    // Another change to the folder, the same bad text: said once.
+    c = saved();
+    EXPECT_EQ(c.err + c.out, "");
+    // Mended: it applies.
+    write("p.ini", "fwd L\n");
+    c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
+    // And a bad text that was refused before is told again when it comes back.
+    write("p.ini", "fwd L\n# two\nfoo R\n");
+    c = saved();
+    EXPECT_EQ(c.err, "p.ini:3: Invalid key foo; the profile stays as it was\n");
+}
+
+TEST_F(reload, a_file_being_written_or_gone_is_not_there_yet) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    const struct {
+        const char* what;
+        bool remove;
+        const char* text;
+    } not_yet[] = {{"emptied", false, ""}, {"deleted", true, ""}, {"the same text", false, "fwd F\n"}};
+    for (const auto& n : not_yet) {
+        if (n.remove) {
+            std::remove("p.ini");
+        } else {
+            write("p.ini", n.text);
+        }
+        captured c = saved();
+        EXPECT_EQ(c.out + c.err, "") << n.what;
+        EXPECT_TRUE(sent_events().empty()) << n.what;
+        EXPECT_EQ(::run.state, F) << n.what;
+    }
+    write("p.ini", "fwd B\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down B"}));
+}
+
+TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
+    write("p.ini", "fwd F\npoll 50\n");
+    start({"p.ini"}, 0);
+    write("p.ini", "fwd F\npoll 20\njoystick Other\nbutton 2\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(c.err,
+              "poll 20 takes effect at the next start; until then it stays 50\n"
+              "joystick Other takes effect at the next start; until then it stays the first with a hat\n");
+    EXPECT_EQ(::run.poll_interval, 50);
+    EXPECT_EQ(::run.joystick_choice, "");
+    EXPECT_EQ(::run.applying->button_no, 2);
+    // An up button the stick does not have is a bad save.
+    write("p.ini", "fwd F\npoll 20\njoystick Other\nbutton 5\n");
+    c = saved();
+    EXPECT_EQ(c.err, "p.ini: Invalud number of up button 5; the profile stays as it was\n");
+    EXPECT_EQ(::run.applying->button_no, 2);
+}
+
+TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
+    write("p/b.ini", "fwd R\n");
+    write("p/notes.txt", "x\n");
+    start({"p"}, 0);
+    EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"p"});
+    const int R = 2;
+    EXPECT_EQ(::run.state, R);
+    // Another file of the folder: nothing.
+    write("p/notes.txt", "y\n");
+    captured c = saved();
+    EXPECT_EQ(c.out + c.err, "");
+    // A profile for a program joins; the focus cannot be told, so the one
+    // in force stays.
+    write("p/a.ini", "program game.exe\nfwd L\n");
+    c = saved();
+    EXPECT_EQ(c.out, "Added profile p/a.ini\n");
+    ASSERT_EQ(::run.profiles.size(), 2u);
+    EXPECT_EQ(::run.profiles[0].path, "p/a.ini");
+    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_TRUE(sent_events().empty());
+    // A second profile for every program cannot join.
+    write("p/c.ini", "fwd B\n");
+    c = saved();
+    EXPECT_EQ(c.err,
+              "p/b.ini and p/c.ini both have no program line: only one profile may apply to every program; "
+              "the profiles stay as they were\n");
+    std::remove("p/c.ini");
+    c = saved();
+    EXPECT_EQ(c.out + c.err, "");
+    // The one in force leaves: its keys go, and none applies.
+    std::remove("p/b.ini");
+    c = saved();
+    EXPECT_EQ(c.out, "Removed profile p/b.ini\nNo profile for an unknown program: no keys\n");
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"up R"});
+    EXPECT_EQ(::run.state, 0);
+}
+
+TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
+    write("a.ini", "program DCS.exe\nfwd F\n");
+    write("b.ini", "fwd L\n");
+    standin::focus.known = true;
+    standin::focus.shown = "DCS.exe";
+    standin::focus.names = {"DCS.exe"};
+    start({"a.ini", "b.ini"}, 0);
+    EXPECT_EQ(::run.state, F);
+    write("a.ini", "program Il-2.exe\nfwd F\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile a.ini\nProfile b.ini for DCS.exe\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
+}
+
+}  // namespace
