@@ -7,13 +7,16 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <iostream>
 #include <map>
 #include <new>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "main.h"
+#include "profile_choice.h"
 #include "model.h"
 #include "profile.h"
 #include "bench_support.h"
@@ -140,6 +143,51 @@ void BM_UnchangedPass(benchmark::State& st) {
     if (run.state != held) st.SkipWithError("the held mask changed");
 }
 BENCHMARK(BM_UnchangedPass);
+
+// The same with four profiles, three of them for programs, and the focus
+// followed: each pass asks for the focus and compares it with the last one;
+// the game keeps the focus, so no switch. Like the pass above it must
+// allocate nothing.
+void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
+    if (!prepare_pass(st)) return;
+    const char* const others[] = {"program DCS.exe\nprogram dcs_*\nfwd U\n", "program steam_app_*\nfwd L\n",
+                                  "program Il-2.exe\nfwd R\n"};
+    std::vector<loaded_profile> profiles;
+    for (const char* text : others) {
+        loaded_profile p;
+        p.path = "game.ini";
+        std::istringstream in(text);
+        std::string error;
+        if (!load_profile(in, p.settings, error)) {
+            st.SkipWithError("a game profile was refused");
+            return;
+        }
+        profiles.push_back(std::move(p));
+    }
+    profiles.push_back(run.profiles.front());
+    run.profiles = std::move(profiles);
+    run.applying = &run.profiles.front().settings;
+    run.chosen = 0;
+    standin::focus.known = true;
+    standin::focus.shown = "steam_app_223750";
+    standin::focus.names = {"steam_app_223750", "steam_app_223750", "Game-Win64-Shipping.exe"};
+    standin::pov = 0;
+    // The first pass chooses the profile, says so and takes hold of L,
+    // outside the measurement; its line is not the benchmark's output.
+    std::ostringstream said;
+    std::streambuf* out = std::cout.rdbuf(said.rdbuf());
+    start_following();
+    poll_pass();
+    std::cout.rdbuf(out);
+    const int held = run.state;
+
+    pass_counts counts;
+    for (auto _ : st) poll_pass();
+    counts.report(st);
+    standin::record = true;
+    if (run.state != held || run.chosen != 1) st.SkipWithError("the profile or the held mask changed");
+}
+BENCHMARK(BM_UnchangedPassFollowingFocus);
 
 // The hat flips between forward-left and centred, so every pass is a
 // transition: {F, L} -> {} releases two keys, counter-taps two axes and taps

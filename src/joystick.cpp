@@ -64,11 +64,17 @@ struct unseen_hat {
     std::string name;
 };
 
-void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
-    std::cerr << "Can't read " << what << " " << number << " of joystick " << id << " " << name
-              << ": the joystick service shows only its first hat and buttons 1 to " << service_buttons
-              << ", and no HID device of it was found" << std::endl;
+std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
+    return "Can't read " + std::string(what) + " " + std::to_string(number) + " of joystick " + std::to_string(id) +
+           " " + name + ": the joystick service shows only its first hat and buttons 1 to " +
+           std::to_string(service_buttons) + ", and no HID device of it was found";
 }
+
+void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
+    std::cerr << service_cannot_show(what, number, id, name) << std::endl;
+}
+
+stick_info chosen;  // what the chosen stick is, for profiles read while it runs
 
 // The joystick the profile's rule names among those with the profile's hat:
 // its id, or -1. `loud` prints the capability line of every device looked
@@ -149,6 +155,7 @@ int search_joystick(stick_info& info) {
 void take_joystick(int id, const stick_info& info) {
     run.joyid = id;
     run.stick_buttons = info.buttons;
+    chosen = info;
     joy_name = info.name;
     stick_open(id);
     std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
@@ -247,7 +254,7 @@ void getstatus(DWORD& hat, int& but) {
     int button_no = run.applying->button_no;
     but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
     reading_changed = reading != last_reading;
-    last_reading = reading;
+    if (reading_changed) last_reading = reading;
     if (!run.applying->print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == hat_centred) {
@@ -316,6 +323,16 @@ int list_joysticks() {
     }
     if (!listed) std::cerr << "No joysticks found" << std::endl;
     return 0;
+}
+
+std::string what_the_stick_lacks(const profile_settings& p) {
+    if (run.joyid < 0 || run.stick_buttons < 0) return "";  // none taken yet
+    if (chosen.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, run.joyid, joy_name);
+    if (p.hat > chosen.hats)
+        return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
+    if (chosen.service_only && p.button_no > service_buttons && p.button_no <= chosen.buttons)
+        return service_cannot_show("button", p.button_no, run.joyid, joy_name);
+    return "";
 }
 
 int joystick_by_rule(stick_info& info) {

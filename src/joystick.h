@@ -3,6 +3,7 @@
 #pragma once
 #include <string>
 
+#include "model.h"
 #include "platform.h"
 #include "stick.h"
 
@@ -22,6 +23,13 @@ extern bool wait_at_start;
 // stick the rule names may have that hat but the joystick service shows
 // only its first.
 int joystick_by_rule(stick_info& info);
+
+// Why the chosen stick cannot serve a profile read while the program runs:
+// a hat it has not, or a hat or up button the joystick service cannot show
+// of it. The message without its line end, or "" when it can (or no stick
+// is chosen yet). An up button beyond its buttons is the reader's own
+// check.
+std::string what_the_stick_lacks(const profile_settings& p);
 
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for
 // one, "2 POVs".

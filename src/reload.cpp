@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "joystick.h"
 #include "keyboard.h"
 #include "model.h"
 #include "platform_extras.h"
@@ -82,6 +83,14 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
         result = file_reading::bad;
         error = "Invalud number of up button " + std::to_string(fresh.settings.button_no);
         error_line = 0;
+    }
+    if (!not_yet && result == file_reading::good) {
+        std::string lacks = what_the_stick_lacks(fresh.settings);
+        if (!lacks.empty()) {
+            result = file_reading::bad;
+            error = lacks;
+            error_line = 0;
+        }
     }
     if (!not_yet && result == file_reading::bad) {
         if (!refused_before(path, fresh.text, true))

@@ -183,6 +183,36 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
     EXPECT_EQ(::run.applying->button_no, 2);
 }
 
+TEST_F(reload, a_hat_or_button_the_stick_cannot_give_is_a_bad_save) {
+    standin::devices[0].buttons = 48;
+    write("p.ini", "fwd F\nbutton 2\n");
+    start({"p.ini"}, 0);
+    const struct {
+        const char* text;
+        const char* err;
+    } cases[] = {
+        // The joystick service shows one hat and buttons 1 to 32 of it.
+        {"fwd F\nhat 2\n", "p.ini: Can't read hat 2 of joystick 0 Stick: the joystick service shows only its "
+                             "first hat and buttons 1 to 32, and no HID device of it was found; the profile stays "
+                             "as it was\n"},
+        {"fwd F\nbutton 33\n", "p.ini: Can't read button 33 of joystick 0 Stick: the joystick service shows only "
+                                 "its first hat and buttons 1 to 32, and no HID device of it was found; the profile "
+                                 "stays as it was\n"},
+        {"fwd F\nbutton 49\n", "p.ini: Invalud number of up button 49; the profile stays as it was\n"},
+    };
+    for (const auto& c : cases) {
+        write("p.ini", c.text);
+        captured out = saved();
+        EXPECT_EQ(out.err, c.err) << c.text;
+        EXPECT_EQ(::run.applying->hat, 1) << c.text;
+        EXPECT_EQ(::run.applying->button_no, 2) << c.text;
+    }
+    write("p.ini", "fwd F\nhat 1\nbutton 32\n");
+    captured out = saved();
+    EXPECT_EQ(out.err, "");
+    EXPECT_EQ(::run.applying->button_no, 32);
+}
+
 TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
     write("p/b.ini", "fwd R\n");
     write("p/notes.txt", "x\n");

@@ -1087,7 +1087,7 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 !helper_line(h, ids))
                 return bad("no window: " + read_file(work_dir + "/x.log"));
             std::istringstream both(ids);
-            both >> window_ids[w[1]] >> window_ids[w[1] + ".inner"];
+            both >> window_ids[w[1]] >> window_ids[w[1] + ".inner"] >> window_ids[w[1] + ".frame"];
             note(now_us(), "window " + w[1] + " " + ids);
         } else if ((op == "activate" || op == "focus" || op == "property") && w.size() == 2) {
             // activate WINDOW: as a window manager gives a window the focus

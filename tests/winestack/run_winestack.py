@@ -190,6 +190,8 @@ class Output:
             time.sleep(POLL_S)
 
     def since(self, t, text):
+        # The lines are bytes as latin-1; a step's text is UTF-8.
+        text = text.encode("utf-8").decode("latin-1")
         return [(s, line) for s, _, line in list(self.lines) if s >= t and text in line]
 
     def close(self):
@@ -252,20 +254,26 @@ class Windows:
             out.append((float(stamp), text))
         return out
 
-    def start(self, name, build=None):
-        """Starts window program `name`; with `build` "other", the one of
+    def start(self, name, options=()):
+        """Starts window program `name`. Options: "other", the program of
         the other Windows build (32-bit beside a 64-bit program, and the
-        other way round)."""
+        other way round); "inside HOST", its window a child of window
+        program HOST's."""
         os.makedirs(self.control, exist_ok=True)
         os.makedirs(self.games, exist_ok=True)
         exe = os.path.join(self.games, name)
-        tools = self.session.tools
-        if build == "other":
-            tools = other_build_tools(tools)
-        elif build is not None:
-            raise CaseError("window %s %s: the second word is \"other\" or nothing" % (name, build))
+        tools, host = self.session.tools, []
+        words = list(options)
+        while words:
+            word = words.pop(0)
+            if word == "other":
+                tools = other_build_tools(tools)
+            elif word == "inside" and words:
+                host = [words.pop(0)]
+            else:
+                raise CaseError("window %s: options are other and inside HOST, not %r" % (name, " ".join(options)))
         shutil.copy2(os.path.join(tools, "focus_window.exe"), exe)
-        self.procs[name] = self.session.start(exe, [windows_path(self.control)], self.games,
+        self.procs[name] = self.session.start(exe, [windows_path(self.control)] + host, self.games,
                                               os.path.join(self.here, name + ".out"),
                                               os.path.join(self.here, name + ".err"), {})
         try:
@@ -419,7 +427,8 @@ class Run:
         elif word == "focus-latency":
             self.focus_latency(number, args)
         elif word == "window":
-            self.windows.start(args[0], args[1] if len(args) > 1 else None)
+            self.windows.start(args[0], args[1:])
+            self.last_event = self.windows.log(args[0])[-1][0]
         elif word == "focus":
             t, said = self.windows.command(args[0], "focus")
             if said != "focused":
@@ -777,8 +786,8 @@ def warm_up_windows(session, work):
     os.makedirs(here, exist_ok=True)
     windows = Windows(session, here)
     try:
-        for build in (None, "other"):
-            name = "warm_up_%s.exe" % (build or "this")
+        for build in ((), ("other",)):
+            name = "warm_up_%s.exe" % ("other" if build else "this")
             try:
                 windows.start(name, build)
             except CaseError:

@@ -78,6 +78,10 @@ def check(case, got, want):
 
 
 def main():
+    for tool in ("Xvfb", "xkbcomp"):
+        if shutil.which(tool) is None:
+            print("x_focus: %s is missing (scripts/install-deps.sh vm installs xvfb and x11-xkb-utils)" % tool)
+            return 2
     work = tempfile.mkdtemp(prefix="x_focus.")
     auth = os.path.join(work, "auth")
     cookie_file(auth)
@@ -97,6 +101,7 @@ def main():
     display = ":" + number.decode().strip()
     env = dict(os.environ, DISPLAY=display, XAUTHORITY=auth)
     started = []
+    frames = {}  # each window's frame
 
     def start(argv, executable=None, environ=None):
         child = Lines(argv, environ or env, executable)
@@ -106,9 +111,10 @@ def main():
     def window(argv0, instance, klass, environ=None):
         child = start([argv0, "window", instance, klass], executable=X_WINDOW, environ=environ)
         ids = child.line()
-        if ids is None or len(ids.split()) != 2:
+        if ids is None or len(ids.split()) != 3:
             raise SystemExit("x_focus: x_window made no window on %s: %r" % (display, ids))
-        top, inner = ids.split()
+        top, inner, frame = ids.split()
+        frames[top] = frame
         return child, top, inner
 
     def probe(environ=None):
@@ -143,6 +149,7 @@ def main():
             ("active " + wine_top, game),
             ("active " + wine_top, None),             # set again: no change
             ("focus " + wine_inner, None),            # inside the active window
+            ("focus " + frames[wine_top], None),      # on its frame
             ("focus none", "focus unknown"),          # a Wayland window has it
             ("focus " + wine_top, game),
             ("focus pointerroot", "focus unknown"),
@@ -216,7 +223,10 @@ def main():
         ticks = lambda: sum(int(x) for x in open("/proc/%d/stat" % p.p.pid).read().rsplit(")", 1)[1].split()[11:13])
         before = ticks()
         time.sleep(1.0)
-        check("asleep after the server went (CPU ticks in 1 s)", ticks() - before, 0)
+        # (a poll on the dead connection would spin: about 100 ticks)
+        used = ticks() - before
+        if used > 5:
+            failures.append("server gone: %d CPU ticks in 1 s, want at most 5 (asleep)" % used)
         p.send("?")
         check("server gone, asked", p.line(), "focus unknown")
         p.end()

@@ -5,7 +5,8 @@
 //       process (started with whatever argv[0] the test gives it, such as a
 //       Wine-style Z:\games\game.exe), WM_CLIENT_MACHINE this host (or
 //       $X_WINDOW_MACHINE, a client of another machine), with a
-//       child window inside it. Prints "WINDOW CHILD" (decimal ids) once both
+//       child window inside it, and inside a frame as a reparenting window
+//       manager puts it. Prints "WINDOW CHILD FRAME" (decimal ids) once all
 //       are mapped, then lives until its standard input ends.
 //   x_window wm [none]
 //       the window manager's part: unless "none", sets the root's
@@ -62,8 +63,10 @@ void fail(const char* what) {
 
 int window(const std::string& instance, const std::string& klass) {
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(c)).data;
-    xcb_window_t w = xcb_generate_id(c), child = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, root, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+    xcb_window_t frame = xcb_generate_id(c), w = xcb_generate_id(c), child = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, frame, root, 10, 10, 220, 120, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
+                      screen->root_visual, 0, nullptr);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, w, frame, 10, 10, 200, 100, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
     xcb_create_window(c, XCB_COPY_FROM_PARENT, child, w, 5, 5, 50, 50, 0, XCB_WINDOW_CLASS_INPUT_OUTPUT,
                       screen->root_visual, 0, nullptr);
@@ -79,8 +82,9 @@ int window(const std::string& instance, const std::string& klass) {
                         static_cast<uint32_t>(std::strlen(host)), host);
     xcb_map_window(c, child);
     xcb_map_window(c, w);
+    xcb_map_window(c, frame);
     sync();
-    std::cout << w << " " << child << std::endl;
+    std::cout << w << " " << child << " " << frame << std::endl;
     // Until the test is done with it.
     std::string line;
     while (std::getline(std::cin, line)) {

@@ -2,7 +2,11 @@
 // tests tell it to, as a game does when the player switches to it. The
 // runner copies it under the names the profiles' `program` lines match.
 //
-//   focus_window.exe FOLDER
+//   focus_window.exe FOLDER [HOST]
+//
+// With HOST its window is a child window inside the top-level window of the
+// program HOST (its title is its program's file name), as a Store app's
+// window is inside ApplicationFrameHost.exe's. Names may be any Unicode.
 //
 // Commands come as files in FOLDER named after the program's own file name:
 // NAME.cmd holding `focus` (the window brings itself to the foreground) or
@@ -21,8 +25,9 @@
 
 namespace {
 
-std::string folder, name;
+std::wstring folder, name;
 HWND window = nullptr;
+const wchar_t* const window_class_name = L"hatkeys test window";
 
 double now_ms() {
     static LARGE_INTEGER frequency = [] {
@@ -36,7 +41,7 @@ double now_ms() {
 }
 
 void say(const char* what, double at) {
-    std::FILE* f = std::fopen((folder + "\\" + name + ".log").c_str(), "a");
+    std::FILE* f = _wfopen((folder + L"\\" + name + L".log").c_str(), L"a");
     if (!f) return;
     std::fprintf(f, "%.1f %s\n", at, what);
     std::fclose(f);
@@ -44,13 +49,13 @@ void say(const char* what, double at) {
 
 // The command waiting for this program, or "" (taken: the file goes).
 std::string take_command() {
-    std::string path = folder + "\\" + name + ".cmd";
-    std::FILE* f = std::fopen(path.c_str(), "r");
+    std::wstring path = folder + L"\\" + name + L".cmd";
+    std::FILE* f = _wfopen(path.c_str(), L"r");
     if (!f) return "";
     char text[64] = {};
     std::fgets(text, sizeof text, f);
     std::fclose(f);
-    DeleteFileA(path.c_str());
+    DeleteFileW(path.c_str());
     std::string command(text);
     while (!command.empty() && (command.back() == '\n' || command.back() == '\r')) command.pop_back();
     return command;
@@ -67,33 +72,51 @@ void focus() {
     say(GetForegroundWindow() == window ? "focused" : "not focused", at);
 }
 
+std::wstring wide(const char* text) {
+    int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
+    std::wstring out(static_cast<size_t>(size > 0 ? size : 1), L'\0');
+    MultiByteToWideChar(CP_ACP, 0, text, -1, &out[0], size);
+    out.resize(out.size() - 1);
+    return out;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: focus_window FOLDER\n");
+    if (argc != 2 && argc != 3) {
+        std::fprintf(stderr, "usage: focus_window FOLDER [HOST]\n");
         return 2;
     }
-    folder = argv[1];
-    char exe[MAX_PATH];
-    DWORD n = GetModuleFileNameA(nullptr, exe, sizeof exe);
-    name = std::string(exe, n).substr(std::string(exe, n).find_last_of("\\/") + 1);
+    folder = wide(argv[1]);
+    wchar_t exe[MAX_PATH];
+    DWORD n = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+    name = std::wstring(exe, n);
+    name.erase(0, name.find_last_of(L"\\/") + 1);
 
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    WNDCLASSA window_class = {};
-    window_class.lpfnWndProc = DefWindowProcA;
+    HWND host = nullptr;
+    if (argc == 3) {
+        host = FindWindowW(window_class_name, wide(argv[2]).c_str());
+        if (!host) {
+            std::fprintf(stderr, "focus_window: no window of %s to go inside\n", argv[2]);
+            return 5;
+        }
+    }
+    HINSTANCE instance = GetModuleHandleW(nullptr);
+    WNDCLASSW window_class = {};
+    window_class.lpfnWndProc = DefWindowProcW;
     window_class.hInstance = instance;
-    window_class.lpszClassName = "hatkeys test window";
-    RegisterClassA(&window_class);
-    window = CreateWindowExA(0, window_class.lpszClassName, name.c_str(), WS_OVERLAPPEDWINDOW, 0, 0, 320, 240,
-                             nullptr, nullptr, instance, nullptr);
+    window_class.lpszClassName = window_class_name;
+    RegisterClassW(&window_class);
+    DWORD style = host ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
+    window = CreateWindowExW(0, window_class_name, name.c_str(), style, 0, 0, 320, 240, host, nullptr, instance,
+                             nullptr);
     if (!window) {
         std::fprintf(stderr, "focus_window: no window, error %lu\n", static_cast<unsigned long>(GetLastError()));
         return 3;
     }
-    HANDLE changes = FindFirstChangeNotificationA(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
+    HANDLE changes = FindFirstChangeNotificationW(folder.c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
     if (changes == INVALID_HANDLE_VALUE) {
-        std::fprintf(stderr, "focus_window: cannot watch %s\n", folder.c_str());
+        std::fprintf(stderr, "focus_window: cannot watch %s\n", argv[1]);
         return 4;
     }
     say("ready", now_ms());
@@ -107,7 +130,7 @@ int main(int argc, char** argv) {
             if (command == "quit") break;
         }
         MSG msg;
-        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&msg);
+        while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         if (GetTickCount() - started > 10 * 60 * 1000) break;
     }
     if (GetForegroundWindow() == window) SetForegroundWindow(GetDesktopWindow());

@@ -1,0 +1,258 @@
+// Random runs against a small model of the rules: hat moves, button presses,
+// focus changes, good and bad saves of the profiles and unplugs, each
+// followed by the passes the loop would make, and after every step the keys
+// held (from the events the keyboard received) must be the model's. At the
+// end the console's Ctrl+C lets every key go.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "interrupt.h"
+#include "main.h"
+#include "test_support.h"
+
+namespace {
+
+// What the model knows of one profile: exactly what its file says.
+struct model_profile {
+    std::string file;
+    std::string program;  // "" for the fallback
+    int table[2][8] = {};
+    int up = 0;
+    int button = 0;
+    bool numpad = false;
+};
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+const char* const focus_names[] = {"A.exe", "B.exe", "firefox.exe", ""};  // "": unknown
+
+class run_model : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        char pattern[] = "/tmp/hatkeys_model_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        standin::num_devs = 1;
+        standin::device d;
+        d.caps = JOYCAPS_HASPOV;
+        d.buttons = 4;
+        d.name = "Stick";
+        standin::devices = {d};
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd_), 0);
+        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
+        program_test::TearDown();
+    }
+
+    std::mt19937 rng;
+    int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
+
+    // A mask with at most one member of each axis pair, often empty.
+    int random_mask() {
+        int m = 0;
+        for (int k = 0; k < total_directions; k += 2) {
+            int choice = pick(3);
+            if (choice) m |= 1 << (k + choice - 1);
+        }
+        return m;
+    }
+    static std::string letters(int mask) {
+        std::string s;
+        for (int i = 0; i < total_directions; ++i)
+            if (mask & (1 << i)) s += cdir[i];
+        return s;
+    }
+    // A random good profile for `file`, written out.
+    model_profile random_profile(const std::string& file, const std::string& program) {
+        model_profile p;
+        p.file = file;
+        p.program = program;
+        p.button = pick(5);
+        p.numpad = pick(2) == 1;
+        std::string text = "# written by the model\n";
+        if (!program.empty()) text += "program " + (pick(2) ? lower(program) : program) + "\n";
+        text += "button " + std::to_string(p.button) + "\n";
+        text += p.numpad ? "mode numpad\n" : "mode normal\n";
+        for (int row = 0; row < 2; ++row) {
+            for (int s = 0; s < total_sectors; ++s) {
+                int m = random_mask();
+                if (!m) continue;
+                p.table[row][s] = m;
+                text += std::string(row ? "up-" : "") + suffixes[s][pick(2)] + " " + letters(m) + "\n";
+            }
+        }
+        p.up = random_mask();
+        if (p.up) text += "up " + letters(p.up) + "\n";
+        std::ofstream(file, std::ios::binary) << text;
+        return p;
+    }
+
+    // The rules: the first profile whose program is the focused one, else
+    // the fallback, else none; its table for the hat and button as read.
+    int model_wanted() const {
+        const model_profile* applying = nullptr;
+        for (const model_profile& p : profiles_) {
+            if (!p.program.empty() && !focus_.empty() && lower(p.program) == lower(focus_)) {
+                applying = &p;
+                break;
+            }
+        }
+        if (!applying)
+            for (const model_profile& p : profiles_)
+                if (p.program.empty()) applying = &p;
+        if (!applying || unplugged_) return 0;
+        bool up = applying->button > 0 && ((buttons_ >> (applying->button - 1)) & 1);
+        if (hat_ > 35999) return up ? applying->up : 0;
+        return applying->table[up ? 1 : 0][hat_ / 4500];
+    }
+
+    // Passes and waits as the loop makes them, for `ms` of the clock (at
+    // least one pass).
+    void passes(DWORD ms) {
+        DWORD until = standin::now_ms + ms;
+        capture([&] {
+            do {
+                poll_pass();
+                wait_for_joystick();
+            } while (static_cast<LONG>(standin::now_ms - until) < 0);
+            poll_pass();
+        });
+    }
+
+    // The keys down now by the events received, and whether each key up
+    // carried the flag of its key down.
+    std::map<WORD, bool> held_;  // scan code -> extended
+    bool flags_matched_ = true;
+    void take_events() {
+        for (const INPUT& in : standin::sent) {
+            bool up = in.ki.dwFlags & KEYEVENTF_KEYUP;
+            bool extended = in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY;
+            if (!up) {
+                held_[in.ki.wScan] = extended;
+                continue;
+            }
+            auto it = held_.find(in.ki.wScan);
+            if (it != held_.end()) {
+                flags_matched_ &= it->second == extended;
+                held_.erase(it);
+            }
+        }
+        standin::sent.clear();
+    }
+    static std::map<WORD, bool> keys_of(int mask) {
+        std::map<WORD, bool> keys;
+        for (int i = 0; i < total_directions; ++i)
+            if (mask & (1 << i)) keys[standin::scan_code(directions[i])] = true;
+        return keys;
+    }
+    static std::vector<WORD> codes(const std::map<WORD, bool>& keys) {
+        std::vector<WORD> c;
+        for (const auto& k : keys) c.push_back(k.first);
+        return c;
+    }
+
+    void play(unsigned seed, int steps) {
+        rng.seed(seed);
+        profiles_ = {random_profile("a.ini", "A.exe"), random_profile("b.ini", "B.exe"),
+                     random_profile("c.ini", "")};
+        bool with_fallback = seed % 2 == 1;
+        std::vector<std::string> args = {"hatkeys", "a.ini", "b.ini"};
+        if (with_fallback) {
+            args.push_back("c.ini");
+        } else {
+            profiles_.pop_back();
+        }
+        captured c;
+        ASSERT_EQ(run_with_args(start_up, args, c), 1) << c.err;
+        for (int step = 0; step < steps; ++step) {
+            std::string what;
+            int kind = pick(20);
+            if (kind < 7) {
+                hat_ = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
+                standin::pov = hat_;
+                what = "hat " + std::to_string(hat_);
+                passes(0);
+            } else if (kind < 10) {
+                buttons_ = static_cast<UINT>(pick(16));
+                standin::button_word = buttons_;
+                what = "buttons " + std::to_string(buttons_);
+                passes(0);
+            } else if (kind < 14) {
+                focus_ = focus_names[pick(4)];
+                standin::focus = focus_info{};
+                if (!focus_.empty()) {
+                    standin::focus.known = true;
+                    standin::focus.shown = focus_;
+                    standin::focus.names = {focus_};
+                }
+                standin::early_wakes.push_back({1, wake_cause::focus_changed});
+                what = "focus " + focus_;
+                passes(0);
+            } else if (kind < 17) {
+                int i = pick(static_cast<int>(profiles_.size()));
+                model_profile& p = profiles_[static_cast<std::size_t>(i)];
+                std::string program = p.program.empty() ? "" : (pick(2) ? "A.exe" : "B.exe");
+                p = random_profile(p.file, program);
+                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                what = "good save of " + p.file;
+                passes(300);
+            } else if (kind < 19) {
+                const std::string& file = profiles_[static_cast<std::size_t>(pick(static_cast<int>(profiles_.size())))].file;
+                const char* bad[] = {"fwd X\n", "button 2\nbck LR\n", "debug maybe\n", "", "nonsense\n"};
+                std::ofstream(file, std::ios::binary) << bad[pick(5)];
+                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                what = "bad save of " + file;
+                // The profile in force stays: the model keeps it as it was.
+                passes(300);
+            } else {
+                unplugged_ = !unplugged_;
+                standin::devices[0].read_result = unplugged_ ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
+                what = unplugged_ ? "unplug" : "replug";
+                passes(unplugged_ ? 1200 : 1300);
+            }
+            take_events();
+            int wanted = model_wanted();
+            ASSERT_EQ(::run.state, wanted) << "seed " << seed << " step " << step << ": " << what;
+            ASSERT_EQ(codes(held_), codes(keys_of(wanted))) << "seed " << seed << " step " << step << ": " << what;
+            ASSERT_TRUE(flags_matched_) << "seed " << seed << " step " << step << ": a key let go in another mode";
+        }
+        // Ctrl+C: every key up, nothing held after the end.
+        capture([] { release_on_interrupt(CTRL_C_EVENT); });
+        take_events();
+        EXPECT_TRUE(held_.empty()) << "seed " << seed;
+        EXPECT_EQ(::run.state, 0);
+    }
+
+    std::vector<model_profile> profiles_;
+    std::string focus_;
+    DWORD hat_ = JOY_POVCENTERED;
+    UINT buttons_ = 0;
+    bool unplugged_ = false;
+
+private:
+    std::string dir_;
+    char old_cwd_[4096];
+};
+
+class seeds : public run_model, public testing::WithParamInterface<unsigned> {};
+
+TEST_P(seeds, keys_held_are_always_the_models) { play(GetParam(), 2500); }
+
+INSTANTIATE_TEST_SUITE_P(random_runs, seeds, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
+
+}  // namespace
