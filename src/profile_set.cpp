@@ -29,11 +29,6 @@ bool is_ini_name(const std::string& name) {
     return true;
 }
 
-bool is_folder(const std::string& path) {
-    std::error_code no_throw;
-    return std::filesystem::is_directory(path, no_throw);
-}
-
 // Reads each of `paths` as a profile; prints the message of each that
 // fails. true when every one was read and accepted.
 bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool named,
@@ -62,6 +57,26 @@ std::string set_differently(const loaded_profile& a, const loaded_profile& b, co
 }
 
 }  // namespace
+
+bool is_folder(const std::string& path) {
+    std::error_code no_throw;
+    return std::filesystem::is_directory(path, no_throw);
+}
+
+std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::string>& sources, bool several,
+                                                        std::vector<std::string>& empty_folders) {
+    std::vector<std::pair<std::string, bool>> files;
+    for (const std::string& source : sources) {
+        if (!several || !is_folder(source)) {
+            files.emplace_back(source, false);
+            continue;
+        }
+        std::vector<std::string> in_folder = profiles_in_folder(source);
+        if (in_folder.empty()) empty_folders.push_back(source);
+        for (std::string& path : in_folder) files.emplace_back(std::move(path), true);
+    }
+    return files;
+}
 
 std::vector<std::string> profiles_in_folder(const std::string& folder) {
     std::vector<std::string> names;
@@ -133,20 +148,11 @@ int read_profiles(const command_line& command) {
     // folder named on the command line holds profiles; whatever is called
     // default.ini is one.
     bool several = sources.size() > 1 || (command.profile_given && is_folder(sources.front()));
-    std::vector<std::pair<std::string, bool>> paths;
-    bool all_good = true;
-    for (const std::string& source : sources) {
-        if (!several || !is_folder(source)) {
-            paths.emplace_back(source, false);
-            continue;
-        }
-        std::vector<std::string> in_folder = profiles_in_folder(source);
-        if (in_folder.empty()) {
-            std::cerr << "No profiles (*.ini files) in folder " << source << std::endl;
-            all_good = false;
-        }
-        for (std::string& path : in_folder) paths.emplace_back(std::move(path), true);
-    }
+    std::vector<std::string> empty_folders;
+    std::vector<std::pair<std::string, bool>> paths = profile_files(sources, several, empty_folders);
+    for (const std::string& folder : empty_folders)
+        std::cerr << "No profiles (*.ini files) in folder " << folder << std::endl;
+    bool all_good = empty_folders.empty();
     std::vector<loaded_profile> profiles;
     all_good = read_each(paths, several, profiles) && all_good;
     if (!all_good) return 0;

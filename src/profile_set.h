@@ -2,6 +2,7 @@
 // checking them together at start, and what they decide for the whole run.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "command_line.h"
@@ -15,6 +16,16 @@
 // were read and accepted and fit together; 0 after the messages. Says which
 // profile it reads when it found one elsewhere than in the current folder.
 int read_profiles(const command_line& command);
+
+// Whether `path` is a folder (of profiles, when the command line names it).
+bool is_folder(const std::string& path);
+
+// The profile files that `sources` (files and folders; folders count only
+// when `several`) stand for now, in matching order, each with whether it
+// came from a folder's list. A folder without any goes into
+// `empty_folders`.
+std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::string>& sources, bool several,
+                                                        std::vector<std::string>& empty_folders);
 
 // The files a profile folder holds: every *.ini in it (upper or lower case
 // alike), by name without regard to case, as the folder's path joined with

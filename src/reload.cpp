@@ -18,25 +18,6 @@
 
 namespace {
 
-bool is_folder(const std::string& path) {
-    std::error_code no_throw;
-    return std::filesystem::is_directory(path, no_throw);
-}
-
-// The files the profiles are now, in matching order: each file the
-// command line named, and the *.ini files each folder holds now.
-std::vector<std::pair<std::string, bool>> profile_files() {
-    std::vector<std::pair<std::string, bool>> files;
-    for (const std::string& source : run.sources) {
-        if (!run.several || !is_folder(source)) {
-            files.emplace_back(source, false);
-            continue;
-        }
-        for (std::string& path : profiles_in_folder(source)) files.emplace_back(std::move(path), true);
-    }
-    return files;
-}
-
 const loaded_profile* in_force(const std::string& path) {
     for (const loaded_profile& p : run.profiles)
         if (p.path == path) return &p;
@@ -147,7 +128,8 @@ void reload_if_due(bool sends_keys) {
 
     std::vector<loaded_profile> profiles;
     std::vector<std::string> reloaded, added;
-    for (const auto& file : profile_files()) {
+    std::vector<std::string> empty_folders;  // an emptied folder: its profiles leave
+    for (const auto& file : profile_files(run.sources, run.several, empty_folders)) {
         loaded_profile p;
         bool changed = false;
         if (!read_again(file.first, file.second, p, changed)) continue;

@@ -216,7 +216,8 @@ def parse_steps(path):
 
 MEASUREMENTS = {"latency", "rest", "focus-latency", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
-         "exit", "latency", "rest", "focus-latency", "window", "focus", "write", "replace", "remove", "agree", "cost"}
+         "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
+         "agree", "cost"}
 WINDOW_TIMEOUT = 20     # s: for a window program to start, or to take the focus
 
 # Wine has a foreground window only with a display driver: its null driver,
@@ -433,6 +434,10 @@ class Run:
             t, said = self.windows.command(args[0], "focus")
             if said != "focused":
                 self.fail(number, "%s: %s" % (args[0], said))
+            self.last_event = t
+        elif word == "close":
+            t, said = self.windows.command(args[0], "close")
+            self.case.notes.append("%s: %s" % (args[0], said))
             self.last_event = t
         elif word in ("write", "replace", "remove"):
             self.last_event = self.save(word, args[0], more)

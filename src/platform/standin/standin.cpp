@@ -23,6 +23,7 @@ DWORD last_error;
 LPARAM extra_info;
 std::vector<DWORD> sleeps;
 std::deque<early_wake> early_wakes;
+std::function<void()> on_wait;
 std::vector<std::pair<int, DWORD>> waits;
 DWORD now_ms;
 std::vector<int> timer_periods;
@@ -60,6 +61,7 @@ void reset() {
     extra_info = 0;
     sleeps.clear();
     early_wakes.clear();
+    on_wait = nullptr;
     waits.clear();
     now_ms = 1000000;
     timer_periods.clear();
@@ -133,6 +135,7 @@ DWORD WINAPI GetTickCount() { return now_ms; }
 
 wake_cause wait_for_input(int id, DWORD max_ms) {
     if (record) waits.emplace_back(id, max_ms);
+    if (on_wait) on_wait();
     if (early_wakes.empty()) {
         Sleep(max_ms);
         return wake_cause::timeout;

@@ -2,6 +2,7 @@
 // service and a recorder of every keyboard event passed to SendInput.
 #pragma once
 #include <deque>
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -77,6 +78,9 @@ struct early_wake {
     wake_cause cause;
 };
 extern std::deque<early_wake> early_wakes;
+// Called at the start of every wait, when set: what the world does
+// between two passes (a player saving a profile).
+extern std::function<void()> on_wait;
 extern std::vector<std::pair<int, DWORD>> waits;
 
 // Sleep throws stop_loop once it has been called this many times (never

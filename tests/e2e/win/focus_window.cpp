@@ -9,10 +9,11 @@
 // window is inside ApplicationFrameHost.exe's. Names may be any Unicode.
 //
 // Commands come as files in FOLDER named after the program's own file name:
-// NAME.cmd holding `focus` (the window brings itself to the foreground) or
-// `quit`; the runner writes it under another name and renames it, so that it
+// NAME.cmd holding `focus` (the window brings itself to the foreground),
+// `close` (the window goes, the program stays) or `quit`; the runner writes it under another name and renames it, so that it
 // is whole when it appears. What it did goes to NAME.log, one line each,
-// "<ms> ready|focused|not focused|quit", the time on the performance counter
+// "<ms> ready|focused|not focused|closed[, no foreground]|quit", the time on
+// the performance counter
 // (the key recorder's clock; for `focus` the moment it began to take the
 // foreground). Ends on `quit`, or after ten minutes; a window
 // that has the foreground then gives it back to the desktop, as Windows does
@@ -72,6 +73,16 @@ void focus() {
     say(GetForegroundWindow() == window ? "focused" : "not focused", at);
 }
 
+// The window goes as a game's does that ends or crashes, leaving the
+// foreground to no window until another takes it (Windows gives it to
+// another window at once; Wine to none).
+void close() {
+    double at = now_ms();
+    DestroyWindow(window);
+    window = nullptr;
+    say(GetForegroundWindow() ? "closed" : "closed, no foreground", at);
+}
+
 std::wstring wide(const char* text) {
     int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     std::wstring out(static_cast<size_t>(size > 0 ? size : 1), L'\0');
@@ -127,14 +138,15 @@ int main(int argc, char** argv) {
             FindNextChangeNotification(changes);
             std::string command = take_command();
             if (command == "focus") focus();
+            if (command == "close") close();
             if (command == "quit") break;
         }
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
         if (GetTickCount() - started > 10 * 60 * 1000) break;
     }
-    if (GetForegroundWindow() == window) SetForegroundWindow(GetDesktopWindow());
-    DestroyWindow(window);
+    if (window && GetForegroundWindow() == window) SetForegroundWindow(GetDesktopWindow());
+    if (window) DestroyWindow(window);
     say("quit", now_ms());
     return 0;
 }
