@@ -270,4 +270,43 @@ TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
 }
 
+// The only profile of the run, saved with a program line and then without:
+// the focus is followed from the first save on, and the profile applies
+// again to every program after the second.
+TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
+    write("p.ini", "fwd F\n");
+    standin::focus.known = true;
+    standin::focus.shown = "firefox.exe";
+    standin::focus.names = {"firefox.exe"};
+    start({"p.ini"}, 0);
+    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(standin::focus_watch_starts, 0);
+
+    write("p.ini", "program DCS.exe\nfwd F\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\nNo profile for firefox.exe: no keys\n");
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"up F"});
+    EXPECT_EQ(standin::focus_watch_starts, 1);
+
+    standin::focus.shown = "DCS.exe";
+    standin::focus.names = {"DCS.exe"};
+    standin::sent.clear();
+    c = capture([] { poll_pass(); });
+    EXPECT_EQ(c.out, "Profile p.ini for DCS.exe\n");
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
+
+    // Alt+Tab to the browser, and the line taken out while it has the
+    // focus: the profile is the fallback now and applies to it.
+    standin::focus.shown = "firefox.exe";
+    standin::focus.names = {"firefox.exe"};
+    write("p.ini", "fwd F\nbck B\n");
+    c = saved();
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out, "No profile for firefox.exe: no keys\nReloaded profile p.ini\nProfile p.ini for firefox.exe\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down F"}));
+    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(standin::focus_watch_starts, 1);
+}
+
 }  // namespace
