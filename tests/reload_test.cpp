@@ -18,31 +18,11 @@
 
 namespace {
 
-class reload : public program_test {
+class reload : public scratch_folder_test {
 protected:
     void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys_reload_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        standin::num_devs = 1;
-        standin::device d;
-        d.caps = JOYCAPS_HASPOV;
-        d.buttons = 4;
-        d.name = "Stick";
-        standin::devices = {d};
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-        program_test::TearDown();
-    }
-    static void write(const std::string& name, const std::string& text) {
-        std::size_t slash = name.rfind('/');
-        if (slash != std::string::npos) mkdir(name.substr(0, slash).c_str(), 0755);
-        std::ofstream(name, std::ios::binary) << text;
+        scratch_folder_test::SetUp();
+        one_stick();
     }
     // Starts as the program does; the hat at `hat`, one pass made.
     void start(std::vector<std::string> args, DWORD hat) {
@@ -67,10 +47,6 @@ protected:
             poll_pass();
         });
     }
-    std::string dir_;
-
-private:
-    char old_cwd_[4096];
 };
 
 const int F = 16;
