@@ -10,6 +10,7 @@
 #include "choice.h"
 #include "model.h"
 #include "platform_extras.h"
+#include "profile_set.h"
 #include "reload.h"
 #include "stick.h"
 
@@ -100,19 +101,25 @@ int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
     return -1;
 }
 
+}  // namespace
+
+std::string up_button_error(int button_no) { return "Invalud number of up button " + std::to_string(button_no); }
+
+namespace {
+
 // true when the stick's buttons serve the up button of every profile, else
 // false after the message.
 bool up_buttons_fit(int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
         if (info.buttons < run.applying->button_no) {
             // No line end: the message has never had one.
-            std::cerr << "Invalud number of up button " << run.applying->button_no;
+            std::cerr << up_button_error(run.applying->button_no);
             return false;
         }
     } else {
         for (const loaded_profile& p : run.profiles) {
             if (info.buttons >= p.settings.button_no) continue;
-            std::cerr << p.path << ": Invalud number of up button " << p.settings.button_no << std::endl;
+            std::cerr << profile_message(p.path, up_button_error(p.settings.button_no), 0, true) << std::endl;
             return false;
         }
     }

@@ -7,6 +7,10 @@
 #include "platform.h"
 #include "stick.h"
 
+// The message for an up button that the stick does not have (the program's
+// own spelling, "Invalud", kept as it always was).
+std::string up_button_error(int button_no);
+
 // Chooses the joystick the profile names (by default the first that reports
 // a hat; only sticks with the profile's hat count) and checks the up button
 // against its buttons. 1 on success (joyid

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "joystick.h"
+#include "joystick.h"
 #include "keyboard.h"
 #include "model.h"
 #include "platform_extras.h"
@@ -62,7 +63,7 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
     if (!not_yet && result == file_reading::good && run.stick_buttons >= 0 &&
         fresh.settings.button_no > run.stick_buttons) {
         result = file_reading::bad;
-        error = "Invalud number of up button " + std::to_string(fresh.settings.button_no);
+        error = up_button_error(fresh.settings.button_no);
         error_line = 0;
     }
     if (!not_yet && result == file_reading::good) {
