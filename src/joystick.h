@@ -7,10 +7,6 @@
 #include "platform.h"
 #include "stick.h"
 
-// The message for an up button that the stick does not have (the program's
-// own spelling, "Invalud", kept as it always was).
-std::string up_button_error(int button_no);
-
 // Chooses the joystick the profile names (by default the first that reports
 // a hat; only sticks with the profile's hat count) and checks the up button
 // against its buttons. 1 on success (joyid
@@ -34,10 +30,10 @@ int joystick_by_rule(stick_info& info);
 void follow_stick(int id, const stick_info& info);
 
 // Why the chosen stick cannot serve a profile read while the program runs:
-// a hat it has not, or a hat or up button the joystick service cannot show
-// of it (the up button only where start-up checked it). The message
-// without its line end, or "" when it can (or no stick is followed yet).
-// An up button beyond its buttons is the reader's own check.
+// a hat it has not, an up button past its last, or a hat or up button the
+// joystick service cannot show of it (the up button only where start-up
+// checked it). The message without its line end, or "" when it can (or no
+// stick is followed yet).
 std::string what_the_stick_lacks(const profile_settings& p);
 
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for
