@@ -53,22 +53,13 @@ struct stick_kind {
 const stick_kind service_stick = {"service", 1, 4, false};
 const stick_kind report_stick = {"reports", 4, 48, true};
 
-class run_model : public program_test {
+class run_model : public scratch_folder_test {
 protected:
     stick_kind stick_ = service_stick;
 
     void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys_model_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        standin::num_devs = 1;
-        standin::device d;
-        d.caps = JOYCAPS_HASPOV;
-        d.name = "Stick";
-        standin::devices = {d};
+        scratch_folder_test::SetUp();
+        one_stick();
         use_stick(service_stick);
     }
     void use_stick(const stick_kind& kind) {
@@ -76,12 +67,6 @@ protected:
         standin::devices[0].buttons = static_cast<UINT>(kind.buttons);
         standin::devices[0].report_hats = kind.reports ? kind.hats : 0;
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-        program_test::TearDown();
-    }
-
     std::mt19937 rng;
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
 
@@ -280,10 +265,6 @@ protected:
     DWORD hats_[max_hats] = {JOY_POVCENTERED, JOY_POVCENTERED, JOY_POVCENTERED, JOY_POVCENTERED};
     std::bitset<max_buttons> buttons_;
     bool unplugged_ = false;
-
-private:
-    std::string dir_;
-    char old_cwd_[4096];
 };
 
 class seeds : public run_model, public testing::WithParamInterface<unsigned> {};

@@ -40,3 +40,9 @@ const char* const profile_places_help =
     "(without PROFILE: default.ini in the current folder, else\n"
     "$XDG_CONFIG_HOME/hatkeys/default.ini, ~/.config/hatkeys/default.ini\n"
     "when XDG_CONFIG_HOME is unset)\n";
+
+std::string folded_name(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}

@@ -246,3 +246,9 @@ void watch_folders(const std::vector<std::string>& folders) {
 void wake_within(DWORD ms) {
     if (record) wake_withins.push_back(ms);
 }
+
+std::string folded_name(std::string name) {
+    for (char& c : name)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return name;
+}
