@@ -1,9 +1,11 @@
 #include "standin.h"
 
+#include "ascii_case.h"
 #include "platform_extras.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace standin {
 
@@ -247,8 +249,4 @@ void wake_within(DWORD ms) {
     if (record) wake_withins.push_back(ms);
 }
 
-std::string folded_name(std::string name) {
-    for (char& c : name)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return name;
-}
+std::string folded_name(std::string name) { return ascii_lowered(std::move(name)); }
