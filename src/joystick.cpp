@@ -153,11 +153,8 @@ int search_joystick(stick_info& info) {
 }
 
 void take_joystick(int id, const stick_info& info) {
-    run.joyid = id;
+    follow_stick(id, info);
     run.stick_buttons = info.buttons;
-    chosen = info;
-    joy_name = info.name;
-    stick_open(id);
     std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
               << std::endl;
 }
@@ -225,6 +222,7 @@ void query(stick_reading& reading) {
 
 int prepare_joystick() {
     run.joyid = -1;
+    chosen = stick_info();
     stick_info info;
     unseen_hat unseen;
     int id = find_joystick(true, info, unseen);
@@ -325,12 +323,22 @@ int list_joysticks() {
     return 0;
 }
 
+void follow_stick(int id, const stick_info& info) {
+    run.joyid = id;
+    chosen = info;
+    joy_name = info.name;
+    stick_open(id);
+}
+
 std::string what_the_stick_lacks(const profile_settings& p) {
-    if (run.joyid < 0 || run.stick_buttons < 0) return "";  // none taken yet
+    if (run.joyid < 0 || chosen.hats < 1) return "";  // none followed yet
     if (chosen.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, run.joyid, joy_name);
     if (p.hat > chosen.hats)
         return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
-    if (chosen.service_only && p.button_no > service_buttons && p.button_no <= chosen.buttons)
+    // The up button only where it was checked at start: --watch shows every
+    // button and needs none.
+    if (run.stick_buttons >= 0 && chosen.service_only && p.button_no > service_buttons &&
+        p.button_no <= chosen.buttons)
         return service_cannot_show("button", p.button_no, run.joyid, joy_name);
     return "";
 }

@@ -24,11 +24,16 @@ extern bool wait_at_start;
 // only its first.
 int joystick_by_rule(stick_info& info);
 
+// The stick that the run (or --watch) follows from now on: `id`, as
+// `info` describes it. prepare_joystick and the search after an unplug
+// call it for the stick they take.
+void follow_stick(int id, const stick_info& info);
+
 // Why the chosen stick cannot serve a profile read while the program runs:
 // a hat it has not, or a hat or up button the joystick service cannot show
-// of it. The message without its line end, or "" when it can (or no stick
-// is chosen yet). An up button beyond its buttons is the reader's own
-// check.
+// of it (the up button only where start-up checked it). The message
+// without its line end, or "" when it can (or no stick is followed yet).
+// An up button beyond its buttons is the reader's own check.
 std::string what_the_stick_lacks(const profile_settings& p);
 
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for

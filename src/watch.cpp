@@ -85,11 +85,11 @@ int watch_joystick(const command_line& command) {
         }
         return 1;
     }
-    stick_open(run.joyid);
+    follow_stick(run.joyid, info);
     std::cout << "Watching joystick " << run.joyid << " " << info.name << " with " << info.buttons << " buttons";
     if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
     std::cout << "; Ctrl+C stops" << std::endl;
-    const std::vector<int> hats = watched_hats(info, has_profile);
+    std::vector<int> hats = watched_hats(info, has_profile);
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
@@ -103,6 +103,7 @@ int watch_joystick(const command_line& command) {
             shown = 0;
             last.clear();
             reload_if_due(false);
+            hats = watched_hats(info, has_profile);  // a saved profile may follow another hat
         }
         stick_reading reading;
         bool answered = stick_read(run.joyid, reading);

@@ -182,6 +182,42 @@ TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_
     EXPECT_EQ(standin::focus_watch_starts, 0);
 }
 
+// A saved profile's hat is checked against the watched stick as at start.
+TEST_F(watch, a_saved_hat_the_stick_cannot_give_is_refused_and_a_later_good_save_taken) {
+    char path[] = "/tmp/hatkeys_watch_XXXXXX";
+    int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(path) << "fwd F\n";
+    const char* saves[] = {"hat 2\nfwd F\n", "hat 1\nbutton 9\nfwd R\n"};
+    int waits = 0;
+    standin::on_wait = [&] {
+        ++waits;
+        if (waits != 1 && waits != 3) return;
+        std::ofstream(path) << saves[waits / 3];
+        standin::early_wakes.push_back({2, wake_cause::files_changed});
+    };
+    standin::pov = 0;
+    standin::sleeps_before_stop = 6;
+    command_line command;
+    command.mode = program_mode::watch;
+    command.profile_given = true;
+    command.profiles = {path};
+    captured c;
+    run(command, c);
+    std::remove(path);
+    const std::string file(path);
+    // The stick reads through the joystick service alone: no second hat.
+    EXPECT_EQ(c.err, file + ": Can't read hat 2 of joystick 1 Stick: the joystick service shows only its first hat "
+                            "and buttons 1 to 32, and no HID device of it was found; the profile stays as it was\n");
+    // An up button past the stick's is no matter for --watch, at start or later.
+    EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons; Ctrl+C stops\n"
+                     "\rhat fwd (a0), buttons held: none\n"
+                     "\rhat fwd (a0), buttons held: none\n"
+                     "Reloaded profile " + file + "\n"
+                     "\rhat fwd (a0), buttons held: none");
+}
+
 TEST_F(watch, ends_with_a_message_when_there_is_no_profile_or_no_stick) {
     command_line command;
     command.mode = program_mode::watch;
