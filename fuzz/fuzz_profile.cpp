@@ -36,7 +36,7 @@ bool is_direction_key(const std::string& key) {
 
 bool is_known_key(const std::string& key) {
     return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
-           key == "program" || is_direction_key(key);
+           key == "program" || key == "hat" || is_direction_key(key);
 }
 
 bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
@@ -45,6 +45,12 @@ bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789")
 bool good_setting(const std::string& key, const std::string& v) {
     if (key == "mode") return v == "numpad" || v == "normal";
     if (key == "debug") return v == "yes" || v == "no";
+    if (key == "hat") {
+        // Digits alone, 1 to 4, leading zeros allowed.
+        if (v.empty() || !all_digits(v)) return false;
+        std::size_t first = v.find_first_not_of('0');
+        return first != std::string::npos && v.size() - first == 1 && v[first] <= '4';
+    }
     if (key == "poll") {
         if (v.empty() || !all_digits(v)) return false;
         std::size_t first = v.find_first_not_of('0');
@@ -149,7 +155,7 @@ const char* check_message(const std::string& msg, const std::string& data) {
         return nullptr;
     }
     if (starts_with(body, value)) {
-        for (const char* k : {"mode", "debug", "poll", "joystick"}) {
+        for (const char* k : {"mode", "debug", "poll", "joystick", "hat"}) {
             std::string tail = std::string(" of a key ") + k;
             if (!ends_with(body, tail)) continue;
             std::string v = body.substr(value.size(), body.size() - value.size() - tail.size());
@@ -157,7 +163,7 @@ const char* check_message(const std::string& msg, const std::string& data) {
             if (good_setting(k, v)) return "a good value refused";
             return nullptr;
         }
-        return "an invalid value for a key other than mode, debug, poll and joystick";
+        return "an invalid value for a key other than mode, debug, poll, joystick and hat";
     }
     if (starts_with(body, key)) {
         std::string k = body.substr(key.size());
@@ -194,6 +200,13 @@ const char* check_message(const std::string& msg, const std::string& data) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
+    // The reader's list of keys and this oracle's must agree.
+    static const bool keys_agree = [] {
+        for (const std::string& key : profile_keys())
+            if (!is_known_key(key)) fault(("a key the oracle does not know: " + key).c_str(), "", "");
+        return true;
+    }();
+    (void)keys_agree;
     const std::string data(reinterpret_cast<const char*>(bytes), size);
     profile_settings p;
     std::string error;

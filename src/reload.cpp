@@ -149,9 +149,12 @@ void reload_if_due(bool sends_keys) {
         return;
     }
 
-    int poll = 0;
-    std::string joystick;
+    // What the profiles ask of the run, before this save and after it: a
+    // change waits for the next start, and is told once.
+    int poll = 0, poll_before = 0;
+    std::string joystick, joystick_before;
     run_settings_of(profiles, poll, joystick);
+    run_settings_of(run.profiles, poll_before, joystick_before);
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.chosen >= 0 ? run.profiles[static_cast<std::size_t>(run.chosen)].path : "";
@@ -171,10 +174,10 @@ void reload_if_due(bool sends_keys) {
     for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
     for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
     for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
-    if (poll != run.poll_interval)
+    if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
-    if (joystick != run.joystick_choice)
+    if (joystick != run.joystick_choice && joystick != joystick_before)
         std::cerr << "joystick " << (joystick.empty() ? "(the first with a hat)" : joystick)
                   << " takes effect at the next start; until then it stays "
                   << (run.joystick_choice.empty() ? "the first with a hat" : run.joystick_choice) << std::endl;

@@ -2,7 +2,7 @@
 // description its capabilities record, a reading the extended query of its
 // hat and the basic query of its button word. The service shows one hat and
 // the first 32 buttons.
-#include "stick.h"
+#include "stick_service.h"
 
 #include <algorithm>
 #include <cstring>
@@ -39,9 +39,11 @@ std::string product_name(const JOYCAPSA& caps) {
 
 }  // namespace
 
-int stick_count() { return static_cast<int>(joyGetNumDevs()); }
+namespace stick_service {
 
-bool stick_describe(int id, stick_info& info, bool with_other_name) {
+int count() { return static_cast<int>(joyGetNumDevs()); }
+
+bool describe(int id, stick_info& info, bool with_other_name) {
     JOYCAPSA jp;
     std::memset(&jp, 0, sizeof jp);
     if (joyGetDevCapsA(static_cast<UINT_PTR>(id), &jp, sizeof jp) != JOYERR_NOERROR) return false;
@@ -58,15 +60,13 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
     return true;
 }
 
-void stick_rescan() {
+void rescan() {
     // The joystick service reads its list of devices only at start, unless
     // told that the configuration changed.
     joyConfigChanged(0);
 }
 
-void stick_open(int) {}
-
-bool stick_read(int id, stick_reading& reading) {
+bool read(int id, stick_reading& reading) {
     DWORD pov;
     MMRESULT pos_ex = query_hat(id, pov);
     JOYINFO j2;
@@ -80,9 +80,9 @@ bool stick_read(int id, stick_reading& reading) {
     return pos_ex == JOYERR_NOERROR;
 }
 
-bool stick_answers(int id) {
+bool answers(int id) {
     DWORD pov;
     return query_hat(id, pov) == JOYERR_NOERROR;
 }
 
-std::string stick_path_of(const std::string& path) { return path; }
+}  // namespace stick_service

@@ -176,6 +176,12 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
     EXPECT_EQ(::run.poll_interval, 50);
     EXPECT_EQ(::run.joystick_choice, "");
     EXPECT_EQ(::run.applying->button_no, 2);
+    // Told once: a later save that leaves them as they are says nothing of
+    // them.
+    write("p.ini", "fwd L\npoll 20\njoystick Other\nbutton 2\n");
+    c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(c.err, "");
     // An up button the stick does not have is a bad save.
     write("p.ini", "fwd F\npoll 20\njoystick Other\nbutton 5\n");
     c = saved();

@@ -44,13 +44,14 @@ POLL_S = 0.002          # s: how often the runner looks at the program's output
 # tests beside these: the figures are printed, the goals held loosely.
 LATENCY_GOALS = {
     # poll interval (None: none given): (median, 90th percentile) at most.
-    # The pass reads through the joystick service, and Wine's takes in a
-    # report 1 to 2 ms after Raw Input has rung (its dinput reads the same
-    # reports on a thread of its own): measured, median 2 to 3.8 ms and 90th
-    # percentile 2.6 to 9.4 ms on a busy machine. A wait on the clock alone
-    # gives a median of about 50 ms here.
-    None: (5.0, 12.0),
-    10: (7.0 + 2, 12.0 + 4),
+    # The pass reads the stick's last HID report, which the wait took in as
+    # Raw Input rang, a median 0.55 ms after winebus's event: measured, median
+    # 0.5 to 0.9 ms and 90th percentile 0.7 to 5.0 ms on a busy machine (load
+    # 3 to 11), the same with poll 10, which must do no worse. Through the
+    # joystick service the median was 2 to 4 ms: the median's bound is the
+    # one that tells.
+    None: (2.0, 8.0),
+    10: (2.0, 8.0),
 }
 
 
@@ -95,6 +96,7 @@ class Stack:
         open(self.script, "w").close()  # no stick until a case plugs one
         self.present = []  # keys of the sticks plugged in, in plug order
         self.known = {}  # key: its ids, as --list shows them
+        self.shape = {}  # key: (buttons, hats)
         self.read_at = 0
 
     def env(self, sdl_dir):
@@ -143,6 +145,7 @@ class Stack:
             self.present.append(words[1])
             if len(words) > 2:
                 self.known[words[1]] = ("%s:%s" % (words[2], words[3])).upper()
+                self.shape[words[1]] = (int(words[4]), int(words[5]))
         elif words[0] == "unplug":
             self.present.remove(words[1])
         return found[0]
@@ -211,9 +214,10 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
-MEASUREMENTS = {"latency", "rest", "focus-latency"}
+MEASUREMENTS = {"latency", "rest", "focus-latency", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
-         "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove"}
+         "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
+         "agree", "cost"}
 WINDOW_TIMEOUT = 20     # s: for a window program to start, or to take the focus
 
 # Wine has a foreground window only with a display driver: its null driver,
@@ -307,6 +311,14 @@ class Windows:
                     pass
             self.session.finish(proc, 5)
         self.procs = {}
+
+
+# The hat's directions as the scripted SDL names them, and what Windows reads
+# for each (hundredths of a degree clockwise from forward, 65535 centred).
+HAT_DIRECTIONS = [("up", 0), ("up-right", 4500), ("right", 9000), ("down-right", 13500), ("down", 18000),
+                  ("down-left", 22500), ("left", 27000), ("up-left", 31500), ("centre", 65535)]
+CENTRED = 65535
+PROBE_TIMEOUT = 2       # s: for the readings probe to show a change
 
 
 class Case:
@@ -437,6 +449,10 @@ class Run:
             self.last_event = t
         elif word in ("write", "replace", "remove"):
             self.last_event = self.save(word, args[0], more)
+        elif word == "agree":
+            self.agree(number, args[0])
+        elif word == "cost":
+            self.cost(number, args[0])
 
     def save(self, how, name, lines):
         """A profile saved as editors save: `write` rewrites the file in
@@ -535,6 +551,110 @@ class Run:
         if median > goal_median or p90 > goal_p90:
             self.fail(number, "%s; want the median <= %.1f and the 90th percentile <= %.1f"
                       % (note, goal_median, goal_p90))
+
+    def agree(self, number, key):
+        """`agree KEY`: the program's reading of the stick's HID reports
+        against the joystick service's, with the readings probe of the tools
+        (not the program): every direction of each hat, then each button down
+        and up. Hat 1 and buttons 1 to 32 must read as the service reads them;
+        the other hats and buttons, which the service does not show, as the
+        direction and button moved."""
+        if self.proc is not None:
+            raise CaseError("line %d: agree runs the readings probe instead of the program" % number)
+        wait_listed(self.session, self.exe, self.here, self.stack.ids())
+        probe = os.path.join(self.session.tools, "readings_probe.exe")
+        out, err = os.path.join(self.here, "probe.stdout"), os.path.join(self.here, "probe.stderr")
+        buttons, hats = self.stack.shape[key]
+        proc = self.session.start(probe, [self.stack.known[key]], self.cwd, out, err, {})
+        seen = [0]
+
+        def next_line(what):
+            deadline = time.monotonic() + (START_TIMEOUT if what == "ready" else PROBE_TIMEOUT)
+            while time.monotonic() < deadline:
+                lines = read_bytes(out).decode("latin-1").replace("\r", "").split("\n")[:-1]
+                if len(lines) > seen[0]:
+                    seen[0] += 1
+                    return lines[seen[0] - 1].split()
+                if proc.poll() is not None:
+                    break
+                time.sleep(0.005)
+            raise CaseError("line %d: the readings probe showed nothing for %s (its error output: %s)"
+                            % (number, what, read_bytes(err).decode("latin-1").strip() or "none"))
+
+        def held(text):
+            return set() if text == "-" else {int(b) for b in text.split(",")}
+
+        try:
+            ready = next_line("ready")
+            if ready[:3] != ["ready", str(hats), str(buttons)]:
+                self.fail(number, "the probe says %r; want %d hats and %d buttons" % (" ".join(ready), hats, buttons))
+                return
+            time.sleep(0.2)  # the service opened the device at its first reading
+            changes, lags = 0, []
+            moves = [("hat %s %d %s" % (key, n, d), n, v, None) for n in range(1, hats + 1) for d, v in HAT_DIRECTIONS]
+            moves += [("button %s %d %s" % (key, b, how), None, None, (b, how == "down"))
+                      for b in range(1, buttons + 1) for how in ("down", "up")]
+            for command, hat, value, button in moves:
+                self.stack.send(command)
+                words = next_line(command)
+                report_hats = [int(v) for v in words[1:5]]
+                report_buttons, service_pov, service_buttons = held(words[6]), int(words[8]), held(words[10])
+                lags.append(float(words[12]))
+                want_hats = [CENTRED] * 4
+                want_buttons = set()
+                if hat is not None:
+                    want_hats[hat - 1] = value
+                elif button[1]:
+                    want_buttons = {button[0]}
+                wrong = []
+                if report_hats != want_hats or report_buttons != want_buttons:
+                    wrong.append("the report reads hats %s buttons %s; want %s and %s"
+                                 % (report_hats, sorted(report_buttons), want_hats, sorted(want_buttons)))
+                if service_pov != report_hats[0] or service_buttons != {b for b in report_buttons if b <= 32}:
+                    wrong.append("the service reads hat %d buttons %s" % (service_pov, sorted(service_buttons)))
+                if wrong:
+                    self.fail(number, "%s: %s" % (command, "; ".join(wrong)))
+                    return
+                changes += 1
+            self.case.notes.append("%d changes read alike; the service %.1f ms after the report (median), %.1f at most"
+                                   % (changes, statistics.median(lags), max(lags)))
+        finally:
+            self.session.finish(proc, 0.1)
+            for pid in self.session.windows_pids(probe):
+                os.kill(pid, signal.SIGKILL)
+
+    def cost(self, number, key):
+        """`cost KEY`: the benchmark of the pass's reading (bench_report_pass
+        of the tools, not the program) on stick KEY: the reading from the
+        last report must cost no more than the reading through the joystick
+        service, and neither it nor the taking-in of a report may allocate."""
+        if self.proc is not None:
+            raise CaseError("line %d: cost runs the benchmark instead of the program" % number)
+        wait_listed(self.session, self.exe, self.here, self.stack.ids())
+        bench = os.path.join(self.session.tools, "bench_report_pass.exe")
+        out, err = os.path.join(self.here, "bench.stdout"), os.path.join(self.here, "bench.stderr")
+        proc = self.session.start(bench, [self.stack.known[key]], self.cwd, out, err, {})
+        try:
+            wait_for(lambda: b"ready" in read_bytes(out) or proc.poll() is not None, START_TIMEOUT, "the benchmark")
+            time.sleep(0.2)
+            self.stack.send("hat %s up" % key)
+            status = self.session.finish(proc, START_TIMEOUT)
+        except SessionError as e:
+            raise CaseError(str(e))
+        finally:
+            self.session.finish(proc, 0.1)
+        words = read_bytes(out).decode("latin-1").split()
+        if status != 0 or len(words) != 11:
+            self.fail(number, "the benchmark ended with status %s: %s %s" % (
+                status, " ".join(words), read_bytes(err).decode("latin-1").strip()))
+            return
+        service, report, take = (float(words[i]) for i in (2, 4, 6))
+        allocs = [float(w) for w in words[8:11]]
+        note = ("a pass's reading: %.0f ns through the joystick service, %.0f ns from the report; taking in a "
+                "report %.0f ns; allocations a round %g, %g, %g" % (service, report, take, *allocs))
+        self.case.notes.append(note)
+        if report > service or allocs[1] or allocs[2]:
+            self.fail(number, "%s; want the report's no dearer than the service's and no allocation" % note)
 
     def focus_latency(self, number, args):
         """`focus-latency A B N POLL`: window programs A and B take the

@@ -57,9 +57,11 @@ wake_cause drain() {
             // first reading that fails.
             if (msg.wParam == GIDC_REMOVAL) forget_device(reinterpret_cast<HANDLE>(msg.lParam));
             cause = wake_cause::devices_changed;
-        } else if (msg.message == WM_INPUT && report_moves_hat_or_buttons(msg.lParam) &&
-                   cause == wake_cause::timeout) {
-            cause = wake_cause::joystick_input;
+        } else if (msg.message == WM_INPUT) {
+            // Every report is read, even once the cause is known: a stick
+            // read from its reports reads the last of them.
+            bool moved = report_moves_hat_or_buttons(msg.lParam);
+            if (moved && cause == wake_cause::timeout) cause = wake_cause::joystick_input;
         }
         // WM_INPUT's data is freed by the default window procedure.
         DispatchMessageA(&msg);
@@ -78,13 +80,20 @@ double now_ms() {
     return 1000.0 * static_cast<double>(count.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
+// Set up once, on the loop's thread, whose queue the messages come to.
+HWND doorbell() {
+    static HWND window = open_doorbell();
+    return window;
+}
+
 }  // namespace
 
+bool doorbell_rings() { return doorbell() != nullptr; }
+
 wake_cause wait_for_input(int, DWORD max_ms) {
-    // Set up at the first wait, on the loop's thread, whose queue the
-    // messages come to; where that fails, the loop sleeps as it always did,
+    // Where the doorbell cannot be set up, the loop sleeps as it always did,
     // unless a watched folder or the focus can still end the wait.
-    static HWND window = open_doorbell();
+    HWND window = doorbell();
     DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
     DWORD folders = folder_handle_count();
     if (wake_mask == 0 && folders == 0) {

@@ -30,11 +30,15 @@ std::string narrow(const wchar_t* text) {
     return n > 0 ? std::string(out) : std::string();
 }
 
-// The product strings of the HID joysticks and gamepads with these vendor
-// and product ids, in the order in which the system lists the devices ("" for
-// one without a string).
-std::vector<std::string> product_strings(WORD vendor, WORD product) {
-    std::vector<std::string> names;
+struct hid_joystick {
+    std::string path;
+    std::string name;  // its product string, "" when it has none
+};
+
+// The HID joysticks and gamepads with these vendor and product ids, in the
+// order in which the system lists the devices.
+std::vector<hid_joystick> hid_joysticks(WORD vendor, WORD product) {
+    std::vector<hid_joystick> names;
     GUID hid_class;
     HidD_GetHidGuid(&hid_class);
     HDEVINFO set = SetupDiGetClassDevsA(&hid_class, nullptr, nullptr, DIGCF_PRESENT | DIGCF_DEVICEINTERFACE);
@@ -62,7 +66,7 @@ std::vector<std::string> product_strings(WORD vendor, WORD product) {
             wchar_t name[128];
             std::memset(name, 0, sizeof name);
             bool named = HidD_GetProductString(device, name, sizeof name - sizeof name[0]);
-            names.push_back(named ? narrow(name) : std::string());
+            names.push_back({detail->DevicePath, named ? narrow(name) : std::string()});
         }
         CloseHandle(device);
     }
@@ -70,19 +74,24 @@ std::vector<std::string> product_strings(WORD vendor, WORD product) {
     return names;
 }
 
-}  // namespace
-
-std::string hid_product_name(UINT id, const JOYCAPSA& caps) {
-    std::vector<std::string> names = product_strings(caps.wMid, caps.wPid);
-    if (names.size() < 2) return names.empty() ? "" : names[0];
-    // Two or more alike: the nth id with these ids is the nth device.
+// The HID device behind joystick `id`: with one device of its ids, that
+// one; with two or more alike, the nth id with these ids is the nth device.
+hid_joystick device_behind(UINT id, WORD vendor, WORD product) {
+    std::vector<hid_joystick> names = hid_joysticks(vendor, product);
+    if (names.size() < 2) return names.empty() ? hid_joystick() : names[0];
     std::size_t before = 0;
     for (UINT other = 0; other < id; ++other) {
         JOYCAPSA other_caps;
         std::memset(&other_caps, 0, sizeof other_caps);
         if (joyGetDevCapsA(other, &other_caps, sizeof other_caps) == JOYERR_NOERROR &&
-            other_caps.wMid == caps.wMid && other_caps.wPid == caps.wPid)
+            other_caps.wMid == vendor && other_caps.wPid == product)
             ++before;
     }
-    return before < names.size() ? names[before] : "";
+    return before < names.size() ? names[before] : hid_joystick();
 }
+
+}  // namespace
+
+std::string hid_product_name(UINT id, const JOYCAPSA& caps) { return device_behind(id, caps.wMid, caps.wPid).name; }
+
+std::string hid_device_path(UINT id, WORD vendor, WORD product) { return device_behind(id, vendor, product).path; }

@@ -10,3 +10,7 @@
 // second such device for the second id with those ids, and so on. Empty
 // when there is no such device or it has no product string.
 std::string hid_product_name(UINT id, const JOYCAPSA& caps);
+
+// The interface path of the same device for joystick `id` with these ids
+// (as the HID class lists it), or "" when there is none.
+std::string hid_device_path(UINT id, WORD vendor, WORD product);

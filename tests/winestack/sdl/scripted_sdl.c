@@ -19,13 +19,15 @@
  * Commands (KEY names a stick in later commands; BUTTON counts from 1, as a
  * profile does, and is SDL's button BUTTON - 1):
  *   plug KEY VVVV PPPP BUTTONS HATS NAME...
- *                         a new stick with two axes, BUTTONS buttons and
- *                         HATS hats (0 or 1)
+ *                         a new stick with two axes, BUTTONS buttons (0 to
+ *                         128) and HATS hats (0 to 4)
  *   plug KEY              the same stick plugged back in (each new stick has
  *                         a serial number of its own, which Wine takes into
  *                         the device's instance path; this one keeps its)
  *   unplug KEY
- *   hat KEY DIRECTION     centre up up-right right down-right down down-left left up-left
+ *   hat KEY [N] DIRECTION centre up up-right right down-right down down-left left up-left;
+ *                         N counts the stick's hats from 1 (SDL's hat N - 1),
+ *                         1 when left out
  *   button KEY BUTTON down|up
  *   mark TEXT...          only logged, once the events before it are handed over
  *   at MS COMMAND         (script only) COMMAND at MS ms after SDL_Init
@@ -44,7 +46,8 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { max_sticks = 64, max_queue = 1024, max_timed = 1024, key_len = 16, name_len = 128 };
+enum { max_sticks = 64, max_queue = 1024, max_timed = 1024, key_len = 16, name_len = 128,
+       most_hats = 4, most_buttons = 128 };
 
 struct _SDL_Joystick {
     char key[key_len];
@@ -54,8 +57,8 @@ struct _SDL_Joystick {
     int buttons, hats;
     int present;
     SDL_JoystickID instance;
-    Uint8 hat;
-    Uint32 pressed; /* bit n: SDL button n */
+    Uint8 hat[most_hats];
+    Uint32 pressed[most_buttons / 32]; /* bit n % 32 of word n / 32: SDL button n */
 };
 
 /* A queued event: what winebus gets, or a mark that is only logged. */
@@ -166,8 +169,8 @@ static int run_command(const char* line) {
             *s = *before;
         } else {
             if (sscanf(rest, "%4x %4x %d %d %n", &vendor, &product, &buttons, &hats, &name_at) < 4 || name_at == 0 ||
-                buttons < 0 || buttons > 32 || hats < 0 || hats > 1)
-                return bad(line, "want plug KEY VVVV PPPP BUTTONS HATS NAME, 0 to 32 buttons, 0 or 1 hat");
+                buttons < 0 || buttons > most_buttons || hats < 0 || hats > most_hats)
+                return bad(line, "want plug KEY VVVV PPPP BUTTONS HATS NAME, 0 to 128 buttons, 0 to 4 hats");
             memset(s, 0, sizeof *s);
             memcpy(s->key, key, strlen(key) + 1);
             snprintf(s->name, sizeof s->name, "%s", rest + name_at);
@@ -180,8 +183,8 @@ static int run_command(const char* line) {
         ++stick_count;
         s->present = 1;
         s->instance = next_instance++;
-        s->hat = SDL_HAT_CENTERED;
-        s->pressed = 0;
+        memset(s->hat, SDL_HAT_CENTERED, sizeof s->hat);
+        memset(s->pressed, 0, sizeof s->pressed);
         event.type = SDL_JOYDEVICEADDED;
         snprintf(text, sizeof text, "plug %s %04x:%04x instance %d", s->key, s->vendor, s->product, (int)s->instance);
         enqueue(&event, s, 0, text);
@@ -199,16 +202,24 @@ static int run_command(const char* line) {
     }
     if (strcmp(word, "hat") == 0) {
         if (s->hats == 0) return bad(line, "the stick has no hat");
+        int number = 1;
         char direction[16] = "";
-        sscanf(rest, "%15s", direction);
+        if (sscanf(rest, "%d %15s", &number, direction) < 2) {
+            number = 1;
+            sscanf(rest, "%15s", direction);
+        } else if (number < 1 || number > s->hats) {
+            return bad(line, "want hat KEY [N] DIRECTION, N from 1 to the stick's hats");
+        }
         for (unsigned i = 0; i < sizeof hat_values; ++i)
             if (strcmp(direction, hat_names[i]) == 0) {
-                s->hat = hat_values[i];
+                s->hat[number - 1] = hat_values[i];
                 event.jhat.type = SDL_JOYHATMOTION;
                 event.jhat.which = s->instance;
-                event.jhat.hat = 0;
+                event.jhat.hat = (Uint8)(number - 1);
                 event.jhat.value = hat_values[i];
-                snprintf(text, sizeof text, "hat %s %s", s->key, direction);
+                /* Hat 1 keeps the short form, which the cases' runner waits for. */
+                if (number == 1) snprintf(text, sizeof text, "hat %s %s", s->key, direction);
+                else snprintf(text, sizeof text, "hat %s %d %s", s->key, number, direction);
                 enqueue(&event, NULL, 0, text);
                 return 1;
             }
@@ -221,8 +232,9 @@ static int run_command(const char* line) {
             (strcmp(how, "down") != 0 && strcmp(how, "up") != 0))
             return bad(line, "want button KEY BUTTON down|up, BUTTON from 1 to the stick's count");
         int down = strcmp(how, "down") == 0;
-        Uint32 bit = 1u << (number - 1);
-        s->pressed = down ? (s->pressed | bit) : (s->pressed & ~bit);
+        Uint32 bit = 1u << ((number - 1) % 32);
+        Uint32* word = &s->pressed[(number - 1) / 32];
+        *word = down ? (*word | bit) : (*word & ~bit);
         event.jbutton.type = down ? SDL_JOYBUTTONDOWN : SDL_JOYBUTTONUP;
         event.jbutton.which = s->instance;
         event.jbutton.button = (Uint8)(number - 1);
@@ -456,7 +468,7 @@ Sint16 SDL_JoystickGetAxis(SDL_Joystick* joystick, int axis) { (void)joystick; (
 
 Uint8 SDL_JoystickGetHat(SDL_Joystick* joystick, int hat) {
     pthread_mutex_lock(&lock);
-    Uint8 value = hat == 0 ? joystick->hat : SDL_HAT_CENTERED;
+    Uint8 value = hat >= 0 && hat < joystick->hats ? joystick->hat[hat] : SDL_HAT_CENTERED;
     pthread_mutex_unlock(&lock);
     return value;
 }

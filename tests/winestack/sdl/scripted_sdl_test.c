@@ -64,7 +64,16 @@ int main(int argc, char** argv) {
           "at 60 hat s up-left\n"
           "at 60 button s 2 down\n"
           "at 90 unplug n\n"
-          "at 90 plug n\n",
+          "at 90 plug n\n"
+          "# a throttle with two hats and 48 buttons; too many of either is refused\n"
+          "plug w 044f 0404 48 2 Warthog Throttle\n"
+          "plug big 044f 0405 129 1 Too Many Buttons\n"
+          "plug five 044f 0406 8 5 Too Many Hats\n"
+          "at 120 hat w 2 left\n"
+          "at 120 hat w up\n"
+          "at 120 button w 40 down\n"
+          "at 120 hat w 3 up\n"
+          "at 120 button w 49 down\n",
           f);
     fclose(f);
     setenv("HATKEYS_SDL_SCRIPT", script, 1);
@@ -92,6 +101,13 @@ int main(int argc, char** argv) {
     if (!n) return 1;
     CHECK(SDL_JoystickNumHats(n) == 0 && SDL_JoystickNumButtons(n) == 4);
     CHECK(SDL_JoystickInstanceID(n) != SDL_JoystickInstanceID(s));
+    e = next_event(10);
+    CHECK(e.type == SDL_JOYDEVICEADDED && e.jdevice.which == 2);
+    SDL_Joystick* w = SDL_JoystickOpen(2);
+    CHECK(w != NULL);
+    if (!w) return 1;
+    CHECK(SDL_JoystickNumHats(w) == 2 && SDL_JoystickNumButtons(w) == 48);
+    CHECK(SDL_JoystickOpen(3) == NULL); /* the refused ones never came */
     CHECK(strcmp(SDL_JoystickGetSerial(n), SDL_JoystickGetSerial(s)) != 0);
     char serial[16];
     snprintf(serial, sizeof serial, "%s", SDL_JoystickGetSerial(n));
@@ -117,12 +133,24 @@ int main(int argc, char** argv) {
     e = next_event(200);
     CHECK(e.type == SDL_JOYDEVICEREMOVED && e.jdevice.which == n_instance);
     e = next_event(10);
-    CHECK(e.type == SDL_JOYDEVICEADDED && e.jdevice.which == 1);
-    SDL_Joystick* back = SDL_JoystickOpen(1);
+    CHECK(e.type == SDL_JOYDEVICEADDED && e.jdevice.which == 2); /* after s and w, which stayed */
+    SDL_Joystick* back = SDL_JoystickOpen(2);
     CHECK(back != NULL);
     if (!back) return 1;
     CHECK(SDL_JoystickInstanceID(back) != n_instance && strcmp(SDL_JoystickGetSerial(back), serial) == 0);
     CHECK(strcmp(SDL_JoystickName(back), "Throttle") == 0);
+
+    /* The second hat by its number, the first by default, and a button past
+     * 32: each its own event, and the hats kept apart. */
+    e = next_event(200);
+    CHECK(e.type == SDL_JOYHATMOTION && e.jhat.which == SDL_JoystickInstanceID(w) && e.jhat.hat == 1 &&
+          e.jhat.value == SDL_HAT_LEFT);
+    e = next_event(10);
+    CHECK(e.type == SDL_JOYHATMOTION && e.jhat.hat == 0 && e.jhat.value == SDL_HAT_UP);
+    CHECK(SDL_JoystickGetHat(w, 0) == SDL_HAT_UP && SDL_JoystickGetHat(w, 1) == SDL_HAT_LEFT);
+    CHECK(SDL_JoystickGetHat(w, 2) == SDL_HAT_CENTERED);
+    e = next_event(10);
+    CHECK(e.type == SDL_JOYBUTTONDOWN && e.jbutton.which == SDL_JoystickInstanceID(w) && e.jbutton.button == 39);
 
     /* A command from the FIFO takes effect when it arrives. */
     int fd = open(fifo, O_WRONLY);
@@ -148,6 +176,7 @@ int main(int argc, char** argv) {
     const char* order[] = {" init\n", " plug s 044f:b10a", " open s\n", " plug n 044f:0402", " hat s up-left\n",
                            " button s 2 down\n", " unplug n\n", " plug n 044f:0402", " hat s right\n",
                            " mark here\n", " button s 2 up\n"};
+    const char* hats[] = {" hat w 2 left\n", " hat w up\n", " button w 40 down\n"};
     const char* at = text;
     for (size_t i = 0; i < sizeof order / sizeof *order; ++i) {
         const char* found = strstr(at, order[i]);
@@ -155,7 +184,19 @@ int main(int argc, char** argv) {
         CHECK(found != NULL);
         if (found) at = found;
     }
+    at = text;
+    for (size_t i = 0; i < sizeof hats / sizeof *hats; ++i) {
+        const char* found = strstr(at, hats[i]);
+        if (!found) fprintf(stderr, "log: no %s after %.40s\n", hats[i], at);
+        CHECK(found != NULL);
+        if (found) at = found;
+    }
     CHECK(strstr(text, " error the stick has no hat: hat n up\n") != NULL);
+    CHECK(strstr(text, " error want hat KEY [N] DIRECTION, N from 1 to the stick's hats: hat w 3 up\n") != NULL);
+    CHECK(strstr(text, " error want button KEY BUTTON down|up, BUTTON from 1 to the stick's count: button w 49") !=
+          NULL);
+    CHECK(strstr(text, "0 to 128 buttons, 0 to 4 hats: plug big ") != NULL);
+    CHECK(strstr(text, "0 to 128 buttons, 0 to 4 hats: plug five ") != NULL);
     CHECK(strstr(text, " error unknown command: bogus line\n") != NULL);
     CHECK(strstr(text, " error want button KEY BUTTON down|up") != NULL);
     if (failures) fprintf(stderr, "the log:\n%s", text);

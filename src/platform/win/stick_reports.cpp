@@ -1,0 +1,84 @@
+// The sticks on Windows: the joystick service says which sticks there are
+// and what they are, and reads a stick whose HID device cannot be found; a
+// stick whose HID device is known is read from that device's own reports,
+// which the wait takes in through Raw Input. Those show every hat and every
+// button, and show a change as soon as Raw Input rings, where the service
+// shows one hat and 32 buttons, a millisecond or more later.
+#include <string>
+
+#include "hid_names.h"
+#include "hid_reports.h"
+#include "stick_service.h"
+
+static_assert(hid_report::most_hats == max_hats && hid_report::most_buttons == max_buttons,
+              "a report's reading fits a stick's");
+
+namespace {
+
+int followed_id = -1;  // the stick read from its reports, or -1
+
+// The last stick described, and the path of its HID device when its reports
+// can be read ("" when not): the program opens the stick it described last,
+// and opening asks the joystick service nothing more.
+int described_id = -1;
+std::string described_path;
+
+// The HID device of stick `id` with these ids, when its reports show a hat:
+// its path, else "".
+std::string report_source(int id, const stick_info& info, int& hats) {
+    std::string path = hid_device_path(static_cast<UINT>(id), info.vendor, info.product);
+    hats = path.empty() ? -1 : hid_hat_count(path);
+    return hats >= 1 ? path : "";
+}
+
+}  // namespace
+
+int stick_count() { return stick_service::count(); }
+
+bool stick_describe(int id, stick_info& info, bool with_other_name) {
+    if (!stick_service::describe(id, info, with_other_name)) return false;
+    // The service counts every button (wNumButtons), though it reads only
+    // the first 32: the count stays its own, the hats are the reports'.
+    int hats = 0;
+    described_id = id;
+    described_path = report_source(id, info, hats);
+    if (!described_path.empty()) {
+        info.hats = hats;
+        info.service_only = false;
+    }
+    return true;
+}
+
+void stick_rescan() { stick_service::rescan(); }
+
+void stick_open(int id) {
+    followed_id = -1;
+    follow_device("");
+    if (id != described_id || described_path.empty() || !doorbell_rings()) return;
+    follow_device(described_path);
+    followed_id = id;
+}
+
+bool stick_read(int id, stick_reading& reading) {
+    if (id == followed_id) {
+        hid_report::reading report;
+        switch (followed_reading(report)) {
+        case followed_state::known:
+            for (int i = 0; i < max_hats; ++i) reading.hat[i] = report.hat[i];
+            reading.buttons = report.buttons;
+            return true;
+        case followed_state::gone:
+            // Unplugged: it reads as failed at once, as the service's does.
+            reading = stick_reading();
+            return false;
+        case followed_state::none:
+        case followed_state::waiting:
+            break;  // no report yet: the service tells until one comes
+        }
+    }
+    return stick_service::read(id, reading);
+}
+
+bool stick_answers(int id) { return stick_service::answers(id); }
+
+std::string stick_path_of(const std::string& path) { return path; }
