@@ -70,6 +70,9 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
            std::to_string(service_buttons) + ", and no HID device of it was found";
 }
 
+// An up button past the stick's last, in the words it has always had.
+std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
+
 void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
     std::cerr << service_cannot_show(what, number, id, name) << std::endl;
 }
@@ -106,13 +109,13 @@ bool up_buttons_fit(int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
         if (info.buttons < run.applying->button_no) {
             // No line end: the message has never had one.
-            std::cerr << "Invalud number of up button " << run.applying->button_no;
+            std::cerr << up_button_too_high(run.applying->button_no);
             return false;
         }
     } else {
         for (const loaded_profile& p : run.profiles) {
             if (info.buttons >= p.settings.button_no) continue;
-            std::cerr << p.path << ": Invalud number of up button " << p.settings.button_no << std::endl;
+            std::cerr << p.path << ": " << up_button_too_high(p.settings.button_no) << std::endl;
             return false;
         }
     }
@@ -337,8 +340,8 @@ std::string what_the_stick_lacks(const profile_settings& p) {
         return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
     // The up button only where it was checked at start: --watch shows every
     // button and needs none.
-    if (run.stick_buttons >= 0 && chosen.service_only && p.button_no > service_buttons &&
-        p.button_no <= chosen.buttons)
+    if (run.stick_buttons >= 0 && p.button_no > run.stick_buttons) return up_button_too_high(p.button_no);
+    if (run.stick_buttons >= 0 && chosen.service_only && p.button_no > service_buttons)
         return service_cannot_show("button", p.button_no, run.joyid, joy_name);
     return "";
 }

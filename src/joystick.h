@@ -30,10 +30,10 @@ int joystick_by_rule(stick_info& info);
 void follow_stick(int id, const stick_info& info);
 
 // Why the chosen stick cannot serve a profile read while the program runs:
-// a hat it has not, or a hat or up button the joystick service cannot show
-// of it (the up button only where start-up checked it). The message
-// without its line end, or "" when it can (or no stick is followed yet).
-// An up button beyond its buttons is the reader's own check.
+// a hat it has not, an up button past its last, or a hat or up button the
+// joystick service cannot show of it (the up button only where start-up
+// checked it). The message without its line end, or "" when it can (or no
+// stick is followed yet).
 std::string what_the_stick_lacks(const profile_settings& p);
 
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for

@@ -59,12 +59,6 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
     // there yet, and read again at the next change.
     bool not_yet = result == file_reading::unreadable || fresh.text.empty();
     if (!not_yet && old && fresh.text == old->text) not_yet = true;
-    if (!not_yet && result == file_reading::good && run.stick_buttons >= 0 &&
-        fresh.settings.button_no > run.stick_buttons) {
-        result = file_reading::bad;
-        error = "Invalud number of up button " + std::to_string(fresh.settings.button_no);
-        error_line = 0;
-    }
     if (!not_yet && result == file_reading::good) {
         std::string lacks = what_the_stick_lacks(fresh.settings);
         if (!lacks.empty()) {

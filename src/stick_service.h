@@ -1,7 +1,8 @@
 // The sticks through Windows' joystick service (stick_winmm.cpp): the
 // questions of stick.h under names of their own, so that another source can
-// stand beside the service and fall back on it. Where the service is the
-// only source, stick_service_only.cpp answers stick.h with these.
+// stand beside the service and fall back on it: a stick's own HID reports
+// on Windows (platform/win/stick_reports.cpp), a device's scripted reports
+// in the tests (standin/stick_standin.cpp).
 #pragma once
 #include "stick.h"
 

@@ -54,36 +54,21 @@ TEST(command_line, options_come_first_and_the_profiles_after_them) {
 
 // A scratch folder as the current one, with the other places of the profile
 // inside it.
-class profile_places : public program_test {
+class profile_places : public scratch_folder_test {
 protected:
     void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys_places_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        scratch_folder_test::SetUp();
         for (const char* sub : {"exe", "exe/profiles"}) ASSERT_EQ(mkdir(sub, 0755), 0);
         beside = dir_ + "/exe/default.ini";
         in_profiles = dir_ + "/exe/profiles/default.ini";
         standin::profile_places = {beside, in_profiles};
     }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-        program_test::TearDown();
-    }
-    static void write(const std::string& path, const std::string& text) { std::ofstream(path) << text; }
     static std::string chosen(std::vector<std::string> args) {
         std::vector<char*> argv;
         for (std::string& a : args) argv.push_back(&a[0]);
         return profile_path(parse_command_line(static_cast<int>(argv.size()), argv.data()));
     }
     std::string beside, in_profiles;
-
-private:
-    std::string dir_;
-    char old_cwd_[4096];
 };
 
 TEST_F(profile_places, the_current_folder_then_each_other_place_in_order) {

@@ -131,40 +131,9 @@ TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
 }
 
 // Start-up runs against real files: the profile is opened by its path.
-class start : public program_test {
+class start : public scratch_folder_test {
 protected:
-    void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys-start-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        for (const std::string& f : files_) std::remove((dir_ + "/" + f).c_str());
-        rmdir(dir_.c_str());
-        program_test::TearDown();
-    }
-    void write(const std::string& name, const std::string& text) {
-        std::ofstream(name, std::ios::binary) << text;
-        files_.push_back(name);
-    }
     int run(std::vector<std::string> args, captured& out) { return run_with_args(start_up, args, out); }
-    void one_stick() {
-        standin::num_devs = 1;
-        standin::device d;
-        d.caps = JOYCAPS_HASPOV;
-        d.buttons = 4;
-        d.name = "Stick";
-        standin::devices = {d};
-    }
-
-private:
-    std::string dir_;
-    char old_cwd_[4096];
-    std::vector<std::string> files_;
 };
 
 TEST_F(start, without_an_argument_reads_default_ini) {

@@ -19,45 +19,17 @@ namespace {
 const int L = 1, R = 2;
 
 // A scratch folder as the current one, and one stick of four buttons.
-class profile_set_start : public program_test {
+class profile_set_start : public scratch_folder_test {
 protected:
     void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys_set_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
+        scratch_folder_test::SetUp();
         one_stick();
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-        program_test::TearDown();
-    }
-    static void one_stick() {
-        standin::num_devs = 1;
-        standin::device d;
-        d.caps = JOYCAPS_HASPOV;
-        d.buttons = 4;
-        d.name = "Stick";
-        standin::devices = {d};
-    }
-    // Writes name (which may hold a folder that is made first) with text.
-    static void write(const std::string& name, const std::string& text) {
-        std::size_t slash = name.rfind('/');
-        if (slash != std::string::npos) mkdir(name.substr(0, slash).c_str(), 0755);
-        std::ofstream(name, std::ios::binary) << text;
     }
     static std::vector<std::string> paths() {
         std::vector<std::string> got;
         for (const loaded_profile& p : ::run.profiles) got.push_back(p.path);
         return got;
     }
-
-private:
-    std::string dir_;
-    char old_cwd_[4096];
 };
 
 struct start_case {

@@ -18,31 +18,11 @@
 
 namespace {
 
-class reload : public program_test {
+class reload : public scratch_folder_test {
 protected:
     void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys_reload_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        standin::num_devs = 1;
-        standin::device d;
-        d.caps = JOYCAPS_HASPOV;
-        d.buttons = 4;
-        d.name = "Stick";
-        standin::devices = {d};
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-        program_test::TearDown();
-    }
-    static void write(const std::string& name, const std::string& text) {
-        std::size_t slash = name.rfind('/');
-        if (slash != std::string::npos) mkdir(name.substr(0, slash).c_str(), 0755);
-        std::ofstream(name, std::ios::binary) << text;
+        scratch_folder_test::SetUp();
+        one_stick();
     }
     // Starts as the program does; the hat at `hat`, one pass made.
     void start(std::vector<std::string> args, DWORD hat) {
@@ -67,10 +47,6 @@ protected:
             poll_pass();
         });
     }
-    std::string dir_;
-
-private:
-    char old_cwd_[4096];
 };
 
 const int F = 16;
@@ -268,6 +244,45 @@ TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
     captured c = saved();
     EXPECT_EQ(c.out, "Reloaded profile a.ini\nProfile b.ini for DCS.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
+}
+
+// The only profile of the run, saved with a program line and then without:
+// the focus is followed from the first save on, and the profile applies
+// again to every program after the second.
+TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
+    write("p.ini", "fwd F\n");
+    standin::focus.known = true;
+    standin::focus.shown = "firefox.exe";
+    standin::focus.names = {"firefox.exe"};
+    start({"p.ini"}, 0);
+    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(standin::focus_watch_starts, 0);
+
+    write("p.ini", "program DCS.exe\nfwd F\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\nNo profile for firefox.exe: no keys\n");
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"up F"});
+    EXPECT_EQ(standin::focus_watch_starts, 1);
+
+    standin::focus.shown = "DCS.exe";
+    standin::focus.names = {"DCS.exe"};
+    standin::sent.clear();
+    c = capture([] { poll_pass(); });
+    EXPECT_EQ(c.out, "Profile p.ini for DCS.exe\n");
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
+
+    // Alt+Tab to the browser, and the line taken out while it has the
+    // focus: the profile is the fallback now and applies to it.
+    standin::focus.shown = "firefox.exe";
+    standin::focus.names = {"firefox.exe"};
+    write("p.ini", "fwd F\nbck B\n");
+    c = saved();
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out, "No profile for firefox.exe: no keys\nReloaded profile p.ini\nProfile p.ini for firefox.exe\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down F"}));
+    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(standin::focus_watch_starts, 1);
 }
 
 }  // namespace

@@ -2,11 +2,15 @@
 // focus changes, good and bad saves of the profiles and unplugs, each
 // followed by the passes the loop would make, and after every step the keys
 // held (from the events the keyboard received) must be the model's. At the
-// end the console's Ctrl+C lets every key go.
+// end the console's Ctrl+C lets every key go. Two sticks: one that the
+// joystick service alone reads (one hat, four buttons), and one read from
+// its own reports, with four hats and 48 buttons, whose profiles follow
+// any of its hats and take up buttons past the 32nd.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <bitset>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -24,6 +28,7 @@ namespace {
 struct model_profile {
     std::string file;
     std::string program;  // "" for the fallback
+    int hat = 1;
     int table[2][8] = {};
     int up = 0;
     int button = 0;
@@ -37,28 +42,31 @@ std::string lower(std::string s) {
 
 const char* const focus_names[] = {"A.exe", "B.exe", "firefox.exe", ""};  // "": unknown
 
-class run_model : public program_test {
-protected:
-    void SetUp() override {
-        program_test::SetUp();
-        char pattern[] = "/tmp/hatkeys_model_XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        dir_ = pattern;
-        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
-        ASSERT_EQ(chdir(dir_.c_str()), 0);
-        standin::num_devs = 1;
-        standin::device d;
-        d.caps = JOYCAPS_HASPOV;
-        d.buttons = 4;
-        d.name = "Stick";
-        standin::devices = {d};
-    }
-    void TearDown() override {
-        ASSERT_EQ(chdir(old_cwd_), 0);
-        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
-        program_test::TearDown();
-    }
+// The stick of a run: how many hats and buttons it has, and whether it is
+// read from its own reports.
+struct stick_kind {
+    const char* name;
+    int hats;
+    int buttons;
+    bool reports;
+};
+const stick_kind service_stick = {"service", 1, 4, false};
+const stick_kind report_stick = {"reports", 4, 48, true};
 
+class run_model : public scratch_folder_test {
+protected:
+    stick_kind stick_ = service_stick;
+
+    void SetUp() override {
+        scratch_folder_test::SetUp();
+        one_stick();
+        use_stick(service_stick);
+    }
+    void use_stick(const stick_kind& kind) {
+        stick_ = kind;
+        standin::devices[0].buttons = static_cast<UINT>(kind.buttons);
+        standin::devices[0].report_hats = kind.reports ? kind.hats : 0;
+    }
     std::mt19937 rng;
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
 
@@ -82,10 +90,13 @@ protected:
         model_profile p;
         p.file = file;
         p.program = program;
-        p.button = pick(5);
+        p.hat = 1 + pick(stick_.hats);
+        // Often one of the first buttons, so that the layer changes often.
+        p.button = pick(2) ? pick(5) : pick(stick_.buttons + 1);
         p.numpad = pick(2) == 1;
         std::string text = "# written by the model\n";
         if (!program.empty()) text += "program " + (pick(2) ? lower(program) : program) + "\n";
+        if (p.hat != 1 || pick(2)) text += "hat " + std::to_string(p.hat) + "\n";
         text += "button " + std::to_string(p.button) + "\n";
         text += p.numpad ? "mode numpad\n" : "mode normal\n";
         for (int row = 0; row < 2; ++row) {
@@ -116,9 +127,10 @@ protected:
             for (const model_profile& p : profiles_)
                 if (p.program.empty()) applying = &p;
         if (!applying || unplugged_) return 0;
-        bool up = applying->button > 0 && ((buttons_ >> (applying->button - 1)) & 1);
-        if (hat_ > 35999) return up ? applying->up : 0;
-        return applying->table[up ? 1 : 0][hat_ / 4500];
+        bool up = applying->button > 0 && buttons_[static_cast<std::size_t>(applying->button - 1)];
+        DWORD hat = hats_[applying->hat - 1];
+        if (hat > 35999) return up ? applying->up : 0;
+        return applying->table[up ? 1 : 0][hat / 4500];
     }
 
     // Passes and waits as the loop makes them, for `ms` of the clock (at
@@ -183,14 +195,20 @@ protected:
             std::string what;
             int kind = pick(20);
             if (kind < 7) {
-                hat_ = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
-                standin::pov = hat_;
-                what = "hat " + std::to_string(hat_);
+                int n = pick(stick_.hats);
+                DWORD& hat = hats_[n];
+                hat = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
+                standin::pov = hats_[0];
+                standin::report.hat[n] = hat;
+                what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
                 passes(0);
             } else if (kind < 10) {
-                buttons_ = static_cast<UINT>(pick(16));
-                standin::button_word = buttons_;
-                what = "buttons " + std::to_string(buttons_);
+                // Now one of the first four, now one of all of them.
+                int n = pick(2) ? pick(4) : pick(stick_.buttons);
+                buttons_.flip(static_cast<std::size_t>(n));
+                standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
+                standin::report.buttons = buttons_;
+                what = "button " + std::to_string(n + 1) + (buttons_[static_cast<std::size_t>(n)] ? " down" : " up");
                 passes(0);
             } else if (kind < 14) {
                 focus_ = focus_names[pick(4)];
@@ -213,8 +231,12 @@ protected:
                 passes(300);
             } else if (kind < 19) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(static_cast<int>(profiles_.size())))].file;
-                const char* bad[] = {"fwd X\n", "button 2\nbck LR\n", "debug maybe\n", "", "nonsense\n"};
-                std::ofstream(file, std::ios::binary) << bad[pick(5)];
+                // Bad lines, and what the stick cannot give: a hat or an up
+                // button past its own, or one the service cannot show.
+                const char* bad[] = {"fwd X\n", "button 2\nbck LR\n", "debug maybe\n", "", "nonsense\n",
+                                     "hat 5\n", "button 49\nfwd F\n", "hat 2\nfwd F\n", "button 33\nfwd F\n"};
+                int bad_kinds = stick_.reports ? 7 : 9;
+                std::ofstream(file, std::ios::binary) << bad[pick(bad_kinds)];
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
                 // The profile in force stays: the model keeps it as it was.
@@ -240,18 +262,19 @@ protected:
 
     std::vector<model_profile> profiles_;
     std::string focus_;
-    DWORD hat_ = JOY_POVCENTERED;
-    UINT buttons_ = 0;
+    DWORD hats_[max_hats] = {JOY_POVCENTERED, JOY_POVCENTERED, JOY_POVCENTERED, JOY_POVCENTERED};
+    std::bitset<max_buttons> buttons_;
     bool unplugged_ = false;
-
-private:
-    std::string dir_;
-    char old_cwd_[4096];
 };
 
 class seeds : public run_model, public testing::WithParamInterface<unsigned> {};
 
 TEST_P(seeds, keys_held_are_always_the_models) { play(GetParam(), 2500); }
+
+TEST_P(seeds, keys_held_are_always_the_models_with_four_hats_and_48_buttons) {
+    use_stick(report_stick);
+    play(GetParam(), 2500);
+}
 
 INSTANTIATE_TEST_SUITE_P(random_runs, seeds, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));
 

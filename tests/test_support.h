@@ -2,8 +2,13 @@
 // whose one profile, fresh too, applies, and with a fresh stand-in.
 #pragma once
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
@@ -85,6 +90,46 @@ class program_test : public testing::Test {
 protected:
     void SetUp() override { reset_program(); }
     void TearDown() override { reset_program(); }
+};
+
+// The stand-in's joystick service with one stick, "Stick": a hat and
+// `buttons` buttons.
+inline void one_stick(UINT buttons = 4) {
+    standin::num_devs = 1;
+    standin::device d;
+    d.caps = JOYCAPS_HASPOV;
+    d.buttons = buttons;
+    d.name = "Stick";
+    standin::devices = {d};
+}
+
+// A test whose current folder is a scratch folder of its own while it runs,
+// removed with all it holds afterwards.
+class scratch_folder_test : public program_test {
+protected:
+    void SetUp() override {
+        program_test::SetUp();
+        char pattern[] = "/tmp/hatkeys_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        ASSERT_EQ(getcwd(old_cwd_, sizeof old_cwd_), old_cwd_);
+        ASSERT_EQ(chdir(dir_.c_str()), 0);
+    }
+    void TearDown() override {
+        ASSERT_EQ(chdir(old_cwd_), 0);
+        ASSERT_EQ(std::system(("rm -rf " + dir_).c_str()), 0);
+        program_test::TearDown();
+    }
+    // Writes `text` to `name`, after making the folder that it names, if any.
+    static void write(const std::string& name, const std::string& text) {
+        std::size_t slash = name.rfind('/');
+        if (slash != std::string::npos) mkdir(name.substr(0, slash).c_str(), 0755);
+        std::ofstream(name, std::ios::binary) << text;
+    }
+    std::string dir_;  // the scratch folder's path
+
+private:
+    char old_cwd_[4096];
 };
 
 // The key events recorded by the stand-in, one word pair each, such as

@@ -99,6 +99,34 @@ protected:
         throttle.buttons = 8;
         standin::devices = {pedals, stick, throttle};
     }
+    // --watch on a profile file in /tmp that holds `text`, until the
+    // stand-in's sleeps run out. Each of `saves` is written at the wait of
+    // its number (from 1), which then ends as after a save. The file's path.
+    std::string watch_profile(const std::string& text, const std::vector<std::pair<int, std::string>>& saves,
+                              captured& c) {
+        char path[] = "/tmp/hatkeys_watch_XXXXXX";
+        int fd = mkstemp(path);
+        EXPECT_GE(fd, 0);
+        close(fd);
+        std::ofstream(path) << text;
+        int waits = 0;
+        standin::on_wait = [&] {
+            ++waits;
+            for (const auto& save : saves) {
+                if (save.first != waits) continue;
+                std::ofstream(path) << save.second;
+                standin::early_wakes.push_back({2, wake_cause::files_changed});
+            }
+        };
+        command_line command;
+        command.mode = program_mode::watch;
+        command.profile_given = true;
+        command.profiles = {path};
+        run(command, c);
+        standin::on_wait = nullptr;
+        std::remove(path);
+        return path;
+    }
     int run(const command_line& command, captured& c) {
         int status = -2;
         c = capture([&] {
@@ -129,19 +157,9 @@ TEST_F(watch, shows_the_first_stick_with_a_hat_and_writes_a_line_only_when_it_ch
 }
 
 TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
-    char path[] = "/tmp/hatkeys_watch_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << "joystick Throttle\nbutton 9\npoll 10\n";
     standin::sleeps_before_stop = 1;
-    command_line command;
-    command.mode = program_mode::watch;
-    command.profile_given = true;
-    command.profiles = {path};
     captured c;
-    run(command, c);
-    std::remove(path);
+    watch_profile("joystick Throttle\nbutton 9\npoll 10\n", {}, c);
     EXPECT_EQ(c.out, "Watching joystick 2 Throttle with 8 buttons; Ctrl+C stops\n"
                      "\rhat centre, buttons held: none");
     EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{2, 10}}));
@@ -151,28 +169,12 @@ TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
 // --watch follows a saved profile too: its messages on lines of their own,
 // then the line again; a joystick changed in it waits for the next start.
 TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_start) {
-    char path[] = "/tmp/hatkeys_watch_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << "joystick Throttle\n";
-    int waits = 0;
-    standin::on_wait = [&] {
-        if (++waits != 1) return;
-        std::ofstream(path) << "joystick Stick\nfwd F\n";
-        standin::early_wakes.push_back({2, wake_cause::files_changed});
-    };
     standin::sleeps_before_stop = 5;
-    command_line command;
-    command.mode = program_mode::watch;
-    command.profile_given = true;
-    command.profiles = {path};
     captured c;
-    run(command, c);
-    std::remove(path);
+    std::string path = watch_profile("joystick Throttle\n", {{1, "joystick Stick\nfwd F\n"}}, c);
     EXPECT_EQ(c.out, "Watching joystick 2 Throttle with 8 buttons; Ctrl+C stops\n"
                      "\rhat centre, buttons held: none\n"
-                     "Reloaded profile " + std::string(path) + "\n"
+                     "Reloaded profile " + path + "\n"
                      "\rhat centre, buttons held: none");
     EXPECT_EQ(c.err, "joystick Stick takes effect at the next start; until then it stays Throttle\n");
     ASSERT_EQ(standin::watched_folders.size(), 1u);
@@ -184,38 +186,36 @@ TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_
 
 // A saved profile's hat is checked against the watched stick as at start.
 TEST_F(watch, a_saved_hat_the_stick_cannot_give_is_refused_and_a_later_good_save_taken) {
-    char path[] = "/tmp/hatkeys_watch_XXXXXX";
-    int fd = mkstemp(path);
-    ASSERT_GE(fd, 0);
-    close(fd);
-    std::ofstream(path) << "fwd F\n";
-    const char* saves[] = {"hat 2\nfwd F\n", "hat 1\nbutton 9\nfwd R\n"};
-    int waits = 0;
-    standin::on_wait = [&] {
-        ++waits;
-        if (waits != 1 && waits != 3) return;
-        std::ofstream(path) << saves[waits / 3];
-        standin::early_wakes.push_back({2, wake_cause::files_changed});
-    };
     standin::pov = 0;
     standin::sleeps_before_stop = 6;
-    command_line command;
-    command.mode = program_mode::watch;
-    command.profile_given = true;
-    command.profiles = {path};
     captured c;
-    run(command, c);
-    std::remove(path);
-    const std::string file(path);
+    std::string path = watch_profile("fwd F\n", {{1, "hat 2\nfwd F\n"}, {3, "hat 1\nbutton 9\nfwd R\n"}}, c);
     // The stick reads through the joystick service alone: no second hat.
-    EXPECT_EQ(c.err, file + ": Can't read hat 2 of joystick 1 Stick: the joystick service shows only its first hat "
+    EXPECT_EQ(c.err, path + ": Can't read hat 2 of joystick 1 Stick: the joystick service shows only its first hat "
                             "and buttons 1 to 32, and no HID device of it was found; the profile stays as it was\n");
     // An up button past the stick's is no matter for --watch, at start or later.
     EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons; Ctrl+C stops\n"
                      "\rhat fwd (a0), buttons held: none\n"
                      "\rhat fwd (a0), buttons held: none\n"
-                     "Reloaded profile " + file + "\n"
+                     "Reloaded profile " + path + "\n"
                      "\rhat fwd (a0), buttons held: none");
+}
+
+// On a stick read from its reports, the line shows the hat that the saved
+// profile follows from then on, and a hat it has not is refused.
+TEST_F(watch, the_hat_shown_is_the_saved_profiles) {
+    standin::devices[1].report_hats = 2;
+    standin::report.hat[0] = 0;
+    standin::report.hat[1] = 9000;
+    standin::sleeps_before_stop = 6;
+    captured c;
+    std::string path = watch_profile("fwd F\n", {{1, "hat 3\n"}, {3, "hat 2\n"}}, c);
+    EXPECT_EQ(c.err, path + ": Joystick 1 Stick has no hat 3; the profile stays as it was\n");
+    EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons and 2 POVs; Ctrl+C stops\n"
+                     "\rhat fwd (a0), buttons held: none\n"
+                     "\rhat fwd (a0), buttons held: none\n"
+                     "Reloaded profile " + path + "\n"
+                     "\rhat 2 right (a90), buttons held: none");
 }
 
 TEST_F(watch, ends_with_a_message_when_there_is_no_profile_or_no_stick) {

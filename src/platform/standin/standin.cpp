@@ -11,6 +11,7 @@ UINT num_devs;
 std::vector<device> devices;
 DWORD pov;
 UINT button_word;
+stick_reading report;
 MMRESULT pos_ex_result;
 MMRESULT pos_result;
 std::vector<joy_call> joy_calls;
@@ -50,6 +51,7 @@ void reset() {
     devices.clear();
     pov = JOY_POVCENTERED;
     button_word = 0;
+    report = stick_reading();
     pos_ex_result = JOYERR_NOERROR;
     pos_result = JOYERR_NOERROR;
     joy_calls.clear();

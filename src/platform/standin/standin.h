@@ -9,6 +9,7 @@
 
 #include "platform.h"
 #include "platform_extras.h"
+#include "stick.h"
 
 namespace standin {
 
@@ -25,7 +26,15 @@ struct device {
     MMRESULT read_result = JOYERR_NOERROR;  // non-zero: joyGetPosEx and joyGetPos of this id
                                             // fail with it, as for a device the service still
                                             // lists after it went
+    // Above 0: the device has reports of its own, as a stick whose HID
+    // device Windows found, with this many hats; it is read from `report`
+    // (every hat and button) and not through the service, whose pov and
+    // button word it ignores. read_result still tells that it went.
+    int report_hats = 0;
 };
+
+// The last report of every device that has reports (stick_standin.cpp).
+extern stick_reading report;
 
 // One call into the joystick service.
 struct joy_call {

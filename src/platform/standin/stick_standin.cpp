@@ -1,0 +1,46 @@
+// The sticks of the tests: the stand-in's scripted joystick service, and a
+// device scripted with reports of its own read from them, as Windows reads a
+// stick whose HID device it found: every hat and every button, and no call
+// into the service in the pass.
+#include "standin.h"
+#include "stick_service.h"
+
+namespace {
+
+const standin::device* with_reports(int id) {
+    if (id < 0 || static_cast<std::size_t>(id) >= standin::devices.size()) return nullptr;
+    const standin::device& d = standin::devices[static_cast<std::size_t>(id)];
+    return d.report_hats > 0 ? &d : nullptr;
+}
+
+}  // namespace
+
+int stick_count() { return stick_service::count(); }
+
+bool stick_describe(int id, stick_info& info, bool with_other_name) {
+    if (!stick_service::describe(id, info, with_other_name)) return false;
+    if (const standin::device* d = with_reports(id)) {
+        info.hats = d->report_hats;
+        info.service_only = false;
+    }
+    return true;
+}
+
+void stick_rescan() { stick_service::rescan(); }
+
+void stick_open(int) {}
+
+bool stick_read(int id, stick_reading& reading) {
+    const standin::device* d = with_reports(id);
+    if (!d) return stick_service::read(id, reading);
+    reading = stick_reading();
+    if (d->read_result != JOYERR_NOERROR) return false;  // gone: read as failed at once
+    for (int i = 0; i < d->report_hats && i < max_hats; ++i) reading.hat[i] = standin::report.hat[i];
+    for (int n = 0; n < static_cast<int>(d->buttons) && n < max_buttons; ++n)
+        reading.buttons[static_cast<std::size_t>(n)] = standin::report.buttons[static_cast<std::size_t>(n)];
+    return true;
+}
+
+bool stick_answers(int id) { return stick_service::answers(id); }
+
+std::string stick_path_of(const std::string& path) { return path; }
