@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "ascii_case.h"
+
 
 namespace {
 
@@ -28,14 +30,8 @@ bool hex4(const std::string& s, std::size_t at, WORD& n) {
 }
 
 // Names are compared without regard to ASCII case; other bytes as they are.
-std::string lower(std::string s) {
-    for (char& c : s)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    return s;
-}
-
 bool contains(const std::string& name, const std::string& part) {
-    return lower(name).find(part) != std::string::npos;
+    return ascii_lowered(name).find(part) != std::string::npos;
 }
 
 }  // namespace
@@ -63,7 +59,7 @@ int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) 
         rule.kind = joystick_choice_rule::by_path;
         rule.text = base;
     } else {
-        rule.text = lower(base);
+        rule.text = ascii_lowered(base);
     }
     return 1;
 }

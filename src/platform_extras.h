@@ -48,6 +48,11 @@ std::string start_focus_watch();
 // it changed; X answers from the events read so far).
 const focus_info& current_focus();
 
+// `name` (UTF-8) with its letters in lower case as the platform compares the
+// names of programs: on Windows every letter that Windows folds in a file
+// name ("JEU_ÉTÉ.EXE" as "jeu_été.exe"), elsewhere A to Z alone.
+std::string folded_name(std::string name);
+
 // Watches these folders for files written, created, renamed in or deleted;
 // a wait then ends with wake_cause::files_changed. The platform only rings:
 // the caller reads the files again to see what changed. Called once at

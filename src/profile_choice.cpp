@@ -4,10 +4,9 @@
 #include <iostream>
 
 #include "keyboard.h"
+#include "platform_extras.h"
 
 namespace {
-
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool same_focus(const focus_info& a, const focus_info& b) {
     return a.known == b.known && a.above_us == b.above_us && a.shown == b.shown && a.names == b.names;
@@ -51,7 +50,11 @@ void warn_if_above_us(const focus_info& focus) {
 
 }  // namespace
 
-bool program_matches(const std::string& pattern, const std::string& name) {
+bool program_matches(const std::string& pattern_as_written, const std::string& name_as_given) {
+    // Folded as the platform compares program names; asked only when the
+    // focus moves, never by a pass that changes nothing.
+    const std::string pattern = folded_name(pattern_as_written);
+    const std::string name = folded_name(name_as_given);
     // Greedy with one step back to the last "*": linear in practice, and
     // never recursive.
     std::size_t p = 0, n = 0, star = std::string::npos, resume = 0;
@@ -59,7 +62,7 @@ bool program_matches(const std::string& pattern, const std::string& name) {
         if (p < pattern.size() && pattern[p] == '*') {
             star = p++;
             resume = n;
-        } else if (p < pattern.size() && lower(pattern[p]) == lower(name[n])) {
+        } else if (p < pattern.size() && pattern[p] == name[n]) {
             ++p;
             ++n;
         } else if (star != std::string::npos) {

@@ -6,8 +6,9 @@
 
 #include "model.h"
 
-// Whether a "program" value matches `name`: upper and lower case alike, a
-// "*" standing for any run of characters (none too).
+// Whether a "program" value matches `name`: upper and lower case alike (as
+// folded_name folds them), a "*" standing for any run of characters (none
+// too).
 bool program_matches(const std::string& pattern, const std::string& name);
 
 // The index of the profile for `focus`: the first of `profiles` that has a

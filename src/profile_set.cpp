@@ -6,16 +6,15 @@
 #include <system_error>
 #include <utility>
 
+#include "ascii_case.h"
 #include "profile.h"
 
 namespace {
 
-char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
 // Name order as a file manager shows it: upper and lower case alike, and
 // only where that ties, by the bytes.
 bool name_before(const std::string& a, const std::string& b) {
-    auto less_folded = [](char x, char y) { return lower(x) < lower(y); };
+    auto less_folded = [](char x, char y) { return ascii_lower(x) < ascii_lower(y); };
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less_folded)) return true;
     if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less_folded)) return false;
     return a < b;
@@ -25,7 +24,7 @@ bool is_ini_name(const std::string& name) {
     const std::string ini = ".ini";
     if (name.size() <= ini.size()) return false;
     for (std::size_t i = 0; i < ini.size(); ++i)
-        if (lower(name[name.size() - ini.size() + i]) != ini[i]) return false;
+        if (ascii_lower(name[name.size() - ini.size() + i]) != ini[i]) return false;
     return true;
 }
 

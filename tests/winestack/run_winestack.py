@@ -164,11 +164,13 @@ class Stack:
 
 class Output:
     """The program's standard output and error, each new line stamped when
-    the runner saw it (every few milliseconds), on the library's clock."""
+    the runner saw it (every few milliseconds), on the library's clock; a
+    line rewritten in place after a CR counts as a new line."""
 
     def __init__(self, paths):
         self.paths = paths
         self.lines = []  # (time, stream, text)
+        self.tails = {}  # stream: (time, the line shown after its last CR)
         self._stop = threading.Event()
         self._thread = threading.Thread(target=self._watch, daemon=True)
         self._thread.start()
@@ -179,12 +181,21 @@ class Output:
             stopping = self._stop.is_set()
             for name, path in self.paths.items():
                 data = read_bytes(path)
-                end = data.rfind(b"\n") + 1
+                # A line ends at LF, or at a CR alone: --watch rewrites its
+                # one line in place, each version after a CR.
+                end = max(data.rfind(b"\n"), data.rfind(b"\r")) + 1
                 if end > seen[name]:
                     t = now_ms()
-                    for line in data[seen[name]:end].decode("latin-1").replace("\r", "").splitlines():
-                        self.lines.append((t, name, line))
+                    text = data[seen[name]:end].decode("latin-1").replace("\r\n", "\n").replace("\r", "\n")
+                    for line in text.splitlines():
+                        if line:
+                            self.lines.append((t, name, line))
                     seen[name] = end
+                # What follows a CR is the line shown now, whole once
+                # flushed, though no line end follows it yet.
+                tail = data[end:].decode("latin-1") if data[end - 1:end] == b"\r" else ""
+                if tail and (name not in self.tails or self.tails[name][1] != tail):
+                    self.tails[name] = (now_ms(), tail)
             if stopping:
                 return
             time.sleep(POLL_S)
@@ -192,7 +203,8 @@ class Output:
     def since(self, t, text):
         # The lines are bytes as latin-1; a step's text is UTF-8.
         text = text.encode("utf-8").decode("latin-1")
-        return [(s, line) for s, _, line in list(self.lines) if s >= t and text in line]
+        shown = list(self.lines) + [(s, name, line) for name, (s, line) in list(self.tails.items())]
+        return [(s, line) for s, _, line in shown if s >= t and text in line]
 
     def close(self):
         self._stop.set()

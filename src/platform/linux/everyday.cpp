@@ -2,8 +2,10 @@
 // configuration folder, and the texts of --help that differ from Windows.
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "ascii_case.h"
 #include "platform_extras.h"
 
 std::vector<std::string> other_profile_places() {
@@ -40,3 +42,5 @@ const char* const profile_places_help =
     "(without PROFILE: default.ini in the current folder, else\n"
     "$XDG_CONFIG_HOME/hatkeys/default.ini, ~/.config/hatkeys/default.ini\n"
     "when XDG_CONFIG_HOME is unset)\n";
+
+std::string folded_name(std::string name) { return ascii_lowered(std::move(name)); }

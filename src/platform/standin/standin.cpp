@@ -1,9 +1,11 @@
 #include "standin.h"
 
+#include "ascii_case.h"
 #include "platform_extras.h"
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace standin {
 
@@ -246,3 +248,5 @@ void watch_folders(const std::vector<std::string>& folders) {
 void wake_within(DWORD ms) {
     if (record) wake_withins.push_back(ms);
 }
+
+std::string folded_name(std::string name) { return ascii_lowered(std::move(name)); }

@@ -172,3 +172,12 @@ bool take_focus_event() {
     event_came = false;
     return came;
 }
+
+std::string folded_name(std::string name) {
+    int length = MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (length <= 0) return name;  // not UTF-8: compared as it is
+    std::wstring wide(static_cast<size_t>(length), L'\0');
+    MultiByteToWideChar(CP_UTF8, 0, name.data(), static_cast<int>(name.size()), &wide[0], length);
+    CharLowerBuffW(&wide[0], static_cast<DWORD>(length));
+    return utf8(wide.data(), length);
+}
