@@ -412,7 +412,15 @@ class Run:
             out, err = os.path.join(self.here, "stdout"), os.path.join(self.here, "stderr")
             self.output = Output({"stdout": out, "stderr": err})
             self.last_event = now_ms()
-            self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {})
+            if args == ["outside-desktop"]:
+                # On a window station of its own, as a service runs.
+                launcher = os.path.join(self.session.tools, "station_launcher.exe")
+                self.proc = self.session.start(launcher, [windows_path(self.exe)] + self.case.args, self.cwd, out,
+                                               err, {})
+            elif args:
+                raise CaseError("line %d: start takes outside-desktop or nothing" % number)
+            else:
+                self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {})
         elif word in ("hat", "button", "plug", "unplug"):
             self.last_event = self.stack.send(" ".join(words))
         elif word == "sleep":

@@ -135,6 +135,16 @@ focus_info focus_of(HWND window, bool& settled) {
 }  // namespace
 
 std::string start_focus_watch() {
+    // A service, or a task set to run whether the player is logged on or
+    // not, runs on a window station of its own, whose desktop nobody sees:
+    // no window of the player's has the focus there, and the keys sent
+    // there reach none.
+    USEROBJECTFLAGS station = {};
+    if (GetUserObjectInformationA(GetProcessWindowStation(), UOI_FLAGS, &station, sizeof station, nullptr) &&
+        !(station.dwFlags & WSF_VISIBLE))
+        return "hatkeys runs outside the player's desktop (as a service, or as a task that runs whether the user "
+               "is logged on or not), so which program has the keyboard focus cannot be told, and its keys reach "
+               "no game: start it at login from the Startup folder instead";
     // On the loop's thread: the event comes to the thread that set the hook,
     // while it takes its messages. Without the hook the pass's own check
     // still follows the focus.

@@ -23,12 +23,13 @@ int followed_id = -1;  // the stick read from its reports, or -1
 int described_id = -1;
 std::string described_path;
 
-// The HID device of stick `id` with these ids, when its reports show a hat:
-// its path, else "".
+// The HID device of stick `id` with these ids, when its reports show a hat
+// and Raw Input can bring them: its path, else "". Without Raw Input the
+// stick is the joystick service's alone, and says so (service_only).
 std::string report_source(int id, const stick_info& info, int& hats) {
     std::string path = hid_device_path(static_cast<UINT>(id), info.vendor, info.product);
     hats = path.empty() ? -1 : hid_hat_count(path);
-    return hats >= 1 ? path : "";
+    return hats >= 1 && doorbell_rings() ? path : "";
 }
 
 }  // namespace
@@ -54,7 +55,7 @@ void stick_rescan() { stick_service::rescan(); }
 void stick_open(int id) {
     followed_id = -1;
     follow_device("");
-    if (id != described_id || described_path.empty() || !doorbell_rings()) return;
+    if (id != described_id || described_path.empty()) return;
     follow_device(described_path);
     followed_id = id;
 }
