@@ -3,8 +3,9 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstring>
+
+#include "inotify_events.h"
 
 namespace linux_input {
 
@@ -60,18 +61,7 @@ int device_watch() {
 
 bool devices_changed_news() {
     if (device_watch() < 0) return false;
-    alignas(inotify_event) char buffer[4096];
-    bool changed = false;
-    for (;;) {
-        ssize_t n = read(watch_fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return changed;
-        for (ssize_t at = 0; at < n;) {
-            const inotify_event& e = *reinterpret_cast<const inotify_event*>(buffer + at);
-            changed |= counts(e);
-            at += static_cast<ssize_t>(sizeof(inotify_event) + e.len);
-        }
-    }
+    return read_inotify_events(watch_fd, counts);
 }
 
 }  // namespace linux_input

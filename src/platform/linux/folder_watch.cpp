@@ -1,12 +1,11 @@
 #include "folder_watch.h"
 
 #include <sys/inotify.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <string>
 #include <vector>
 
+#include "inotify_events.h"
 #include "platform_extras.h"
 
 namespace linux_input {
@@ -26,16 +25,9 @@ int folder_watch_fd() { return watch_fd; }
 
 bool folder_news() {
     if (watch_fd < 0) return false;
-    alignas(inotify_event) char buffer[4096];
-    bool changed = false;
-    for (;;) {
-        ssize_t n = read(watch_fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        // Every event counts, IN_Q_OVERFLOW too: which files changed is
-        // found by reading them again, not from the events.
-        if (n <= 0) return changed;
-        changed = true;
-    }
+    // Every event counts, IN_Q_OVERFLOW too: which files changed is found
+    // by reading them again, not from the events.
+    return read_inotify_events(watch_fd, [](const inotify_event&) { return true; });
 }
 
 }  // namespace linux_input
