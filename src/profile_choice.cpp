@@ -116,15 +116,19 @@ void apply_profile(int index, const focus_info& focus, bool announce) {
     if (announce) std::cout << switch_line(chosen, focus) << std::endl;
 }
 
+void note_focus(const focus_info& focus) {
+    run.focus_seen = true;
+    run.last_focus = focus;
+    if (focus_trace_on()) trace_focus(focus);
+    warn_if_above_us(focus);
+}
+
 void follow_focus() {
     if (!run.following_focus) return;
     const focus_info& focus = current_focus();
     if (run.focus_seen && same_focus(focus, run.last_focus)) return;
     bool first = !run.focus_seen;
-    run.focus_seen = true;
-    run.last_focus = focus;
-    if (focus_trace_on()) trace_focus(focus);
-    warn_if_above_us(focus);
+    note_focus(focus);
     int index = profile_for(run.profiles, focus);
     if (first || index != run.chosen) apply_profile(index, focus, true);
 }

@@ -31,6 +31,11 @@ void start_following();
 // `announce`: one line on standard output for the change.
 void apply_profile(int index, const focus_info& focus, bool announce);
 
+// Takes `focus` as the one the profiles are chosen for from now on, and
+// tells it: the debug line (with debug yes in any profile) and, once per
+// program, the warning of one that runs above us.
+void note_focus(const focus_info& focus);
+
 // Once a pass, under the transition lock, before the hat is read: when the
 // focus changed, the profile for it applies from this pass on.
 void follow_focus();

@@ -180,12 +180,13 @@ void reload_if_due(bool sends_keys) {
     if (!sends_keys) return;
     start_following();
     if (run.following_focus) {
-        const focus_info& focus = current_focus();
-        run.focus_seen = true;
-        run.last_focus = focus;
-        int now = profile_for(run.profiles, focus);
+        // For the focus of the last switch. The focus is taken here only when
+        // it is followed from this save on; one that changed since the last
+        // switch is follow_focus's, next in the pass, which tells it.
+        if (!run.focus_seen) note_focus(current_focus());
+        int now = profile_for(run.profiles, run.last_focus);
         bool applying_left = !applying_path.empty() && run.chosen < 0;
-        if (now != run.chosen || applying_left) apply_profile(now, focus, true);
+        if (now != run.chosen || applying_left) apply_profile(now, run.last_focus, true);
     } else if (run.chosen < 0) {
         apply_profile(0, focus_info{}, false);
     }

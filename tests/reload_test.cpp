@@ -285,4 +285,30 @@ TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
     EXPECT_EQ(standin::focus_watch_starts, 1);
 }
 
+// A save read in the same pass as a change of focus: the new focus is told
+// as any other (the debug line, the warning of a program above us), and the
+// profile for it applies.
+TEST_F(reload, a_save_and_a_new_focus_in_one_pass_are_both_told) {
+    write("a.ini", "program A.exe\ndebug yes\nfwd F\n");
+    write("b.ini", "fwd L\n");
+    standin::focus.known = true;
+    standin::focus.shown = "A.exe";
+    standin::focus.names = {"A.exe"};
+    start({"a.ini", "b.ini"}, 0);
+    EXPECT_EQ(::run.state, F);
+
+    write("b.ini", "fwd R\n");
+    standin::sent.clear();
+    captured c = capture([] { note_folder_change(); });
+    standin::now_ms += 2 * reload_settle_ms;
+    standin::focus.shown = "B.exe";
+    standin::focus.names = {"B.exe"};
+    standin::focus.above_us = true;
+    c = capture([] { poll_pass(); });
+    EXPECT_EQ(c.out, "Reloaded profile b.ini\nFocus on B.exe (names to match: B.exe)\nProfile b.ini for B.exe\n");
+    EXPECT_EQ(c.err, "B.exe runs as administrator, and Windows passes it no keys from hatkeys: start hatkeys as "
+                     "administrator too\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down R"}));
+}
+
 }  // namespace
