@@ -167,7 +167,7 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     profiles.push_back(run.profiles.front());
     run.profiles = std::move(profiles);
     run.applying = &run.profiles.front().settings;
-    run.chosen = 0;
+    run.applying_index = 0;
     standin::focus.known = true;
     standin::focus.shown = "steam_app_223750";
     standin::focus.names = {"steam_app_223750", "steam_app_223750", "Game-Win64-Shipping.exe"};
@@ -185,7 +185,7 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     for (auto _ : st) poll_pass();
     counts.report(st);
     standin::record = true;
-    if (run.state != held || run.chosen != 1) st.SkipWithError("the profile or the held mask changed");
+    if (run.state != held || run.applying_index != 1) st.SkipWithError("the profile or the held mask changed");
 }
 BENCHMARK(BM_UnchangedPassFollowingFocus);
 

@@ -64,7 +64,7 @@ struct run_state {
     bool several = false;                  // a folder or several files: messages name the file
     std::vector<loaded_profile> profiles;  // in the order in which they are matched
     const profile_settings* applying = &no_profile;  // never null
-    int chosen = -1;  // the index of the applying profile in `profiles`; -1: none applies
+    int applying_index = -1;  // of the applying profile in `profiles`; -1: none applies
     // Following the keyboard focus (some profile has a "program" line): the
     // focus the last switch was made for, and the programs already told
     // that they run above us.

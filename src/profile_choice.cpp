@@ -92,9 +92,9 @@ int profile_for(const std::vector<loaded_profile>& profiles, const focus_info& f
     return fallback;
 }
 
-std::string switch_line(const loaded_profile* chosen, const focus_info& focus) {
-    if (!chosen) return "No profile for " + shown_name(focus) + ": no keys";
-    return "Profile " + chosen->path + " for " + shown_name(focus);
+std::string switch_line(const loaded_profile* applying, const focus_info& focus) {
+    if (!applying) return "No profile for " + shown_name(focus) + ": no keys";
+    return "Profile " + applying->path + " for " + shown_name(focus);
 }
 
 void start_following() {
@@ -109,11 +109,11 @@ void start_following() {
 void apply_profile(int index, const focus_info& focus, bool announce) {
     // Held keys are let go as the profile that pressed them sends them,
     // before any other profile's keys.
-    if (index != run.chosen) release_keys();
-    run.chosen = index;
-    const loaded_profile* chosen = index < 0 ? nullptr : &run.profiles[static_cast<std::size_t>(index)];
-    run.applying = chosen ? &chosen->settings : &no_profile;
-    if (announce) std::cout << switch_line(chosen, focus) << std::endl;
+    if (index != run.applying_index) release_keys();
+    run.applying_index = index;
+    const loaded_profile* now_applying = index < 0 ? nullptr : &run.profiles[static_cast<std::size_t>(index)];
+    run.applying = now_applying ? &now_applying->settings : &no_profile;
+    if (announce) std::cout << switch_line(now_applying, focus) << std::endl;
 }
 
 void note_focus(const focus_info& focus) {
@@ -130,5 +130,5 @@ void follow_focus() {
     bool first = !run.focus_seen;
     note_focus(focus);
     int index = profile_for(run.profiles, focus);
-    if (first || index != run.chosen) apply_profile(index, focus, true);
+    if (first || index != run.applying_index) apply_profile(index, focus, true);
 }

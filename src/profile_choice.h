@@ -18,7 +18,7 @@ int profile_for(const std::vector<loaded_profile>& profiles, const focus_info& f
 
 // The line a switch writes on standard output: "Profile dcs.ini for
 // DCS.exe", or "No profile for firefox.exe: no keys".
-std::string switch_line(const loaded_profile* chosen, const focus_info& focus);
+std::string switch_line(const loaded_profile* applying, const focus_info& focus);
 
 // After start-up: when some profile has a "program" line, starts the
 // platform's focus watch (saying once why programs cannot be told apart,

@@ -164,7 +164,7 @@ int read_profiles(const command_line& command) {
     run.several = several;
     run.profiles = std::move(profiles);
     run.applying = &run.profiles.front().settings;
-    run.chosen = 0;
+    run.applying_index = 0;
     run_settings_of(run.profiles, run.poll_interval, run.joystick_choice);
     return 1;
 }

@@ -151,7 +151,7 @@ void reload_if_due(bool sends_keys) {
     run_settings_of(run.profiles, poll_before, joystick_before);
 
     // The profile in force: its path, and whether its text changed.
-    std::string applying_path = run.chosen >= 0 ? run.profiles[static_cast<std::size_t>(run.chosen)].path : "";
+    std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
     bool applying_changed =
         std::find(reloaded.begin(), reloaded.end(), applying_path) != reloaded.end() ||
         std::find(removed.begin(), removed.end(), applying_path) != removed.end();
@@ -162,7 +162,7 @@ void reload_if_due(bool sends_keys) {
     int index = -1;
     for (std::size_t i = 0; i < run.profiles.size(); ++i)
         if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
-    run.chosen = index;
+    run.applying_index = index;
     run.applying = index < 0 ? &no_profile : &run.profiles[static_cast<std::size_t>(index)].settings;
 
     for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
@@ -185,9 +185,9 @@ void reload_if_due(bool sends_keys) {
         // switch is follow_focus's, next in the pass, which tells it.
         if (!run.focus_seen) note_focus(current_focus());
         int now = profile_for(run.profiles, run.last_focus);
-        bool applying_left = !applying_path.empty() && run.chosen < 0;
-        if (now != run.chosen || applying_left) apply_profile(now, run.last_focus, true);
-    } else if (run.chosen < 0) {
+        bool applying_left = !applying_path.empty() && run.applying_index < 0;
+        if (now != run.applying_index || applying_left) apply_profile(now, run.last_focus, true);
+    } else if (run.applying_index < 0) {
         apply_profile(0, focus_info{}, false);
     }
 }

@@ -112,7 +112,7 @@ protected:
         ::run.profiles = std::move(profiles);
         ::run.several = ::run.profiles.size() > 1;
         ::run.applying = &::run.profiles.front().settings;
-        ::run.chosen = 0;
+        ::run.applying_index = 0;
         ::run.joyid = 0;
         standin::num_devs = 1;
         standin::devices.resize(1);
