@@ -1,50 +1,12 @@
-// Joystick input: choosing the joystick at start-up, reading its hat and up
-// button at every poll, and finding it again after it was unplugged.
+// Joystick input: reading the followed joystick's hat and up button at every
+// pass, losing it when it stops answering and finding it again (the choice
+// itself, by the profiles' rule, is discovery.h's).
 #pragma once
 #include <string>
 
 #include "model.h"
 #include "platform.h"
 #include "stick.h"
-
-// Chooses the joystick the profile names (by default the first that reports
-// a hat; only sticks with the profile's hat count) and checks the up button
-// against its buttons. 1 on success (joyid
-// set), else 0 after a message.
-int prepare_joystick();
-
-// --wait: when no joystick fits the rule at start, prepare_joystick says so
-// once and returns 1 with the joystick lost, so that the loop looks for it
-// as after an unplug.
-extern bool wait_at_start;
-
-// The joystick the profile's rule names among those with the profiles' hat,
-// quietly: its id and description, or -1; -2 after the message that the
-// stick the rule names may have that hat but the joystick service shows
-// only its first.
-int joystick_by_rule(stick_info& info);
-
-// The stick that the run (or --watch) follows from now on: `id`, as
-// `info` describes it. prepare_joystick and the search after an unplug
-// call it for the stick they take.
-void follow_stick(int id, const stick_info& info);
-
-// Why the chosen stick cannot serve a profile read while the program runs:
-// a hat it has not, an up button past its last, or a hat or up button the
-// joystick service cannot show of it (the up button only where start-up
-// checked it). The message without its line end, or "" when it can (or no
-// stick is followed yet).
-std::string what_the_stick_lacks(const profile_settings& p);
-
-// Says that no joystick fits the rule and has the profiles' hat ("Can't
-// find joysticks with POV!", "... with hat 2!"; with several profiles after
-// the file that asks for that hat). `at_start`: with the empty line after
-// it that start-up has always printed.
-void say_no_joystick_found(bool at_start);
-
-// How --list and --watch show a stick's number of hats: "no POV", "POV" for
-// one, "2 POVs".
-std::string hats_shown(int hats);
 
 // One reading of the chosen joystick: the hat reading (65535 when centred or
 // when the query failed) and the up-button flag, 1 or 0. Writes a trace line
@@ -65,10 +27,6 @@ void getstatus(DWORD& hat, int& but);
 // pass look for it at once, and the passes of the next few seconds look for
 // it four times a second.
 void wait_for_joystick();
-
-// hatkeys --list: a line for each joystick id that answers. Returns the exit
-// status, 0.
-int list_joysticks();
 
 // The pair of the last hat trace line; getstatus alone writes them.
 extern DWORD prev_hat;

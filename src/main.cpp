@@ -5,6 +5,7 @@
 
 #include "command_line.h"
 #include "interrupt.h"
+#include "discovery.h"
 #include "joystick.h"
 #include "keyboard.h"
 #include "model.h"

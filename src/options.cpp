@@ -2,7 +2,7 @@
 
 #include <iostream>
 
-#include "joystick.h"
+#include "discovery.h"
 #include "platform_extras.h"
 
 #ifndef HATKEYS_VERSION

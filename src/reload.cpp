@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "joystick.h"
+#include "discovery.h"
 #include "keyboard.h"
 #include "model.h"
 #include "platform_extras.h"

@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "choice.h"
+#include "discovery.h"
 #include "joystick.h"
 #include "model.h"
 #include "platform_extras.h"

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "interrupt.h"
+#include "discovery.h"
 #include "joystick.h"
 #include "model.h"
 #include "platform_extras.h"

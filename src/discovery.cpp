@@ -1,0 +1,271 @@
+#include "discovery.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <iostream>
+#include <string>
+
+#include "choice.h"
+#include "joystick.h"
+#include "model.h"
+#include "stick.h"
+
+bool wait_at_start = false;
+
+namespace {
+
+std::string joy_name;  // of the followed joystick, for the messages
+
+// The hat bit of the joystick service's capabilities, which the line of
+// each stick looked at shows after them (whatever they hold).
+const unsigned service_hat_bit = 16;
+
+// What the joystick service shows of any stick: its first hat, and buttons
+// 1 to 32 (while it counts them all).
+const int service_hats = 1;
+const int service_buttons = 32;
+
+// The highest up button of the run's profiles: a stick with fewer buttons
+// cannot serve them all.
+int highest_up_button() {
+    int highest = run.applying->button_no;
+    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.button_no);
+    return highest;
+}
+
+// The highest hat of the run's profiles: only a stick that has it can serve
+// them all.
+int highest_hat() {
+    int highest = run.applying->hat;
+    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.hat);
+    return highest;
+}
+
+// With several profiles, the file of the first that asks for `hat` (or with
+// `button`, for that up button) before a message, as "b.ini: "; "" with one.
+std::string asking_file(int hat, int button = 0) {
+    if (run.profiles.size() <= 1) return "";
+    for (const loaded_profile& p : run.profiles)
+        if ((hat && p.settings.hat == hat) || (button && p.settings.button_no == button)) return p.path + ": ";
+    return "";
+}
+
+// What a stick must have, in the messages of none found: "POV", as they
+// have always said, for the first hat; "hat N" for another.
+std::string wanted_hat() {
+    int hat = highest_hat();
+    return hat == 1 ? "POV" : "hat " + std::to_string(hat);
+}
+
+// A stick the rule names, that may have the profile's hat, but whose other
+// hats cannot be seen: the joystick service alone reads it.
+struct unseen_hat {
+    int id = -1;
+    std::string name;
+};
+
+std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
+    return "Can't read " + std::string(what) + " " + std::to_string(number) + " of joystick " + std::to_string(id) +
+           " " + name + ": the joystick service shows only its first hat and buttons 1 to " +
+           std::to_string(service_buttons) + ", and no HID device of it was found";
+}
+
+// An up button past the stick's last, in the words it has always had.
+std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
+
+void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
+    bool hat = what[0] == 'h';
+    std::cerr << asking_file(hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+              << std::endl;
+}
+
+stick_info followed;  // what the followed stick is, for profiles read while it runs
+
+// The joystick the profile's rule names among those with the profile's hat:
+// its id, or -1. `loud` prints the capability line of every device looked
+// at, as start-up does. `unseen` names the first stick passed over only
+// because the joystick service shows none of its hats past the first.
+int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
+    joystick_choice_rule rule;
+    parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
+    bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int hat = highest_hat();
+    int count = stick_count();
+    int matches = 0;
+    for (int i = 0; i < count; ++i) {
+        if (!stick_describe(i, info, by_name)) continue;
+        if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
+        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
+        if (info.hats < hat) {
+            if (info.service_only && unseen.id < 0) unseen = {i, info.name};
+            continue;
+        }
+        if (++matches == rule.nth) return i;
+    }
+    return -1;
+}
+
+// true when the stick's buttons serve the up button of every profile, else
+// false after the message.
+bool up_buttons_fit(int id, const stick_info& info) {
+    if (run.profiles.size() <= 1) {
+        if (info.buttons < run.applying->button_no) {
+            // No line end: the message has never had one.
+            std::cerr << up_button_too_high(run.applying->button_no);
+            return false;
+        }
+    } else {
+        for (const loaded_profile& p : run.profiles) {
+            if (info.buttons >= p.settings.button_no) continue;
+            std::cerr << p.path << ": " << up_button_too_high(p.settings.button_no) << std::endl;
+            return false;
+        }
+    }
+    int button = highest_up_button();
+    if (info.service_only && button > service_buttons) {
+        say_service_cannot_show("button", button, id, info.name);
+        return false;
+    }
+    return true;
+}
+
+// --wait with no joystick yet: the state of a lost one, looked for by the
+// same rule from now on.
+int wait_for_first_joystick() {
+    std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
+    if (run.joystick_choice.empty()) {
+        std::cerr << "No joystick with " << wanted_hat() << " yet: waiting for one" << std::endl;
+    } else {
+        std::cerr << "No joystick " << run.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
+                  << std::endl;
+    }
+    joystick_lost = 1;
+    joystick_failing = 0;
+    last_search = GetTickCount();
+    return 1;
+}
+
+}  // namespace
+
+// The joystick the rule names, quietly, among the devices that answer a
+// reading: its id, or -1. A device the rule would take but that lacks the up
+// button is not taken, and neither is any after it. A search that takes
+// nothing asks every id: Wine's joystick service reads its list of devices
+// again only when asked for an id that has none.
+int search_joystick(stick_info& info) {
+    joystick_choice_rule rule;
+    parse_joystick_choice(run.joystick_choice, rule);
+    bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int hat = highest_hat();
+    int button = highest_up_button();
+    int count = stick_count();
+    int matches = 0;
+    bool turned_down = false;
+    for (int i = 0; i < count; ++i) {
+        if (!stick_describe(i, info, by_name) || turned_down) continue;
+        if (info.hats < hat || !choice_matches(rule, i, info)) continue;
+        // The buttons first: a device that cannot be taken is not read.
+        bool button_unseen = info.service_only && button > service_buttons;
+        if (matches + 1 == rule.nth && (info.buttons < button || button_unseen)) {
+            turned_down = true;
+            continue;
+        }
+        if (stick_answers(i) && ++matches == rule.nth) return i;
+    }
+    return -1;
+}
+
+void take_joystick(int id, const stick_info& info) {
+    follow_stick(id, info);
+    run.stick_buttons = info.buttons;
+    std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
+              << std::endl;
+}
+
+int prepare_joystick() {
+    run.joyid = -1;
+    followed = stick_info();
+    stick_info info;
+    unseen_hat unseen;
+    int id = find_joystick(true, info, unseen);
+    if (id < 0) {
+        // The stick is there: waiting would not show it better.
+        if (unseen.id >= 0) {
+            say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+            return 0;
+        }
+        if (wait_at_start) return wait_for_first_joystick();
+        say_no_joystick_found(true);
+        return 0;
+    }
+    take_joystick(id, info);
+    return up_buttons_fit(id, info) ? 1 : 0;
+}
+
+int list_joysticks() {
+    int count = stick_count();
+    int listed = 0;
+    for (int i = 0; i < count; ++i) {
+        stick_info info;
+        if (!stick_describe(i, info, true)) continue;
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
+                      static_cast<unsigned>(info.product));
+        std::cout << i << " " << ids << " " << info.buttons << " buttons " << hats_shown(info.hats) << " "
+                  << info.name;
+        if (!info.other_name.empty() && info.other_name != info.name) std::cout << " (" << info.other_name << ")";
+        if (!info.path.empty()) std::cout << " at " << info.path;
+        std::cout << std::endl;
+        ++listed;
+    }
+    if (!listed) std::cerr << "No joysticks found" << std::endl;
+    return 0;
+}
+
+void say_no_joystick_found(bool at_start) {
+    std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
+    if (run.joystick_choice.empty()) {
+        // At start the message has always been followed by an empty line.
+        std::cerr << "Can't find joysticks with " << wanted_hat() << "!" << (at_start ? "\n" : "") << std::endl;
+    } else {
+        std::cerr << "Can't find joystick " << run.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
+    }
+}
+
+void follow_stick(int id, const stick_info& info) {
+    run.joyid = id;
+    followed = info;
+    joy_name = info.name;
+    stick_open(id);
+}
+
+std::string what_the_stick_lacks(const profile_settings& p) {
+    if (run.joyid < 0 || followed.hats < 1) return "";  // none followed yet
+    if (followed.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, run.joyid, joy_name);
+    if (p.hat > followed.hats)
+        return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
+    // The up button only where it was checked at start: --watch shows every
+    // button and needs none.
+    if (run.stick_buttons >= 0 && p.button_no > run.stick_buttons) return up_button_too_high(p.button_no);
+    if (run.stick_buttons >= 0 && followed.service_only && p.button_no > service_buttons)
+        return service_cannot_show("button", p.button_no, run.joyid, joy_name);
+    return "";
+}
+
+int joystick_by_rule(stick_info& info) {
+    unseen_hat unseen;
+    int id = find_joystick(false, info, unseen);
+    if (id < 0 && unseen.id >= 0) {
+        say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+        return -2;
+    }
+    return id;
+}
+
+std::string hats_shown(int hats) {
+    // One hat as the list has always shown it.
+    if (hats <= 1) return hats ? "POV" : "no POV";
+    return std::to_string(hats) + " POVs";
+}
+
+const std::string& followed_stick_name() { return joy_name; }
