@@ -4,6 +4,7 @@
 #include <unistd.h>
 #include <xcb/xcb.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -264,6 +265,11 @@ std::string start_focus_watch() {
     const std::string cannot_tell = ", so which program has the keyboard focus cannot be told";
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) return "DISPLAY is not set (no X session, or a Wayland one without XWayland)" + cannot_tell;
+    // A request written to an X server that has just gone would end the
+    // program with SIGPIPE, its keys and its messages with it: ignored, the
+    // write fails, the connection reports its error, and the focus is
+    // unknown from then on.
+    std::signal(SIGPIPE, SIG_IGN);
     int screen_no = 0;
     std::string refusal;
     connection = connect_display(screen_no, refusal);
