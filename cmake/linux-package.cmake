@@ -35,7 +35,7 @@ add_custom_target(hatkeys_compressed_docs ALL DEPENDS ${hatkeys_compressed})
 
 # The example profiles as the Linux program's user reads them: the paragraph
 # that tells how to start hatkeys with the file speaks of Linux, not of
-# hatkeys.exe. Everything else stays as in profiles/.
+# hatkeys.exe. Everything else stays as in profiles/ and examples/.
 set(hatkeys_linux_start_default
 "# Start hatkeys with this file: copy it to ~/.config/hatkeys/default.ini,
 # where hatkeys looks without a file name (after default.ini in the current
@@ -44,21 +44,26 @@ set(hatkeys_linux_start_default
 ")
 set(hatkeys_linux_start_numpad
 "# Start hatkeys with this file:   hatkeys numpad.ini
-# (or copy it to ~/.config/hatkeys/default.ini; see default.ini).
+# (or copy it to ~/.config/hatkeys/default.ini; see default.ini), or copy
+# it into ~/.config/hatkeys/ with a \"program\" line for the game that
+# wants it (the folder may hold only one profile without one).
 ")
+set(hatkeys_folder_default profiles)
+set(hatkeys_folder_numpad examples)
 foreach(name default numpad)
-    set(from ${PROJECT_SOURCE_DIR}/profiles/${name}.ini)
+    set(folder ${hatkeys_folder_${name}})
+    set(from ${PROJECT_SOURCE_DIR}/${folder}/${name}.ini)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${from})
     file(READ ${from} text)
     string(REGEX MATCH "\n# Start hatkeys[^\n]*\n(#[^\n]+\n)*" start "${text}")
     if(start STREQUAL "")
-        message(FATAL_ERROR "profiles/${name}.ini: no paragraph \"# Start hatkeys ...\" to put the Linux text in")
+        message(FATAL_ERROR "${folder}/${name}.ini: no paragraph \"# Start hatkeys ...\" to put the Linux text in")
     endif()
     string(REPLACE "${start}" "\n${hatkeys_linux_start_${name}}" text "${text}")
     if(text MATCHES "hatkeys\\.exe")
-        message(FATAL_ERROR "profiles/${name}.ini speaks of hatkeys.exe outside its \"# Start hatkeys ...\" paragraph")
+        message(FATAL_ERROR "${folder}/${name}.ini speaks of hatkeys.exe outside its \"# Start hatkeys ...\" paragraph")
     endif()
-    file(WRITE ${generated}/profiles/${name}.ini "${text}")
+    file(WRITE ${generated}/${folder}/${name}.ini "${text}")
 endforeach()
 
 install(TARGETS hatkeys RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
@@ -89,8 +94,8 @@ install(CODE "
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg ${PROJECT_SOURCE_DIR}/docs/profile.md
               ${PROJECT_SOURCE_DIR}/docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
-install(FILES ${generated}/profiles/default.ini ${generated}/profiles/numpad.ini
-        DESTINATION ${CMAKE_INSTALL_DOCDIR}/profiles)
+install(FILES ${generated}/profiles/default.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/profiles)
+install(FILES ${generated}/examples/numpad.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Only in the package: Debian's own files.
 install(FILES ${packaging}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)

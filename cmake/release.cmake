@@ -20,8 +20,11 @@ target_sources(hatkeys PRIVATE ${PROJECT_BINARY_DIR}/hatkeys.rc)
 # hatkeys-<version>-win64 (or -win32): nothing else of the build tree goes in.
 install(TARGETS hatkeys RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
-install(FILES ${PROJECT_SOURCE_DIR}/profiles/default.ini ${PROJECT_SOURCE_DIR}/profiles/numpad.ini
-        DESTINATION profiles)
+# profiles\ is a folder that hatkeys can follow as it is (hatkeys --wait
+# profiles): it holds the one profile without a program line. The other
+# example stays beside it.
+install(FILES ${PROJECT_SOURCE_DIR}/profiles/default.ini DESTINATION profiles)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/numpad.ini DESTINATION examples)
 # Starts hatkeys and a game together; the player puts the game's path in.
 install(FILES ${PROJECT_SOURCE_DIR}/windows/hatkeys-and-game.bat DESTINATION .)
 # The README shows this picture and links to these documents; without them

@@ -33,8 +33,8 @@ expected=$(sort <<LIST
 ./usr/local/share/doc/hatkeys/docs/hat-sectors.svg
 ./usr/local/share/doc/hatkeys/docs/linux.md
 ./usr/local/share/doc/hatkeys/docs/profile.md
+./usr/local/share/doc/hatkeys/examples/numpad.ini
 ./usr/local/share/doc/hatkeys/profiles/default.ini
-./usr/local/share/doc/hatkeys/profiles/numpad.ini
 ./usr/local/share/man/man1/hatkeys.1.gz
 LIST
 )

@@ -49,7 +49,7 @@ expected=$(sort <<LIST
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/profile.md
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/linux.md
 -rw-r--r-- ./usr/share/doc/hatkeys/profiles/default.ini
--rw-r--r-- ./usr/share/doc/hatkeys/profiles/numpad.ini
+-rw-r--r-- ./usr/share/doc/hatkeys/examples/numpad.ini
 LIST
 )
 [ "$listing" = "$expected" ] || { printf 'the package should hold exactly:\n%s\n' "$expected"; fail "other files"; }
@@ -80,10 +80,10 @@ top=$(head -n 1 "$src/packaging/linux/changelog")
 # The example profiles: the sources' files, but for their paragraph that
 # says how to start hatkeys, which speaks of Linux.
 without_start() { awk '/^# Start hatkeys/ {skip = 1} skip && !/^#./ {skip = 0} !skip' "$1"; }
-for profile in default.ini numpad.ini; do
-    installed=$work/root/usr/share/doc/hatkeys/profiles/$profile
-    [ "$(without_start "$installed")" = "$(without_start "$src/profiles/$profile")" ] ||
-        fail "profiles/$profile: the installed copy differs beyond its start paragraph"
+for profile in profiles/default.ini examples/numpad.ini; do
+    installed=$work/root/usr/share/doc/hatkeys/$profile
+    [ "$(without_start "$installed")" = "$(without_start "$src/$profile")" ] ||
+        fail "$profile: the installed copy differs beyond its start paragraph"
     ! grep -n 'hatkeys\.exe\|\\' "$installed" || fail "the installed $profile speaks of Windows"
     grep -q '^# Start hatkeys' "$installed" || fail "the installed $profile does not say how to start hatkeys"
 done

@@ -13,7 +13,7 @@ src=$2
 top=$(basename "$zip" .zip)
 # cmake -E tar reads ZIP files too, so no unzip is needed.
 listing=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$(printf '%s\n' LICENSE README.md docs/hat-sectors.svg docs/profile.md docs/linux.md hatkeys.exe profiles/default.ini profiles/numpad.ini \
+expected=$(printf '%s\n' LICENSE README.md docs/hat-sectors.svg docs/profile.md docs/linux.md hatkeys.exe profiles/default.ini examples/numpad.ini \
     hatkeys-and-game.bat \
     | sed "s|^|$top/|" | sort)
 echo "$listing"
@@ -25,7 +25,7 @@ fi
 dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 (cd "$dir" && cmake -E tar xf "$zip")
-for f in LICENSE README.md docs/hat-sectors.svg docs/profile.md docs/linux.md profiles/default.ini profiles/numpad.ini windows/hatkeys-and-game.bat; do
+for f in LICENSE README.md docs/hat-sectors.svg docs/profile.md docs/linux.md profiles/default.ini examples/numpad.ini windows/hatkeys-and-game.bat; do
     in_zip=${f#windows/}  # the script lies at the top of the folder
     cmp -s "$dir/$top/$in_zip" "$src/$f" || { echo "differs from $src/$f: $top/$in_zip"; exit 1; }
 done

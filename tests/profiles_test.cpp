@@ -27,20 +27,20 @@ struct shipped_profile {
 // Forward holds forward and each diagonal both of its directions; with the
 // up button held, forward and back look up and down instead, left and right
 // stay, and the button alone looks up. The macro gives both layouts, as the
-// files in one folder hold them.
-#define SHIPPED_LAYOUTS(prefix, folder)                          \
+// profile folder and the examples folder of one installation hold them.
+#define SHIPPED_LAYOUTS(prefix, folder, examples)                \
     {prefix "default", folder "/default.ini", 1, 2,              \
      {F, F | R, R, B | R, B, B | L, L, F | L},                   \
      {U, U | R, R, D | R, D, D | L, L, U | L},                   \
      U},                                                         \
-    {prefix "numpad", folder "/numpad.ini", 0, 2,                \
+    {prefix "numpad", examples "/numpad.ini", 0, 2,              \
      {F, F | R, R, B | R, B, B | L, L, F | L},                   \
      {U, U | R, R, D | R, D, D | L, L, U | L},                   \
      U},
 const shipped_profile shipped_profiles[] = {
-    SHIPPED_LAYOUTS("", HATKEYS_SOURCE_DIR "/profiles")
+    SHIPPED_LAYOUTS("", HATKEYS_SOURCE_DIR "/profiles", HATKEYS_SOURCE_DIR "/examples")
 #ifdef HATKEYS_LINUX_PROFILES_DIR
-    SHIPPED_LAYOUTS("linux_", HATKEYS_LINUX_PROFILES_DIR)
+    SHIPPED_LAYOUTS("linux_", HATKEYS_LINUX_PROFILES_DIR "/profiles", HATKEYS_LINUX_PROFILES_DIR "/examples")
 #endif
 };
 
