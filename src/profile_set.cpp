@@ -97,12 +97,6 @@ std::string profile_message(const std::string& path, const std::string& error, i
     return path + ": " + error;
 }
 
-const loaded_profile* fallback_profile(const std::vector<loaded_profile>& profiles) {
-    for (const loaded_profile& p : profiles)
-        if (p.settings.programs.empty()) return &p;
-    return nullptr;
-}
-
 bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error) {
     const loaded_profile* fallback = nullptr;
     const loaded_profile* joystick = nullptr;

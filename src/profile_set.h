@@ -41,9 +41,6 @@ std::string profile_message(const std::string& path, const std::string& error, i
 // run.
 bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error);
 
-// The profile without a "program" line, or null.
-const loaded_profile* fallback_profile(const std::vector<loaded_profile>& profiles);
-
 // The joystick and poll the run takes from `profiles`: each from the
 // profile that sets it (profiles_fit makes sure they agree), else the
 // defaults.
