@@ -38,6 +38,20 @@ def windows_path(path):
     return "Z:" + os.path.abspath(path).replace("/", "\\")
 
 
+def program_name(pid):
+    """The file name, in lower case, of the program that Linux process `pid`
+    runs under Wine: its command line starts with the program's path,
+    Windows's (Z:\\...) or the one it was started by, which Wine may write
+    as one string with the arguments; '' once it has ended."""
+    try:
+        with open("/proc/%d/cmdline" % pid, "rb") as f:
+            first = f.read().split(b"\0")[0].decode("latin-1")
+    except OSError:
+        return ""
+    path = re.match(r"(?i)(.*?\.exe)(\s|$)", first)
+    return re.split(r"[\\/]", path.group(1) if path else first)[-1].lower()
+
+
 def wait_for(condition, timeout, what):
     deadline = time.monotonic() + timeout
     while not condition():
@@ -183,9 +197,14 @@ class WineSession:
                                stdin=subprocess.DEVNULL, timeout=10)
         return [int(p) for p in found.stdout.split()]
 
-    def interrupt(self, exe):
-        """Ctrl+C for the running `exe`: SIGINT to its Linux process."""
+    def interrupt(self, exe, program_only=False):
+        """Ctrl+C for the running `exe`: SIGINT to its Linux process; with
+        `program_only`, to the program's own process alone, not to the ones
+        that started it with its path among their arguments (Wine's
+        start.exe, a launcher)."""
         pids = self.windows_pids(exe)
+        if program_only:
+            pids = [pid for pid in pids if program_name(pid) == os.path.basename(exe).lower()]
         if not pids:
             raise SessionError("no running process of %s to interrupt" % exe)
         for pid in pids:

@@ -373,6 +373,7 @@ class Run:
         self.first_keys_mark = self.keys_mark
         self.sdl_mark = stack.mark()
         self.windows = Windows(session, here)
+        self.launched = False
 
     def fail(self, number, text):
         self.failures.append("line %d: %s" % (number, text))
@@ -412,7 +413,8 @@ class Run:
             out, err = os.path.join(self.here, "stdout"), os.path.join(self.here, "stderr")
             self.output = Output({"stdout": out, "stderr": err})
             self.last_event = now_ms()
-            if args == ["outside-desktop"]:
+            self.launched = args == ["outside-desktop"]
+            if self.launched:
                 # On a window station of its own, as a service runs.
                 launcher = os.path.join(self.session.tools, "station_launcher.exe")
                 self.proc = self.session.start(launcher, [windows_path(self.exe)] + self.case.args, self.cwd, out,
@@ -436,7 +438,9 @@ class Run:
             self.check_keys(number, args, more)
         elif word == "interrupt":
             self.session.keys_since(self.keys_mark, quiet=QUIET_S)
-            self.session.interrupt(self.exe)
+            # Started through the launcher, the program alone gets it: the
+            # launcher stands for the service host, which sees no Ctrl+C.
+            self.session.interrupt(self.exe, program_only=self.launched)
             self.last_event = now_ms()
             self.wait_exit(number)
         elif word == "exit":

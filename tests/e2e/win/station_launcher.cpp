@@ -5,7 +5,8 @@
 //   station_launcher PROGRAM [ARGS...]
 //
 // The program gets the launcher's standard handles; the launcher exits with
-// its exit status, 90 and above for its own failures.
+// its exit status, 90 and above for its own failures. A Ctrl+C is the
+// program's to answer: the launcher waits on for it to end, whatever it does.
 #include <windows.h>
 
 #include <cstdio>
@@ -22,6 +23,10 @@ std::string quoted(const char* arg) {
     return out + "\"";
 }
 
+// A handler, not SetConsoleCtrlHandler(nullptr, TRUE): that flag would be
+// inherited, and the program would no longer see the Ctrl+C either.
+BOOL WINAPI keep_waiting(DWORD) { return TRUE; }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -29,6 +34,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: station_launcher PROGRAM [ARGS...]\n");
         return 90;
     }
+    SetConsoleCtrlHandler(keep_waiting, TRUE);
     // A station created so is not visible (no WSF_VISIBLE), as a service's.
     HWINSTA own = GetProcessWindowStation();
     HWINSTA station = CreateWindowStationA("hatkeys-test-station", 0, WINSTA_ALL_ACCESS, nullptr);
