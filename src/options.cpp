@@ -17,7 +17,7 @@ int show_help() {
                  "                                  not plugged in yet (for a start at login)\n"
                  "       hatkeys --watch [PROFILE...] show the hat and the buttons held, live, to\n"
                  "                                  find a button's number; sends no key\n"
-                 "       hatkeys --list             list the joysticks: id, VVVV:PPPP, buttons, hat, name\n"
+                 "       hatkeys --list             list the joysticks: id, VVVV:PPPP, buttons, POVs, name\n"
                  "       hatkeys --help             show this text (also -h and /?)\n"
                  "       hatkeys --version          show the version\n"
               << profile_places_help
