@@ -152,7 +152,7 @@ int wait_for_first_joystick() {
 // button is not taken, and neither is any after it. A search that takes
 // nothing asks every id: Wine's joystick service reads its list of devices
 // again only when asked for an id that has none.
-int search_joystick(stick_info& info) {
+int search_joystick(stick_info& info, std::string& passed_over) {
     joystick_choice_rule rule;
     parse_joystick_choice(run.joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
@@ -161,13 +161,25 @@ int search_joystick(stick_info& info) {
     int count = stick_count();
     int matches = 0;
     bool turned_down = false;
+    passed_over.clear();
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
-        if (info.hats < hat || !choice_matches(rule, i, info)) continue;
+        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
+        if (info.hats < hat) {
+            // It may have the hat, but the joystick service shows only its first.
+            if (info.service_only && passed_over.empty())
+                passed_over = asking_file(hat) + service_cannot_show("hat", hat, i, info.name);
+            continue;
+        }
         // The buttons first: a device that cannot be taken is not read.
         bool button_unseen = info.service_only && button > service_buttons;
         if (matches + 1 == rule.nth && (info.buttons < button || button_unseen)) {
             turned_down = true;
+            passed_over = asking_file(0, button) +
+                          (button_unseen ? service_cannot_show("button", button, i, info.name)
+                                         : "Joystick " + std::to_string(i) + " " + info.name + " has " +
+                                               std::to_string(info.buttons) + " buttons, too few for up button " +
+                                               std::to_string(button));
             continue;
         }
         if (stick_answers(i) && ++matches == rule.nth) return i;

@@ -40,7 +40,13 @@ namespace {
     // in is never seen.
     stick_rescan();
     stick_info info;
-    int id = search_joystick(info);
+    std::string passed_over;
+    int id = search_joystick(info, passed_over);
+    // A stick that came but cannot be taken says why, once, rather than
+    // leaving the player to wait for nothing.
+    if (!passed_over.empty() && passed_over != run.stick_passed_over)
+        std::cerr << passed_over << "; not taken, still looking" << std::endl;
+    run.stick_passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(id, info);
     joystick_lost = 0;

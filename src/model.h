@@ -73,6 +73,7 @@ struct run_state {
     focus_info last_focus;
     std::vector<std::string> warned_above;
     int stick_buttons = -1;  // the chosen stick's buttons, -1 before one was found
+    std::string stick_passed_over;  // why the search passed over a stick, as last said
     // Saving a profile: a change in a watched folder makes the profiles be
     // read again at reload_at; a text refused once is not reported again.
     bool reload_pending = false;

@@ -538,6 +538,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
     standin::device small = stick(0x1F, 2, "Small stick");
     standin::device empty = failing(JOYERR_PARMS);
     standin::device pad = stick(0x10, 4, "Pad");
+    const char* too_few = "Joystick 1 Small stick has 2 buttons, too few for up button 6; not taken, still looking\n";
     const struct {
         const char* what;
         const char* choice;
@@ -545,6 +546,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
         std::vector<standin::device> devices;
         int found;            // -1: still lost
         const char* search;  // as search_calls takes it
+        const char* said = "";
     } cases[] = {
         {"gone but listed: passed over, and every id is asked", "stick", -1, {pad, gone}, -1, "c0 c1 r1 c2-15"},
         {"back at another id, the old one still listed", "stick", -1, {pad, gone, empty, back}, 3,
@@ -555,8 +557,8 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
         {"#2 of a kind gone, the first still there", "stick#2", -1, {back, gone}, -1, "c0 r0 c1 r1 c2-15"},
         {"by usb ids", "0001:0001", -1, {empty, gone, back}, 2, "c0 c1 r1 c2 r2"},
         {"the one to take lacks the up button: not read, nothing taken, every id asked", "stick", 6,
-         {pad, small, back}, -1, "c0 c1 c2 c3-15"},
-        {"a gone one before it is not counted", "stick", 6, {gone, small, back}, -1, "c0 r0 c1 c2 c3-15"},
+         {pad, small, back}, -1, "c0 c1 c2 c3-15", too_few},
+        {"a gone one before it is not counted", "stick", 6, {gone, small, back}, -1, "c0 r0 c1 c2 c3-15", too_few},
         {"the up button on the one that is there", "stick", 6, {gone, back}, 1, "c0 r0 c1 r1"},
     };
     for (const auto& k : cases) {
@@ -592,7 +594,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
             EXPECT_EQ(joystick_lost, 1) << k.what;
             EXPECT_EQ(hat, 65535u) << k.what;
         }
-        EXPECT_EQ(c.err, "") << k.what;
+        EXPECT_EQ(c.err, k.said) << k.what;
         EXPECT_EQ(calls(), expected) << k.what;
     }
 }
@@ -675,24 +677,56 @@ TEST_F(reconnect, the_trace_shows_the_lost_stick_as_centred) {
     EXPECT_EQ(read(1000, hat, but).err, "");
 }
 
-TEST_F(reconnect, a_stick_without_the_up_button_is_not_taken) {
-    test_profile().button_no = 6;
-    unplug();
-    DWORD hat;
-    int but;
-    read(100, hat, but);
-    read(1000, hat, but);
-    ASSERT_EQ(joystick_lost, 1);
-    // Only a small pad matches the rule now: it lacks button 6.
-    standin::devices[1] = stick(0x10, 4, "Small stick");
-    standin::pos_ex_result = JOYERR_NOERROR;
-    captured c = read(1000, hat, but);
-    EXPECT_EQ(c.out + c.err, "");
-    EXPECT_EQ(joystick_lost, 1);
-    standin::devices[1] = stick(0x10, 6, "Stick");
-    c = read(1000, hat, but);
-    EXPECT_EQ(c.out, "Found joystick 1 Stick with 6 buttons and POV\n");
-    EXPECT_EQ(joystick_lost, 0);
+TEST_F(reconnect, a_stick_that_cannot_be_taken_says_why_once_and_the_search_goes_on) {
+    const std::string limits =
+        ": the joystick service shows only its first hat and buttons 1 to 32, and no HID device of it was found";
+    const std::string goes_on = "; not taken, still looking\n";
+    standin::device with_reports = stick(0x10, 48, "Stick");
+    with_reports.report_hats = 2;
+    struct {
+        const char* what;
+        int hat, button;
+        standin::device comes, fits;
+        std::string said;
+    } cases[] = {
+        {"too few buttons", 1, 6, stick(0x10, 4, "Small stick"), stick(0x10, 6, "Stick"),
+         "Joystick 1 Small stick has 4 buttons, too few for up button 6"},
+        {"a button the service cannot show", 1, 40, stick(0x10, 48, "Stick"), with_reports,
+         "Can't read button 40 of joystick 1 Stick" + limits},
+        {"a hat the service cannot show", 2, 2, stick(0x10, 48, "Stick"), with_reports,
+         "Can't read hat 2 of joystick 1 Stick" + limits},
+    };
+    for (const auto& k : cases) {
+        SetUp();
+        test_profile().hat = k.hat;
+        test_profile().button_no = k.button;
+        unplug();
+        DWORD hat;
+        int but;
+        read(100, hat, but);
+        read(1000, hat, but);
+        ASSERT_EQ(joystick_lost, 1) << k.what;
+        // Only this stick matches the rule now; it is said once, not at
+        // every search.
+        standin::devices[1] = k.comes;
+        standin::pos_ex_result = JOYERR_NOERROR;
+        captured c = read(1000, hat, but);
+        EXPECT_EQ(c.out, "") << k.what;
+        EXPECT_EQ(c.err, k.said + goes_on) << k.what;
+        EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
+        EXPECT_EQ(joystick_lost, 1) << k.what;
+        // It goes and comes back: said again.
+        standin::devices[1].caps_result = JOYERR_UNPLUGGED;
+        EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
+        standin::devices[1].caps_result = JOYERR_NOERROR;
+        EXPECT_EQ(read(1000, hat, but).err, k.said + goes_on) << k.what;
+        standin::devices[1] = k.fits;
+        c = read(1000, hat, but);
+        EXPECT_EQ(c.out, "Found joystick 1 Stick with " + std::to_string(k.fits.buttons) + " buttons and POV\n")
+            << k.what;
+        EXPECT_EQ(c.err, "") << k.what;
+        EXPECT_EQ(joystick_lost, 0) << k.what;
+    }
 }
 
 TEST_F(reconnect, the_clock_may_wrap_around) {
