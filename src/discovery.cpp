@@ -164,22 +164,18 @@ int search_joystick(stick_info& info, std::string& passed_over) {
     passed_over.clear();
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
-        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
-        if (info.hats < hat) {
-            // It may have the hat, but the joystick service shows only its first.
-            if (info.service_only && passed_over.empty())
-                passed_over = asking_file(hat) + service_cannot_show("hat", hat, i, info.name);
-            continue;
-        }
-        // The buttons first: a device that cannot be taken is not read.
+        if (info.hats < hat || !choice_matches(rule, i, info)) continue;
+        // The buttons first: a device that cannot be taken is not read. A
+        // stick that the joystick service alone shows yet is passed over
+        // quietly: its HID device comes a moment after it (as Wine's does
+        // when a stick is plugged back in).
         bool button_unseen = info.service_only && button > service_buttons;
         if (matches + 1 == rule.nth && (info.buttons < button || button_unseen)) {
             turned_down = true;
-            passed_over = asking_file(0, button) +
-                          (button_unseen ? service_cannot_show("button", button, i, info.name)
-                                         : "Joystick " + std::to_string(i) + " " + info.name + " has " +
-                                               std::to_string(info.buttons) + " buttons, too few for up button " +
-                                               std::to_string(button));
+            if (info.buttons < button)
+                passed_over = asking_file(0, button) + "Joystick " + std::to_string(i) + " " + info.name + " has " +
+                              std::to_string(info.buttons) + " buttons, too few for up button " +
+                              std::to_string(button);
             continue;
         }
         if (stick_answers(i) && ++matches == rule.nth) return i;

@@ -54,9 +54,8 @@ int list_joysticks();
 // The joystick the rule names, quietly, among the devices that answer a
 // reading (after an unplug): its id and description, or -1. A device the
 // rule would take but that lacks an up button of the profiles is not taken;
-// then, or when the rule's stick may have the profiles' hat but the joystick
-// service shows only its first, `passed_over` says why without its line
-// end ("" when nothing was passed over).
+// then `passed_over` says why without its line end ("" when nothing was
+// passed over for its buttons).
 int search_joystick(stick_info& info, std::string& passed_over);
 
 // Follows stick `id` from now on (follow_stick) and says so: "Found

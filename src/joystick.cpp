@@ -42,7 +42,7 @@ namespace {
     stick_info info;
     std::string passed_over;
     int id = search_joystick(info, passed_over);
-    // A stick that came but cannot be taken says why, once, rather than
+    // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
     if (!passed_over.empty() && passed_over != run.stick_passed_over)
         std::cerr << passed_over << "; not taken, still looking" << std::endl;

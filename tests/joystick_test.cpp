@@ -677,9 +677,7 @@ TEST_F(reconnect, the_trace_shows_the_lost_stick_as_centred) {
     EXPECT_EQ(read(1000, hat, but).err, "");
 }
 
-TEST_F(reconnect, a_stick_that_cannot_be_taken_says_why_once_and_the_search_goes_on) {
-    const std::string limits =
-        ": the joystick service shows only its first hat and buttons 1 to 32, and no HID device of it was found";
+TEST_F(reconnect, a_stick_without_the_up_button_says_why_once_and_the_search_goes_on) {
     const std::string goes_on = "; not taken, still looking\n";
     standin::device with_reports = stick(0x10, 48, "Stick");
     with_reports.report_hats = 2;
@@ -687,14 +685,15 @@ TEST_F(reconnect, a_stick_that_cannot_be_taken_says_why_once_and_the_search_goes
         const char* what;
         int hat, button;
         standin::device comes, fits;
-        std::string said;
+        std::string said;  // "": passed over quietly
     } cases[] = {
         {"too few buttons", 1, 6, stick(0x10, 4, "Small stick"), stick(0x10, 6, "Stick"),
-         "Joystick 1 Small stick has 4 buttons, too few for up button 6"},
-        {"a button the service cannot show", 1, 40, stick(0x10, 48, "Stick"), with_reports,
-         "Can't read button 40 of joystick 1 Stick" + limits},
-        {"a hat the service cannot show", 2, 2, stick(0x10, 48, "Stick"), with_reports,
-         "Can't read hat 2 of joystick 1 Stick" + limits},
+         "Joystick 1 Small stick has 4 buttons, too few for up button 6" + goes_on},
+        // What the joystick service cannot show: a stick whose HID device
+        // comes a moment after the service lists it, as when it is plugged
+        // back in under Wine, is not worth a line.
+        {"a button the service cannot show", 1, 40, stick(0x10, 48, "Stick"), with_reports, ""},
+        {"a hat the service cannot show", 2, 2, stick(0x10, 48, "Stick"), with_reports, ""},
     };
     for (const auto& k : cases) {
         SetUp();
@@ -712,14 +711,14 @@ TEST_F(reconnect, a_stick_that_cannot_be_taken_says_why_once_and_the_search_goes
         standin::pos_ex_result = JOYERR_NOERROR;
         captured c = read(1000, hat, but);
         EXPECT_EQ(c.out, "") << k.what;
-        EXPECT_EQ(c.err, k.said + goes_on) << k.what;
+        EXPECT_EQ(c.err, k.said) << k.what;
         EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
         EXPECT_EQ(joystick_lost, 1) << k.what;
         // It goes and comes back: said again.
         standin::devices[1].caps_result = JOYERR_UNPLUGGED;
         EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
         standin::devices[1].caps_result = JOYERR_NOERROR;
-        EXPECT_EQ(read(1000, hat, but).err, k.said + goes_on) << k.what;
+        EXPECT_EQ(read(1000, hat, but).err, k.said) << k.what;
         standin::devices[1] = k.fits;
         c = read(1000, hat, but);
         EXPECT_EQ(c.out, "Found joystick 1 Stick with " + std::to_string(k.fits.buttons) + " buttons and POV\n")
