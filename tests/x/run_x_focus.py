@@ -182,14 +182,21 @@ def main():
         check("window closed", p.line(), "focus unknown")
         p.end()
 
-        # No window manager: the property is not there at all.
+        # No window manager: the property is not there at all. A focus on a
+        # window is still no program's; a window manager that starts later is
+        # followed from its first active window on.
         do("unset")
         p = probe()
         check("no window manager", p.line(), "The X display %s has no window manager that names the active window "
-              "(_NET_ACTIVE_WINDOW), so which program has the keyboard focus cannot be told" % display)
+              "(_NET_ACTIVE_WINDOW), so which program has the keyboard focus cannot be told until one starts"
+              % display)
         check("no window manager", p.line(), "focus unknown")
-        p.end()
+        do("focus " + nat_inner)
+        p.send("?")
+        check("no window manager, a window focused", p.line(), "focus unknown")
         do("active " + nat_top)
+        check("a window manager starts", p.line(), fox)
+        p.end()
 
         # No X session, and an X session without the cookie.
         no_display = {k: v for k, v in env.items() if k != "DISPLAY"}

@@ -27,6 +27,10 @@ xcb_atom_t net_active_window = XCB_ATOM_NONE;
 xcb_atom_t net_wm_pid = XCB_ATOM_NONE;
 focus_info focus_now;  // what the events read so far say
 xcb_window_t focus_top = XCB_WINDOW_NONE;  // the top-level window that has the focus
+// Whether a window manager has named the active window since the start: one
+// that starts after hatkeys (a login that starts its services first) is
+// followed once it does; until then the focus is no program's.
+bool window_manager_seen = false;
 
 // Replies are freed with free().
 struct free_reply {
@@ -240,6 +244,11 @@ bool focus_news() {
     if (!connection) return false;
     bool changed = false;
     bool look = take_events(true);
+    if (look && !window_manager_seen) {
+        reply<xcb_get_property_reply_t> active = property(root, net_active_window, XCB_ATOM_WINDOW, 1);
+        window_manager_seen = active && active->type != XCB_ATOM_NONE;
+        look = window_manager_seen;
+    }
     while (look && !xcb_connection_has_error(connection)) {
         focus_info now = read_focus();
         changed |= !same(now, focus_now);
@@ -293,10 +302,13 @@ std::string start_focus_watch() {
     uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE | XCB_EVENT_MASK_FOCUS_CHANGE;
     xcb_change_window_attributes(connection, root, XCB_CW_EVENT_MASK, &mask);
     reply<xcb_get_property_reply_t> active = property(root, net_active_window, XCB_ATOM_WINDOW, 1);
-    if (!active || active->type == XCB_ATOM_NONE) {
-        stop();
+    window_manager_seen = active && active->type != XCB_ATOM_NONE;
+    if (!window_manager_seen) {
+        // Still connected: the root tells when a window manager sets the
+        // property.
         return "The X display " + std::string(display) +
-               " has no window manager that names the active window (_NET_ACTIVE_WINDOW)" + cannot_tell;
+               " has no window manager that names the active window (_NET_ACTIVE_WINDOW)" + cannot_tell +
+               " until one starts";
     }
     focus_now = read_focus();
     while (take_events(false)) focus_now = read_focus();
