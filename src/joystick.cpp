@@ -79,15 +79,21 @@ void query(stick_reading& reading) {
 
 }  // namespace
 
+void profile_reading(DWORD& hat, int& but) {
+    hat = last_reading.hat[run.applying->hat - 1];
+    // Numbers past the last button have no bit: they read released.
+    int button_no = run.applying->button_no;
+    but = button_no > 0 && button_no <= max_buttons && last_reading.buttons[static_cast<std::size_t>(button_no - 1)];
+}
+
+bool stick_resting() { return run.state == 0 && last_reading == stick_reading(); }
+
 void getstatus(DWORD& hat, int& but) {
     stick_reading reading;
     if (!joystick_lost || search_again()) query(reading);
-    hat = reading.hat[run.applying->hat - 1];
-    // Numbers past the last button have no bit: they read released.
-    int button_no = run.applying->button_no;
-    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
     reading_changed = reading != last_reading;
     if (reading_changed) last_reading = reading;
+    profile_reading(hat, but);
     if (!run.applying->print_log) return;
     if (hat == prev_hat && but == prev_but) return;
     if (hat == hat_centred) {

@@ -19,6 +19,14 @@
 // keep the capabilities of one that is gone.
 void getstatus(DWORD& hat, int& but);
 
+// The applying profile's hat and up-button flag of the last reading, as
+// getstatus gave them: for a pass whose profile changed after the reading.
+void profile_reading(DWORD& hat, int& but);
+
+// Whether the stick rests: no key held, and in the last reading every hat
+// centred and no button down.
+bool stick_resting();
+
 // Waits between two passes, at most poll_interval ms. A report that moved
 // the hat or a button ends the wait; when the pass so woken reads no change
 // (the joystick service had not taken the report in yet), the stick is read

@@ -63,16 +63,26 @@ void poll_pass() {
     // A saved profile and the focused program's profile first, so that the
     // reading takes the up button and the change the tables of the profile
     // that applies now.
+    bool focus_asked = false;
     if (run.following_focus || run.reload_pending) {
         if (begin_transition()) {
             reload_if_due(true);
-            follow_focus();
+            focus_asked = follow_focus_unless_resting(stick_resting());
         }
         end_transition();
     }
     DWORD current_status = 0;
     int button_pressed = 0;
     getstatus(current_status, button_pressed);
+    // The stick moved after a rest that left the focus unasked: asked now,
+    // before its first keys, and read with the profile that applies.
+    if (!focus_asked && run.following_focus && !stick_resting()) {
+        if (begin_transition()) {
+            follow_focus();
+            profile_reading(current_status, button_pressed);
+        }
+        end_transition();
+    }
     if (begin_transition()) change(current_status, button_pressed);
     end_transition();
 }

@@ -48,6 +48,12 @@ std::string start_focus_watch();
 // it changed; X answers from the events read so far).
 const focus_info& current_focus();
 
+// Whether a pass may leave the focus unasked while the stick rests: true
+// where asking costs a round trip (Windows under Wine) and nothing told of
+// a change since the last answer, which is less than a second old. The
+// pass asks all the same before the stick's first keys.
+bool focus_check_may_wait();
+
 // `name` (UTF-8) with its letters in lower case as the platform compares the
 // names of programs: on Windows every letter that Windows folds in a file
 // name ("JEU_ÉTÉ.EXE" as "jeu_été.exe"), elsewhere A to Z alone.

@@ -123,6 +123,12 @@ void note_focus(const focus_info& focus) {
     warn_if_above_us(focus);
 }
 
+bool follow_focus_unless_resting(bool stick_rests) {
+    if (run.following_focus && run.focus_seen && stick_rests && focus_check_may_wait()) return false;
+    follow_focus();
+    return true;
+}
+
 void follow_focus() {
     if (!run.following_focus) return;
     const focus_info& focus = current_focus();

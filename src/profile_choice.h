@@ -39,3 +39,9 @@ void note_focus(const focus_info& focus);
 // Once a pass, under the transition lock, before the hat is read: when the
 // focus changed, the profile for it applies from this pass on.
 void follow_focus();
+
+// follow_focus, unless the stick rests (`stick_rests`) and the platform
+// lets the focus wait (focus_check_may_wait): true when it asked. A pass
+// that did not ask asks once its reading shows the stick moved, before any
+// key.
+bool follow_focus_unless_resting(bool stick_rests);

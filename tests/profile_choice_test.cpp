@@ -186,6 +186,41 @@ TEST_F(switching, no_key_at_all_while_no_profile_applies) {
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down R"});
 }
 
+TEST_F(switching, a_resting_stick_leaves_the_focus_unasked_until_it_moves_or_holds_a_key) {
+    // Where asking costs a round trip and nothing told of a change (Windows
+    // under Wine, or an exclusive-fullscreen game).
+    standin::focus_may_wait = true;
+    use({profile_of("dcs.ini", "program DCS.exe\nfwd F\nup-fwd L\n"), profile_of("il2.ini", "program Il-2.exe\nfwd R\n")});
+    captured c = pass(focus_on("DCS.exe"), JOY_POVCENTERED);
+    EXPECT_EQ(c.out, "Profile dcs.ini for DCS.exe\n") << "the first pass asks";
+    int asked = standin::focus_asks;
+    c = pass(focus_on("Il-2.exe"), JOY_POVCENTERED);
+    EXPECT_EQ(standin::focus_asks, asked) << "at rest";
+    EXPECT_EQ(c.out, "");
+    // The hat moves: asked before its first key, which is the new program's.
+    c = pass(focus_on("Il-2.exe"), 0);
+    EXPECT_EQ(c.out, "Profile il2.ini for Il-2.exe\n");
+    EXPECT_EQ(sent_events(), std::vector<std::string>{"down R"});
+    // A key held: asked at every pass.
+    c = pass(focus_on("DCS.exe"), 0);
+    EXPECT_EQ(c.out, "Profile dcs.ini for DCS.exe\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up R", "down F"}));
+    // A button down with the hat centred is no rest either: the profile's
+    // up button (2) reads with the profile that applies.
+    c = pass(focus_on("DCS.exe"), JOY_POVCENTERED);
+    asked = standin::focus_asks;
+    standin::button_word = 2;
+    c = pass(focus_on("Il-2.exe"), JOY_POVCENTERED);
+    EXPECT_GT(standin::focus_asks, asked);
+    EXPECT_EQ(c.out, "Profile il2.ini for Il-2.exe\n");
+    // Told of a change, or where asking is free, the pass asks at rest too.
+    standin::button_word = 0;
+    pass(focus_on("Il-2.exe"), JOY_POVCENTERED);
+    standin::focus_may_wait = false;
+    c = pass(focus_on("DCS.exe"), JOY_POVCENTERED);
+    EXPECT_EQ(c.out, "Profile dcs.ini for DCS.exe\n");
+}
+
 TEST_F(switching, the_first_pass_says_which_profile_applies) {
     use({profile_of("dcs.ini", "program DCS.exe\nfwd F\n"), profile_of("default.ini", "fwd L\n")});
     captured c = pass(focus_info{}, JOY_POVCENTERED);

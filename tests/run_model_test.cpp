@@ -1,5 +1,5 @@
 // Random runs against a small model of the rules: hat moves, button presses,
-// focus changes, good and bad saves of the profiles and unplugs, each
+// focus changes (told by the platform, or only by asking it), good and bad saves of the profiles and unplugs, each
 // followed by the passes the loop would make, and after every step the keys
 // held (from the events the keyboard received) must be the model's. At the
 // end the console's Ctrl+C lets every key go. Two sticks: one that the
@@ -218,8 +218,11 @@ protected:
                     standin::focus.shown = focus_;
                     standin::focus.names = {focus_};
                 }
-                standin::early_wakes.push_back({1, wake_cause::focus_changed});
-                what = "focus " + focus_;
+                // Where the focus may wait, half the changes come unannounced,
+                // as under Wine or with an exclusive-fullscreen game.
+                bool told = !standin::focus_may_wait || pick(2);
+                if (told) standin::early_wakes.push_back({1, wake_cause::focus_changed});
+                what = "focus " + focus_ + (told ? "" : ", untold");
                 passes(0);
             } else if (kind < 17) {
                 int i = pick(static_cast<int>(profiles_.size()));
@@ -273,6 +276,13 @@ TEST_P(seeds, keys_held_are_always_the_models) { play(GetParam(), 2500); }
 
 TEST_P(seeds, keys_held_are_always_the_models_with_four_hats_and_48_buttons) {
     use_stick(report_stick);
+    play(GetParam(), 2500);
+}
+
+// While the stick rests the focus is not asked: asked before the first keys
+// all the same.
+TEST_P(seeds, keys_held_are_always_the_models_where_the_focus_waits_while_the_stick_rests) {
+    standin::focus_may_wait = true;
     play(GetParam(), 2500);
 }
 

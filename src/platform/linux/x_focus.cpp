@@ -316,3 +316,6 @@ std::string start_focus_watch() {
 }
 
 const focus_info& current_focus() { return focus_now; }
+
+// The record is the events': asking costs nothing.
+bool focus_check_may_wait() { return false; }

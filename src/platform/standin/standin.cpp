@@ -42,6 +42,8 @@ int key_waits;
 focus_info focus;
 std::string focus_watch_reason;
 int focus_watch_starts;
+int focus_asks;
+bool focus_may_wait;
 std::vector<std::vector<std::string>> watched_folders;
 std::vector<DWORD> wake_withins;
 
@@ -78,6 +80,8 @@ void reset() {
     focus = focus_info{};
     focus_watch_reason.clear();
     focus_watch_starts = 0;
+    focus_asks = 0;
+    focus_may_wait = false;
     watched_folders.clear();
     wake_withins.clear();
 }
@@ -239,7 +243,12 @@ std::string start_focus_watch() {
     return focus_watch_reason;
 }
 
-const focus_info& current_focus() { return focus; }
+const focus_info& current_focus() {
+    ++focus_asks;
+    return focus;
+}
+
+bool focus_check_may_wait() { return focus_may_wait; }
 
 void watch_folders(const std::vector<std::string>& folders) {
     if (record) watched_folders.push_back(folders);

@@ -122,6 +122,10 @@ extern int key_waits;
 extern focus_info focus;
 extern std::string focus_watch_reason;
 extern int focus_watch_starts;
+// current_focus counts its calls in focus_asks; focus_check_may_wait answers
+// focus_may_wait (false: as on Linux, asking is free).
+extern int focus_asks;
+extern bool focus_may_wait;
 
 // Every folder list that watch_folders was given. A save is scripted as an
 // early wake with files_changed after the file was written.

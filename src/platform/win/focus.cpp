@@ -1,8 +1,9 @@
 // Which program has the keyboard focus on Windows: the process of the
 // foreground window, by its image's file name. The foreground event ends the
 // loop's wait at once where Windows sends it; every pass also compares the
-// foreground window with the last one, since exclusive-fullscreen games and
-// Wine send no event, and reads the process only when it changed.
+// foreground window with the last one (while the stick rests, once a
+// second), since exclusive-fullscreen games and Wine send no event, and
+// reads the process only when it changed.
 #include "focus.h"
 
 #include "platform_extras.h"
@@ -11,13 +12,23 @@ namespace {
 
 HWINEVENTHOOK foreground_hook = nullptr;
 bool watching = false;
-bool event_came = false;
+bool event_came = false;     // for the wait, which it ends
+bool event_unasked = false;  // for the pass: a foreground event since the last answer
+
+// How long an answer holds while the stick rests and no event comes: the
+// profile's line of a switch made at rest may come that much later.
+const DWORD focus_recheck_ms = 1000;
+bool asked = false;
+DWORD asked_at = 0;
 
 HWND last_window = nullptr;
 bool last_settled = false;  // false: read the window again at the next pass
 focus_info last_focus;
 
-void CALLBACK on_foreground(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) { event_came = true; }
+void CALLBACK on_foreground(HWINEVENTHOOK, DWORD, HWND, LONG, LONG, DWORD, DWORD) {
+    event_came = true;
+    event_unasked = true;
+}
 
 std::string utf8(const wchar_t* text, int length) {
     int size = WideCharToMultiByte(CP_UTF8, 0, text, length, nullptr, 0, nullptr, nullptr);
@@ -155,6 +166,9 @@ std::string start_focus_watch() {
 }
 
 const focus_info& current_focus() {
+    asked = true;
+    asked_at = GetTickCount();
+    event_unasked = false;
     HWND window = GetForegroundWindow();
     // No foreground window: the activation is moving from one window to
     // another (Alt+Tab, a window closing). The last answer holds until a
@@ -164,6 +178,11 @@ const focus_info& current_focus() {
     last_focus = focus_of(window, last_settled);
     return last_focus;
 }
+
+// Under Wine GetForegroundWindow is a round trip to the wineserver, a
+// wake-up of its own each pass; on Windows it costs next to nothing, and the
+// foreground event comes for all but exclusive-fullscreen games.
+bool focus_check_may_wait() { return asked && !event_unasked && GetTickCount() - asked_at < focus_recheck_ms; }
 
 DWORD focus_wake_mask() { return watching ? QS_ALLINPUT : 0; }
 
