@@ -21,18 +21,11 @@
 #include <cstring>
 #include <string>
 
+#include "quoted.h"
+
 namespace {
 
 const char* const press_any_key = "Press any key to close this window.";
-
-std::string quoted(const char* arg) {
-    std::string out = "\"";
-    for (const char* c = arg; *c; ++c) {
-        if (*c == '"') out += '\\';
-        out += *c;
-    }
-    return out + "\"";
-}
 
 HANDLE open_output(const char* path) {
     SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};

@@ -12,16 +12,9 @@
 #include <cstdio>
 #include <string>
 
-namespace {
+#include "quoted.h"
 
-std::string quoted(const char* arg) {
-    std::string out = "\"";
-    for (const char* c = arg; *c; ++c) {
-        if (*c == '"') out += '\\';
-        out += *c;
-    }
-    return out + "\"";
-}
+namespace {
 
 // A handler, not SetConsoleCtrlHandler(nullptr, TRUE): that flag would be
 // inherited, and the program would no longer see the Ctrl+C either.
