@@ -73,6 +73,7 @@ SEARCH_SLACK_MS = 50.0
 
 REPO = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 GAME_TIMEOUT = 20  # s: for a script's game to run and its hatkeys to end
+GAME_LINE = re.compile(r'(?m)^set GAME=.*$')  # a script's line that the player edits
 
 CHECKS = {"period": (0, 1), "interrupt": (0, 0), "latency": (1, 1), "lost": (1, 2)}
 
@@ -351,12 +352,15 @@ class Case:
         if not os.path.isdir(self.beside):
             self.beside = None
         # A script of the sources, run by cmd beside the program instead of
-        # the program, with its GAME line set to a stand-in game.
+        # the program, with its GAME line (if it has one) set to a stand-in
+        # game.
         self.batch = None
+        self.game = False
         if os.path.exists(os.path.join(path, "batch")):
             self.batch = os.path.join(REPO, read_bytes(os.path.join(path, "batch")).decode().strip())
             if not os.path.isfile(self.batch):
                 raise SessionError("%s: no such script %s" % (self.name, self.batch))
+            self.game = GAME_LINE.search(read_bytes(self.batch).decode("latin-1")) is not None
         self.calls = None
         if os.path.exists(os.path.join(self.expected, "calls")):
             self.calls = lines_of(os.path.join(self.expected, "calls"))
@@ -406,17 +410,16 @@ def run_case(session, case, exe, work):
             shutil.copytree(case.beside, os.path.join(here, "bin"), dirs_exist_ok=True)
         exe = os.path.join(here, "bin", os.path.basename(exe))
     if case.batch:
-        # The player's edit: the game's path in the GAME line.
-        game = os.path.join(here, "My Game", "game.exe")
-        os.makedirs(os.path.dirname(game))
-        shutil.copy2(os.path.join(session.tools, "game_stand_in.exe"), game)
         text = read_bytes(case.batch).decode("latin-1")
-        edited = re.sub(r'(?m)^set GAME=.*$', lambda _: 'set GAME="%s"\r' % windows_path(game), text, count=1)
-        if edited == text:
-            raise SessionError("%s: the script has no GAME line" % case.name)
+        if case.game:
+            # The player's edit: the game's path in the GAME line.
+            game = os.path.join(here, "My Game", "game.exe")
+            os.makedirs(os.path.dirname(game))
+            shutil.copy2(os.path.join(session.tools, "game_stand_in.exe"), game)
+            text = GAME_LINE.sub(lambda _: 'set GAME="%s"\r' % windows_path(game), text, count=1)
+            env = dict(env, HATKEYS_E2E_GAME_LOG=windows_path(os.path.join(here, "game.log")))
         with open(os.path.join(here, "bin", os.path.basename(case.batch)), "wb") as f:
-            f.write(edited.encode("latin-1"))
-        env = dict(env, HATKEYS_E2E_GAME_LOG=windows_path(os.path.join(here, "game.log")))
+            f.write(text.encode("latin-1"))
 
     failures = []
     if case.registry:
@@ -433,15 +436,16 @@ def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_pa
     failures = []
     mark = session.keys_mark()
     launcher_out = os.path.join(here, "launcher.out")
+    script = case.batch and os.path.join(os.path.dirname(exe), os.path.basename(case.batch))
     if case.console:
         # Started as from Explorer (a console of its own) or from an open
-        # console; the launcher writes the program's output into the files.
+        # console; the launcher writes the output into the files. A script
+        # is cmd's, which runs the program in that console.
         launcher = os.path.join(session.tools, "console_launcher.exe")
-        proc = session.start(launcher, [case.console, windows_path(out_path), windows_path(err_path),
-                                        windows_path(exe)] + (case.args or []),
+        command = ["cmd", "/c", windows_path(script)] if script else [windows_path(exe)] + (case.args or [])
+        proc = session.start(launcher, [case.console, windows_path(out_path), windows_path(err_path)] + command,
                              cwd, launcher_out, os.path.join(here, "launcher.err"), env)
     elif case.batch:
-        script = os.path.join(os.path.dirname(exe), os.path.basename(case.batch))
         proc = session.start("cmd", ["/c", windows_path(script)], cwd, out_path, err_path, env)
     else:
         proc = session.start(exe, case.args or [], cwd, out_path, err_path, env)
@@ -468,7 +472,7 @@ def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_pa
         if status is None:
             failures.append("the program did not end within %d s; killed" % RUN_TIMEOUT)
         quiet = 0.2
-    if case.batch:
+    if case.game:
         # cmd ends once it has started both; they run on.
         game_log = os.path.join(here, "game.log")
         try:

@@ -191,11 +191,26 @@ class WineSession:
 
     def windows_pids(self, exe):
         """Linux processes running `exe`, found by its path: a 64-bit program
-        shows its Windows path (Z:\\...), a 32-bit one the path it was started by."""
-        pattern = re.sub(r"[^A-Za-z0-9]", ".", os.path.abspath(exe))
-        found = subprocess.run(["pgrep", "-f", pattern], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL,
-                               stdin=subprocess.DEVNULL, timeout=10)
-        return [int(p) for p in found.stdout.split()]
+        shows its Windows path (Z:\\...), a 32-bit one the path it was started
+        by; one that a script started by its name alone (`hatkeys.exe
+        --watch`) shows only that name, and is found by it among the
+        processes of this session's prefix."""
+        def pgrep(*pattern):
+            found = subprocess.run(["pgrep", "-f"] + list(pattern), stdout=subprocess.PIPE,
+                                   stderr=subprocess.DEVNULL, stdin=subprocess.DEVNULL, timeout=10)
+            return [int(p) for p in found.stdout.split()]
+        pids = pgrep(re.sub(r"[^A-Za-z0-9]", ".", os.path.abspath(exe)))
+        name = os.path.basename(exe).lower()
+        pids += [pid for pid in pgrep("-i", "^" + re.escape(name) + "( |$)")
+                 if pid not in pids and program_name(pid) == name and self._in_prefix(pid)]
+        return pids
+
+    def _in_prefix(self, pid):
+        try:
+            with open("/proc/%d/environ" % pid, "rb") as f:
+                return ("WINEPREFIX=" + self.prefix).encode() in f.read().split(b"\0")
+        except OSError:
+            return False
 
     def interrupt(self, exe, program_only=False):
         """Ctrl+C for the running `exe`: SIGINT to its Linux process; with

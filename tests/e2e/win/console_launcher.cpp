@@ -5,8 +5,9 @@
 //
 // own: the program gets a console of its own and that console is its input;
 // its output goes to the files. When its standard error shows "Press any key
-// to close this window.", the launcher checks that it keeps waiting for a
-// second, then writes one key into its console and waits for it to end.
+// to close this window." (or its standard output: a script that says it
+// before its pause), the launcher checks that it keeps waiting for a second,
+// then writes one key into its console and waits for it to end.
 // shared: the launcher takes that console itself and starts the program in
 // it, so that the console has two processes, as when a player types the
 // command in a console window.
@@ -117,7 +118,8 @@ int main(int argc, char** argv) {
     if (!start(line, CREATE_NO_WINDOW, nullptr, out, err, pi)) return 94;
     if (mode == "own") {
         // Until the message or the end.
-        while (!file_holds(argv[3], press_any_key) && WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
+        while (!file_holds(argv[3], press_any_key) && !file_holds(argv[2], press_any_key) &&
+               WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
         }
         if (WaitForSingleObject(pi.hProcess, 1000) == WAIT_TIMEOUT) {
             std::printf("waited for a key\n");
