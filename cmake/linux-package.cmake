@@ -2,7 +2,7 @@
 # .deb that `cmake --build <dir> --target package` makes: the program and its
 # manual page, the udev rule and the module list that give the user the
 # keyboard without root, the systemd user unit, and the README, the profile's
-# reference and the Linux notes with the example profiles in the
+# reference, the Linux notes and the figures with the example profiles in the
 # documentation folder. The .deb adds what Debian
 # asks of a package: the copyright file, the changelog and the lintian
 # overrides.
@@ -93,7 +93,8 @@ install(CODE "
 # The same layout as the Windows ZIP, so that the README's links work.
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
 install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg ${PROJECT_SOURCE_DIR}/docs/profile.md
-              ${PROJECT_SOURCE_DIR}/docs/linux.md DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
+              ${PROJECT_SOURCE_DIR}/docs/linux.md ${PROJECT_SOURCE_DIR}/docs/performance.md
+        DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${generated}/profiles/default.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/profiles)
 install(FILES ${generated}/examples/numpad.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Only in the package: Debian's own files.

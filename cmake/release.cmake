@@ -16,8 +16,10 @@ configure_file(${PROJECT_SOURCE_DIR}/src/hatkeys.rc.in ${PROJECT_BINARY_DIR}/hat
 target_sources(hatkeys PRIVATE ${PROJECT_BINARY_DIR}/hatkeys.rc)
 
 # The ZIP holds exactly these (the README, the documents it links to and its
-# one picture, the script that starts hatkeys and a game), under one folder
-# hatkeys-<version>-win64 (or -win32): nothing else of the build tree goes in.
+# one picture, the scripts that start hatkeys with a game and --watch), at
+# its top, with no folder around them: Explorer's "Extract All" puts them
+# straight into the folder the player names (the README's C:\Games\hatkeys),
+# as the README's paths have them. Nothing else of the build tree goes in.
 install(TARGETS hatkeys RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
 # profiles\ is a folder that hatkeys can follow as it is (hatkeys --wait
@@ -25,12 +27,14 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DEST
 # example stays beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/profiles/default.ini DESTINATION profiles)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/numpad.ini DESTINATION examples)
-# Starts hatkeys and a game together; the player puts the game's path in.
-install(FILES ${PROJECT_SOURCE_DIR}/windows/hatkeys-and-game.bat DESTINATION .)
+# Starts hatkeys and a game together (the player puts the game's path in),
+# and hatkeys --watch in a window that stays open.
+install(FILES ${PROJECT_SOURCE_DIR}/windows/hatkeys-and-game.bat ${PROJECT_SOURCE_DIR}/windows/watch-the-stick.bat
+        DESTINATION .)
 # The README shows this picture and links to these documents; without them
 # its image and its links are broken.
 install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg ${PROJECT_SOURCE_DIR}/docs/profile.md
-              ${PROJECT_SOURCE_DIR}/docs/linux.md DESTINATION docs)
+              ${PROJECT_SOURCE_DIR}/docs/linux.md ${PROJECT_SOURCE_DIR}/docs/performance.md DESTINATION docs)
 
 if(CMAKE_SIZEOF_VOID_P EQUAL 8)
     set(CPACK_SYSTEM_NAME win64)
@@ -41,5 +45,6 @@ set(CPACK_GENERATOR ZIP)
 set(CPACK_PACKAGE_NAME hatkeys)
 set(CPACK_PACKAGE_VENDOR "the hatkeys developers")
 set(CPACK_PACKAGE_FILE_NAME hatkeys-${PROJECT_VERSION}-${CPACK_SYSTEM_NAME})
+set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY OFF)
 set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR})
 include(CPack)

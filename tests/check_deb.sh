@@ -1,10 +1,11 @@
 #!/bin/sh
 # Makes the Linux package from a configured and built tree and fails unless
 # it holds exactly the program and its manual page, the udev rule, the module
-# list, the user unit, the README with its picture, the profile's reference
-# and the Linux notes, the licence, the example
+# list, the user unit, the README with its picture, the profile's reference,
+# the Linux notes and the figures, the licence, the example
 # profiles and Debian's copyright, changelog and lintian overrides, each where
-# a Debian system looks for it and each made from the file in the sources.
+# a Debian system looks for it and each made from the file in the sources;
+# and that every link of its documents leads to a file it holds.
 #   check_deb.sh BUILD_DIR SOURCE_DIR VERSION static|dynamic
 set -eu
 build=$1
@@ -48,6 +49,7 @@ expected=$(sort <<LIST
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/hat-sectors.svg
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/profile.md
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/linux.md
+-rw-r--r-- ./usr/share/doc/hatkeys/docs/performance.md
 -rw-r--r-- ./usr/share/doc/hatkeys/profiles/default.ini
 -rw-r--r-- ./usr/share/doc/hatkeys/examples/numpad.ini
 LIST
@@ -66,6 +68,7 @@ same usr/share/doc/hatkeys/LICENSE LICENSE
 same usr/share/doc/hatkeys/docs/hat-sectors.svg docs/hat-sectors.svg
 same usr/share/doc/hatkeys/docs/profile.md docs/profile.md
 same usr/share/doc/hatkeys/docs/linux.md docs/linux.md
+same usr/share/doc/hatkeys/docs/performance.md docs/performance.md
 same usr/share/lintian/overrides/hatkeys packaging/linux/lintian-overrides
 same usr/share/doc/hatkeys/copyright packaging/linux/copyright
 zcat "$work/root/usr/share/doc/hatkeys/changelog.gz" | cmp -s - "$src/packaging/linux/changelog" || fail "changelog.gz is not packaging/linux/changelog"
@@ -106,4 +109,6 @@ if [ "$linking" = static ]; then
     ! readelf -lW "$program" | grep -q INTERP || fail "the program needs a dynamic loader"
 fi
 "$program" --help | grep -qF "($work/root/usr/share/doc/hatkeys/README.md)" || fail "--help does not name the installed README"
-echo "ok: hatkeys_${version}_${arch}.deb holds exactly its fifteen files"
+# The documents as a user reads them there: no link into the sources.
+"$src/tests/check_doc_links.py" --shipped "$work/root/usr/share/doc/hatkeys" || fail "a link of the installed documents leads nowhere"
+echo "ok: hatkeys_${version}_${arch}.deb holds exactly its sixteen files"

@@ -4,8 +4,12 @@ or to a heading that its target does not have, and when a message of the
 program sends the reader to a section of the README that is not there.
 
     check_doc_links.py SOURCE_DIR
+    check_doc_links.py --shipped DIR
 
-The documents: README.md, HACKING.md, docs/*.md and tests/*/README.md. A
+The documents: README.md, HACKING.md, docs/*.md and tests/*/README.md. With
+--shipped, DIR is a release as a player has it (the ZIP unpacked, the
+package's documentation folder): its documents are every *.md in it, and
+each link must lead to a file in DIR, since the sources are not there. A
 link is [text](target) or ![text](target) outside code; a target with a
 scheme (https:, mailto:) is not checked. An anchor (#...) must be the
 GitHub name of one of the target's headings: lower case, without the
@@ -60,10 +64,15 @@ def headings(path):
 
 
 def main():
-    src = os.path.abspath(sys.argv[1])
-    documents = [os.path.join(src, name) for name in ("README.md", "HACKING.md")]
-    documents += sorted(glob.glob(os.path.join(src, "docs", "*.md")))
-    documents += sorted(glob.glob(os.path.join(src, "tests", "*", "README.md")))
+    shipped = sys.argv[1] == "--shipped"
+    src = os.path.abspath(sys.argv[-1])
+    if shipped:
+        documents = sorted(glob.glob(os.path.join(src, "**", "*.md"), recursive=True))
+    else:
+        documents = [os.path.join(src, name) for name in ("README.md", "HACKING.md")]
+        documents += sorted(glob.glob(os.path.join(src, "docs", "*.md")))
+        documents += sorted(glob.glob(os.path.join(src, "tests", "*", "README.md")))
+    where_from = "the release" if shipped else "the sources"
     failures, checked = [], 0
     for doc in documents:
         if not os.path.isfile(doc):
@@ -80,18 +89,19 @@ def main():
             checked += 1
             path, _, anchor = target.partition("#")
             file = os.path.normpath(os.path.join(os.path.dirname(doc), path)) if path else doc
-            if not os.path.exists(file):
-                failures.append(f"{where}: no such file")
-            elif not file.startswith(src + os.sep):
-                failures.append(f"{where}: outside the sources")
+            if not file.startswith(src + os.sep):
+                failures.append(f"{where}: outside {where_from}")
+            elif not os.path.exists(file):
+                failures.append(f"{where}: no such file" + (" in the release" if shipped else ""))
             elif anchor:
                 if not file.endswith(".md"):
                     failures.append(f"{where}: an anchor into a file that has no headings")
                 elif anchor not in anchors(file):
                     failures.append(f"{where}: {os.path.relpath(file, src)} has no heading #{anchor}")
-    # Messages that name a section of the README.
-    readme = headings(os.path.join(src, "README.md"))
-    for code in sorted(glob.glob(os.path.join(src, "src", "**", "*.cpp"), recursive=True)):
+    # Messages that name a section of the README (in the sources).
+    readme = headings(os.path.join(src, "README.md")) if not shipped else set()
+    codes = [] if shipped else glob.glob(os.path.join(src, "src", "**", "*.cpp"), recursive=True)
+    for code in sorted(codes):
         with open(code, encoding="utf-8") as f:
             for section in MESSAGE_SECTION.findall(f.read()):
                 checked += 1
@@ -102,7 +112,7 @@ def main():
         print("FAIL:", failure)
     if failures or checked == 0:
         return 1
-    print(f"ok: {checked} links and sections in {len(documents)} documents lead somewhere")
+    print(f"ok: {checked} links and sections in {len(documents)} documents of {where_from} lead somewhere")
     return 0
 
 
