@@ -32,6 +32,7 @@ expected=$(sort <<LIST
 ./usr/local/share/doc/hatkeys/README.md
 ./usr/local/share/doc/hatkeys/docs/hat-sectors.svg
 ./usr/local/share/doc/hatkeys/docs/linux.md
+./usr/local/share/doc/hatkeys/docs/performance.md
 ./usr/local/share/doc/hatkeys/docs/profile.md
 ./usr/local/share/doc/hatkeys/examples/numpad.ini
 ./usr/local/share/doc/hatkeys/profiles/default.ini
