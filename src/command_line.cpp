@@ -29,6 +29,10 @@ command_line parse_command_line(int argc, char** argv) {
                 break;
             }
         }
+        if (path_at == 1 && argv[1][0] == '-') {
+            command.mode = program_mode::unknown_option;
+            command.unknown_option = argv[1];
+        }
     }
     bool takes_path = command.mode == program_mode::run || command.mode == program_mode::wait ||
                       command.mode == program_mode::watch;
