@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "console_window.h"
 #include "discovery.h"
 #include "model.h"
 #include "platform_extras.h"
@@ -66,6 +67,7 @@ void hat_query_failed() {
     joystick_lost = 1;
     last_search = now;
     std::cerr << "Lost joystick " << run.joyid << " " << followed_stick_name() << ", looking for it again" << std::endl;
+    show_news(window_news::stick_lost, run.own_console);
 }
 
 // The chosen stick's reading; a stick that does not answer reads centred.

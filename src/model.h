@@ -81,6 +81,7 @@ struct run_state {
     std::vector<std::pair<std::string, std::string>> refused;  // path, text
     int poll_interval = default_poll_interval;
     std::string joystick_choice;
+    bool own_console = false;  // the console window is the program's own (console_of_its_own)
     int joyid = -1;  // chosen joystick, -1 while none
     int state = 0;   // direction mask whose keys are held down now
 };
