@@ -247,17 +247,35 @@ void follow_stick(int id, const stick_info& info) {
     stick_open(id);
 }
 
+std::string stick_lacks(int id, const stick_info& stick, const profile_settings& p, bool buttons_checked) {
+    if (stick.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, id, stick.name);
+    if (p.hat > stick.hats) return "Joystick " + std::to_string(id) + " " + stick.name + " has no hat " + std::to_string(p.hat);
+    // A hat of buttons is checked here, beside the hat it stands for.
+    if (buttons_checked && p.button_no > stick.buttons) return up_button_too_high(p.button_no);
+    if (buttons_checked && stick.service_only && p.button_no > service_buttons)
+        return service_cannot_show("button", p.button_no, id, stick.name);
+    return "";
+}
+
 std::string what_the_stick_lacks(const profile_settings& p) {
     if (run.joyid < 0 || followed.hats < 1) return "";  // none followed yet
-    if (followed.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, run.joyid, joy_name);
-    if (p.hat > followed.hats)
-        return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
     // The up button only where it was checked at start: --watch shows every
     // button and needs none.
-    if (run.stick_buttons >= 0 && p.button_no > run.stick_buttons) return up_button_too_high(p.button_no);
-    if (run.stick_buttons >= 0 && followed.service_only && p.button_no > service_buttons)
-        return service_cannot_show("button", p.button_no, run.joyid, joy_name);
-    return "";
+    return stick_lacks(run.joyid, followed, p, run.stick_buttons >= 0);
+}
+
+int stick_to_check(stick_info& info) {
+    unseen_hat unseen;
+    int id = find_joystick(false, info, unseen);
+    if (id >= 0 || unseen.id < 0) return id;
+    joystick_choice_rule rule;
+    parse_joystick_choice(run.joystick_choice, rule);
+    return stick_describe(unseen.id, info, rule.kind == joystick_choice_rule::by_name) ? unseen.id : -1;
+}
+
+std::string no_stick_to_check() {
+    std::string rule = run.joystick_choice.empty() ? "" : " " + run.joystick_choice;
+    return "no joystick" + rule + " with " + wanted_hat() + " plugged in";
 }
 
 int joystick_by_rule(stick_info& info) {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "check.h"
 #include "command_line.h"
 #include "interrupt.h"
 #include "discovery.h"
@@ -41,6 +42,7 @@ int run_program(int argc, char** argv) {
     command_line command = parse_command_line(argc, argv);
     int status = run_option(command);
     if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
+    if (status < 0 && command.mode == program_mode::check) status = check_profiles(command);
     if (status < 0) {
         if (start_up_with(command)) polling_loop();
         status = 1;

@@ -31,6 +31,7 @@ std::vector<std::pair<int, DWORD>> waits;
 DWORD now_ms;
 std::vector<int> timer_periods;
 int keyboard_result;
+int keyboard_opens;
 int sleeps_before_stop;
 std::vector<PHANDLER_ROUTINE> ctrl_handlers;
 bool record;
@@ -72,6 +73,7 @@ void reset() {
     now_ms = 1000000;
     timer_periods.clear();
     keyboard_result = 1;
+    keyboard_opens = 0;
     sleeps_before_stop = -1;
     ctrl_handlers.clear();
     profile_places.clear();
@@ -224,7 +226,10 @@ std::string joystick_other_name(UINT id, const JOYCAPSA&) {
 
 std::string joystick_path(UINT id) { return id < devices.size() ? devices[id].path : ""; }
 
-int open_keyboard() { return keyboard_result; }
+int open_keyboard() {
+    ++keyboard_opens;
+    return keyboard_result;
+}
 
 const char* const readme_place = "README.md";
 

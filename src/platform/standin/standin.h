@@ -75,8 +75,9 @@ extern DWORD now_ms;
 // timeBeginPeriod and timeEndPeriod calls, as +period and -period.
 extern std::vector<int> timer_periods;
 
-// open_keyboard answers this (1: ready).
+// open_keyboard answers this (1: ready), and counts its calls.
 extern int keyboard_result;
+extern int keyboard_opens;
 
 // wait_for_input: every call as (id, max_ms). A wait ends early, after
 // `after_ms` (at most its max_ms) and with `cause`, while early_wakes holds
