@@ -24,8 +24,9 @@ std::string switch_line(const loaded_profile* applying, const focus_info& focus)
 // (whose trace names the focused program), starts the platform's focus
 // watch (saying once why programs cannot be told apart, when they cannot)
 // and has every pass follow the focus. Without either, the first profile
-// applies for the whole run and nothing here runs; without a "program"
-// line, the focus chooses no profile.
+// applies for the whole run and nothing here runs. Without a "program"
+// line the focus chooses no profile, and only its changes after the start
+// are traced.
 void start_following();
 
 // Makes profile `index` (-1: none) the applying one: releases every held key
