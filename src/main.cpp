@@ -47,7 +47,10 @@ int run_program(int argc, char** argv) {
         if (start_up_with(command)) polling_loop();
         status = 1;
     }
-    if (status != 0 && own_console) keep_window_open();
+    // --check from a shortcut or a double-click: its lines stay readable
+    // also when every profile is good.
+    bool to_be_read = status != 0 || command.mode == program_mode::check;
+    if (to_be_read && own_console) keep_window_open();
     return status;
 }
 
