@@ -18,9 +18,15 @@ std::string applies_to(const profile_settings& p, bool several) {
 }
 
 // What the profile asks of a stick, as the line names it: "hat 2, up
-// button 3". A hat of buttons would be named here too.
+// button 3", "hat buttons 5 6 7 8".
 std::string needs(const profile_settings& p) {
-    std::string text = "hat " + std::to_string(p.hat);
+    std::string text = "hat ";
+    if (p.hat > 0) {
+        text += std::to_string(p.hat);
+    } else {
+        text += "buttons";
+        for (int button : p.hat_buttons) text += " " + std::to_string(button);
+    }
     if (p.button_no > 0) text += ", up button " + std::to_string(p.button_no);
     return text;
 }

@@ -44,9 +44,10 @@ std::string stick_lacks(int id, const stick_info& stick, const profile_settings&
 
 // hatkeys --check: the stick a start would choose for the run's profiles,
 // quietly, its id and description; -1 when none is plugged in. A stick the
-// rule names but whose hats past the first the joystick service alone
-// cannot show is the one, so that stick_lacks says so of each profile that
-// asks for such a hat.
+// rule names at which a start would stop (its hats past the first the
+// joystick service alone cannot show, or it has too few buttons for a hat
+// of buttons) is the one, so that stick_lacks says so of each profile that
+// asks for what it lacks.
 int stick_to_check(stick_info& info);
 
 // Why stick_to_check found none: "no joystick with POV plugged in", "no

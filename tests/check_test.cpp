@@ -76,6 +76,22 @@ const check_case check_cases[] = {
      {{"p.ini", "button 40\n"}}, {"p.ini"}, {stick("Throttle", 48)}, 1, "",
      "p.ini: Can't read button 40 of joystick 0 Throttle: the joystick service shows only its first hat and "
      "buttons 1 to 32, and no HID device of it was found\n"},
+    // A hat of four buttons: a stick with them all.
+    {"a_hat_of_buttons_on_its_stick",
+     {{"p.ini", "hat buttons 5 6 7 8\nbutton 2\n"}}, {"p.ini"}, {stick("Pedals", 8, 0, 0)}, 0,
+     "p.ini: good, for every program; hat buttons 5 6 7 8, up button 2 of joystick 0 Pedals\n", ""},
+    {"a_hat_of_buttons_past_the_last",
+     {{"p.ini", "hat buttons 5 6 7 9\n"}}, {"p.ini"}, {stick("Pedals", 8, 0, 0)}, 1, "",
+     "p.ini: Joystick 0 Pedals has 8 buttons, too few for hat button 9\n"},
+    {"a_hat_of_buttons_and_no_stick",
+     {{"p.ini", "hat buttons 5 6 7 8\n"}}, {"p.ini"}, {}, 0,
+     "p.ini: good, for every program; hat buttons 5 6 7 8 not checked: no joystick with 8 buttons plugged in\n", ""},
+    {"a_hat_of_buttons_past_what_the_service_shows",
+     {{"a.ini", "program a.exe\nhat buttons 33 34 35 36\n"}, {"b.ini", "fwd F\n"}}, {"a.ini", "b.ini"},
+     {stick("Throttle", 40)}, 1,
+     "b.ini: good, for every other program; hat 1 of joystick 0 Throttle\n",
+     "a.ini: Can't read button 36 of joystick 0 Throttle: the joystick service shows only its first hat and "
+     "buttons 1 to 32, and no HID device of it was found\n"},
     // Several: each is checked against the one stick of the run.
     {"a_folder_of_profiles",
      {{"p/dcs.ini", "program DCS.exe\nprogram steam_app_*\nbutton 4\n"}, {"p/any.ini", fallback}}, {"p"},
