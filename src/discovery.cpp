@@ -6,15 +6,10 @@
 #include <string>
 
 #include "choice.h"
-#include "joystick.h"
 #include "model.h"
 #include "stick.h"
 
-bool wait_at_start = false;
-
 namespace {
-
-std::string joy_name;  // of the followed joystick, for the messages
 
 // The hat bit of the joystick service's capabilities, which the line of
 // each stick looked at shows after them (whatever they hold).
@@ -113,15 +108,13 @@ void say_service_cannot_show(const char* what, int number, int id, const std::st
               << std::endl;
 }
 
-stick_info followed;  // what the followed stick is, for profiles read while it runs
-
 // The joystick the profile's rule names among those with the profile's hat:
 // its id, or -1. `loud` prints the capability line of every device looked
 // at, as start-up does. `unseen` names the first stick passed over only
 // because the joystick service shows none of its hats past the first.
 int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
     joystick_choice_rule rule;
-    parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
+    parse_joystick_choice(run.stick.joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat();
     int hat_button = highest_hat_button();
@@ -176,15 +169,15 @@ bool up_buttons_fit(int id, const stick_info& info) {
 // same rule from now on.
 int wait_for_first_joystick() {
     std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
-    if (run.joystick_choice.empty()) {
+    if (run.stick.joystick_choice.empty()) {
         std::cerr << "No joystick with " << wanted_hat() << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << run.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
+        std::cerr << "No joystick " << run.stick.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
                   << std::endl;
     }
-    joystick_lost = 1;
-    joystick_failing = 0;
-    last_search = GetTickCount();
+    run.stick.lost = 1;
+    run.stick.failing = 0;
+    run.stick.last_search = GetTickCount();
     return 1;
 }
 
@@ -197,7 +190,7 @@ int wait_for_first_joystick() {
 // again only when asked for an id that has none.
 int search_joystick(stick_info& info, std::string& passed_over) {
     joystick_choice_rule rule;
-    parse_joystick_choice(run.joystick_choice, rule);
+    parse_joystick_choice(run.stick.joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat();
     int up_button = highest_up_button();
@@ -230,15 +223,15 @@ int search_joystick(stick_info& info, std::string& passed_over) {
 
 void take_joystick(int id, const stick_info& info) {
     follow_stick(id, info);
-    run.stick_buttons = info.buttons;
+    run.stick.up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
-    std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons"
+    std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
               << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
 int prepare_joystick() {
-    run.joyid = -1;
-    followed = stick_info();
+    run.stick.joyid = -1;
+    run.stick.info = stick_info();
     stick_info info;
     unseen_hat unseen;
     int id = find_joystick(true, info, unseen);
@@ -250,12 +243,12 @@ int prepare_joystick() {
         }
         // The stick the rule names has too few buttons: waiting would not
         // give it more. By the first that has them, another may still come.
-        bool another_may_come = wait_at_start && run.joystick_choice.empty();
+        bool another_may_come = run.wait_at_start && run.stick.joystick_choice.empty();
         if (!unseen.short_of_buttons.empty() && !another_may_come) {
             std::cerr << unseen.short_of_buttons << std::endl;
             return 0;
         }
-        if (wait_at_start) return wait_for_first_joystick();
+        if (run.wait_at_start) return wait_for_first_joystick();
         say_no_joystick_found(true);
         return 0;
     }
@@ -285,18 +278,17 @@ int list_joysticks() {
 
 void say_no_joystick_found(bool at_start) {
     std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
-    if (run.joystick_choice.empty()) {
+    if (run.stick.joystick_choice.empty()) {
         // At start the message has always been followed by an empty line.
         std::cerr << "Can't find joysticks with " << wanted_hat() << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << run.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
+        std::cerr << "Can't find joystick " << run.stick.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
     }
 }
 
 void follow_stick(int id, const stick_info& info) {
-    run.joyid = id;
-    followed = info;
-    joy_name = info.name;
+    run.stick.joyid = id;
+    run.stick.info = info;
     stick_open(id);
 }
 
@@ -314,10 +306,11 @@ std::string stick_lacks(int id, const stick_info& stick, const profile_settings&
 }
 
 std::string what_the_stick_lacks(const profile_settings& p) {
-    if (run.joyid < 0) return "";  // none followed yet
+    const followed_stick& stick = run.stick;
+    if (stick.joyid < 0) return "";  // none followed yet
     // The up button only where it was checked at start: --watch shows every
     // button and needs none.
-    return stick_lacks(run.joyid, followed, p, run.stick_buttons >= 0);
+    return stick_lacks(stick.joyid, stick.info, p, stick.up_button_checked);
 }
 
 int stick_to_check(stick_info& info) {
@@ -328,13 +321,13 @@ int stick_to_check(stick_info& info) {
     int stopped_at = unseen.id >= 0 ? unseen.id : unseen.short_id;
     if (id >= 0 || stopped_at < 0) return id;
     joystick_choice_rule rule;
-    parse_joystick_choice(run.joystick_choice, rule);
+    parse_joystick_choice(run.stick.joystick_choice, rule);
     return stick_describe(stopped_at, info, rule.kind == joystick_choice_rule::by_name) ? stopped_at : -1;
 }
 
 std::string no_stick_to_check() {
-    std::string rule = run.joystick_choice.empty() ? "" : " " + run.joystick_choice;
-    return "no joystick" + rule + " with " + wanted_hat() + " plugged in";
+    const std::string& choice = run.stick.joystick_choice;
+    return "no joystick" + (choice.empty() ? "" : " " + choice) + " with " + wanted_hat() + " plugged in";
 }
 
 int joystick_by_rule(stick_info& info) {
@@ -356,5 +349,3 @@ std::string hats_shown(int hats) {
     if (hats <= 1) return hats ? "POV" : "no POV";
     return std::to_string(hats) + " POVs";
 }
-
-const std::string& followed_stick_name() { return joy_name; }

@@ -189,7 +189,7 @@ void take_profile_set(profile_set_reading set) {
     run.profiles = std::move(set.profiles);
     run.applying = &run.profiles.front().settings;
     run.applying_index = 0;
-    run_settings_of(run.profiles, run.poll_interval, run.joystick_choice);
+    run_settings_of(run.profiles, run.poll_interval, run.stick.joystick_choice);
 }
 
 int read_profiles(const command_line& command) {
