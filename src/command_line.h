@@ -13,6 +13,7 @@ enum class program_mode {
     run,      // hold keys for the hat
     wait,     // the same, waiting for the joystick when it is not there yet
     watch,    // show the hat and the buttons, send no key
+    check,    // read and check the profiles, send no key
     list,     // list the joysticks
     help,     // --help, -h or /?
     version,  // --version

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <string>
 
+#include "check.h"
 #include "command_line.h"
 #include "console_window.h"
 #include "interrupt.h"
@@ -48,11 +49,15 @@ int run_program(int argc, char** argv) {
     command_line command = parse_command_line(argc, argv);
     int status = run_option(command);
     if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
+    if (status < 0 && command.mode == program_mode::check) status = check_profiles(command);
     if (status < 0) {
         if (start_up_with(command)) polling_loop();
         status = 1;
     }
-    if (status != 0 && own_console) keep_window_open();
+    // --check from a shortcut or a double-click: its lines stay readable
+    // also when every profile is good.
+    bool to_be_read = status != 0 || command.mode == program_mode::check;
+    if (to_be_read && own_console) keep_window_open();
     return status;
 }
 
