@@ -106,7 +106,7 @@ void getstatus(DWORD& hat, int& but) {
     prev_but = but;
 }
 
-void wait_for_joystick() {
+void wait_for_joystick(void (*reload)()) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -133,9 +133,20 @@ void wait_for_joystick() {
         recheck_timer_held = short_wait;
     }
     // A saved profile is read when it is due, however long the stick rests.
-    max_ms = reload_wait_limit(max_ms);
-    wake_cause cause = wait_for_input(joystick_lost ? -1 : run.joyid, max_ms);
-    if (cause == wake_cause::files_changed) note_folder_change();
+    // Its change and its reading are the reload's work alone: the wait goes
+    // on for the rest of the interval, and no pass reads the stick for them.
+    DWORD started = GetTickCount();
+    wake_cause cause;
+    for (;;) {
+        DWORD spent = GetTickCount() - started;
+        cause = wait_for_input(joystick_lost ? -1 : run.joyid, reload_wait_limit(spent < max_ms ? max_ms - spent : 0));
+        if (cause == wake_cause::files_changed) {
+            note_folder_change();
+            continue;
+        }
+        if (cause != wake_cause::timeout || !reload_due() || !reload) break;
+        reload();
+    }
     woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && joystick_lost) {
         last_arrival = GetTickCount();

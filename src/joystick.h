@@ -34,7 +34,12 @@ bool stick_resting();
 // one. A joystick device that arrives while the stick is lost makes the next
 // pass look for it at once, and the passes of the next few seconds look for
 // it four times a second.
-void wait_for_joystick();
+//
+// A change to a profile ends no wait: it makes the reading of the profiles
+// due (reload_settle_ms later) and the wait goes on. When that reading comes
+// due, `reload` does it and the wait goes on for the rest of the interval;
+// without `reload`, the wait ends then and the pass reads the profiles.
+void wait_for_joystick(void (*reload)() = nullptr);
 
 // The pair of the last hat trace line; getstatus alone writes them.
 extern DWORD prev_hat;

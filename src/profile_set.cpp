@@ -20,14 +20,6 @@ bool name_before(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-bool is_ini_name(const std::string& name) {
-    const std::string ini = ".ini";
-    if (name.size() <= ini.size()) return false;
-    for (std::size_t i = 0; i < ini.size(); ++i)
-        if (ascii_lower(name[name.size() - ini.size() + i]) != ini[i]) return false;
-    return true;
-}
-
 // Reads each of `paths` as a profile; prints the message of each that
 // fails. true when every one was read and accepted.
 bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool named,
@@ -56,6 +48,14 @@ std::string set_differently(const loaded_profile& a, const loaded_profile& b, co
 }
 
 }  // namespace
+
+bool is_ini_name(const std::string& name) {
+    const std::string ini = ".ini";
+    if (name.size() <= ini.size()) return false;
+    for (std::size_t i = 0; i < ini.size(); ++i)
+        if (ascii_lower(name[name.size() - ini.size() + i]) != ini[i]) return false;
+    return true;
+}
 
 bool is_folder(const std::string& path) {
     std::error_code no_throw;
