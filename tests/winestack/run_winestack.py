@@ -28,8 +28,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
 from golden import diff, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
-from wine_session import (KEY_NAMES, SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
-                          wait_for, windows_path)
+from wine_session import (BusyWriter, KEY_NAMES, SessionError, WineSession, key_events, read_bytes,  # noqa: E402
+                          timed_key_events, wait_for, windows_path)
 
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
@@ -229,7 +229,7 @@ def parse_steps(path):
 MEASUREMENTS = {"latency", "rest", "focus-latency", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost"}
+         "agree", "cost", "writer"}
 WINDOW_TIMEOUT = 20     # s: for a window program to start, or to take the focus
 
 # Wine has a foreground window only with a display driver: its null driver,
@@ -374,6 +374,7 @@ class Run:
         self.sdl_mark = stack.mark()
         self.windows = Windows(session, here)
         self.launched = False
+        self.writer = None
 
     def fail(self, number, text):
         self.failures.append("line %d: %s" % (number, text))
@@ -393,6 +394,7 @@ class Run:
             self.stop()
 
     def stop(self):
+        self.stop_writer()
         if self.proc is not None and self.proc.poll() is None:
             self.session.finish(self.proc, 0.1)  # kills it
             self.failures.append("the program was still running at the end of the case; killed")
@@ -465,10 +467,23 @@ class Run:
             self.last_event = t
         elif word in ("write", "replace", "remove"):
             self.last_event = self.save(word, args[0], more)
+        elif word == "writer":
+            if args == ["stop"]:
+                self.stop_writer()
+            elif len(args) == 2 and not self.writer:
+                self.writer = BusyWriter(os.path.join(self.cwd, args[0]), float(args[1]))
+            else:
+                raise CaseError("line %d: writer FILE PER_SECOND, or writer stop after one" % number)
         elif word == "agree":
             self.agree(number, args[0])
         elif word == "cost":
             self.cost(number, args[0])
+
+    def stop_writer(self):
+        if self.writer:
+            self.writer.stop()
+            self.case.notes.append(self.writer.note())
+            self.writer = None
 
     def save(self, how, name, lines):
         """A profile saved as editors save: `write` rewrites the file in

@@ -96,7 +96,7 @@ wake_cause wait_for_input(int, DWORD max_ms) {
     HWND window = doorbell();
     DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
     arm_folders();
-    if (wake_mask == 0 && folder_handle_count() == 0) {
+    if (wake_mask == 0 && !folders_watched()) {
         Sleep(max_ms);
         return wake_cause::timeout;
     }

@@ -21,6 +21,8 @@ struct folder_read {
     HANDLE done = nullptr;  // the read's event
     OVERLAPPED overlapped = {};
     bool going = false;
+    bool resting = false;
+    DWORD rest_since = 0;  // GetTickCount's
     // FILE_NOTIFY_INFORMATION records, DWORD-aligned. Where more changed
     // than they hold, the read gives nothing and says so: read all again.
     DWORD records[4096] = {};
@@ -65,7 +67,7 @@ bool names_a_profile_here(const folder_read& read, const wchar_t* name, int leng
 }
 
 bool start_read(folder_read& read) {
-    ResetEvent(read.done);
+    // The event resets itself as a wait takes it: one call less a read.
     read.overlapped = OVERLAPPED{};
     read.overlapped.hEvent = read.done;
     read.going = ReadDirectoryChangesW(read.folder, read.records, sizeof read.records, FALSE, news, nullptr,
@@ -99,7 +101,7 @@ void watch_folders(const std::vector<watched_folder>& folders) {
         // A folder that cannot be watched is read again only at the next
         // start, as before.
         if (read->folder == INVALID_HANDLE_VALUE) continue;
-        read->done = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+        read->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         if (!read->done || !start_read(*read)) {
             if (read->done) CloseHandle(read->done);
             CloseHandle(read->folder);
@@ -109,11 +111,20 @@ void watch_folders(const std::vector<watched_folder>& folders) {
     }
 }
 
+bool folders_watched() {
+    for (const auto& read : reads)
+        if (read->folder != INVALID_HANDLE_VALUE) return true;
+    return false;
+}
+
 void arm_folders() {
     waiting.clear();
     waited.clear();
+    DWORD now = GetTickCount();
     for (const auto& read : reads) {
         if (read->folder == INVALID_HANDLE_VALUE) continue;
+        if (read->resting && now - read->rest_since < busy_folder_rest_ms) continue;
+        read->resting = false;
         // The folder itself went: its reads fail from now on.
         if (!read->going && !start_read(*read)) {
             close_read(*read);
@@ -131,7 +142,7 @@ DWORD folder_handle_count() { return static_cast<DWORD>(waiting.size()); }
 bool folder_news(DWORD index) {
     if (index >= waited.size()) return false;
     folder_read& read = *waited[index];
-    // Waited on no more in this wait; read again at the next.
+    // Waited on no more until it is read again.
     waiting.erase(waiting.begin() + index);
     waited.erase(waited.begin() + index);
     read.going = false;
@@ -144,7 +155,10 @@ bool folder_news(DWORD index) {
         const FILE_NOTIFY_INFORMATION& record = *reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(at);
         if (names_a_profile_here(read, record.FileName, static_cast<int>(record.FileNameLength / sizeof(WCHAR))))
             return true;
-        if (!record.NextEntryOffset) return false;
+        if (!record.NextEntryOffset) break;
         at += record.NextEntryOffset;
     }
+    read.resting = true;
+    read.rest_since = GetTickCount();
+    return false;
 }

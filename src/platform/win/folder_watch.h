@@ -4,8 +4,19 @@
 #pragma once
 #include "platform.h"
 
-// At the start of each wait: a read for every folder that has none going.
-// Windows keeps what changes between two reads and gives it to the next.
+// How long a folder rests after a read that named no profile, before the
+// next wait reads it again: another file in it written all the time (a
+// game's log) ends a wait at most once in this time, or once a pass at
+// longer poll intervals, and a save of a profile there is seen that much
+// later at most. The wait is not cut for it: that would cost a wake-up.
+const DWORD busy_folder_rest_ms = 250;
+
+// Whether any folder is watched.
+bool folders_watched();
+
+// At the start of each wait: a read for every folder that has none going
+// and is not resting. Windows keeps what changes between two reads and
+// gives it to the next.
 void arm_folders();
 
 // The events of the reads going, to wait on, folder_handle_count() of them.
@@ -14,7 +25,5 @@ DWORD folder_handle_count();
 
 // After handle `index` ended a wait: what that read gave. true when a
 // profile changed, or when Windows could not tell what did; false for
-// changes to other files alone. Either way its folder is read again from
-// the next wait on, so that a folder where another file is written all the
-// time ends at most one wait of each.
+// changes to other files alone, after which the folder rests.
 bool folder_news(DWORD index);
