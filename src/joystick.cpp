@@ -116,6 +116,12 @@ void wait_for_joystick(void (*reload)()) {
         rechecks_left = recheck_tries;
     }
     DWORD max_ms = static_cast<DWORD>(run.poll_interval);
+    // A stick that rests and rings at every change has nothing new to read
+    // until it rings: the pass at the end of each interval would cost a
+    // wake-up (under Wine a round trip to its server) for nothing.
+    if (!joystick_lost && !joystick_failing && max_ms < rest_wait_ms && stick_resting() &&
+        stick_rings(run.joyid))
+        max_ms = rest_wait_ms;
     bool short_wait = rechecks_left > 0 && recheck_after_ms < max_ms;
     if (short_wait) {
         --rechecks_left;
