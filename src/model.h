@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "followed_stick.h"
 #include "platform_extras.h"
 
 // Directions by index: L, R, U, D, F, B. Bit i of a direction mask stands
@@ -35,7 +36,11 @@ struct profile_settings {
     int use_extended = 1;  // key events carry the extended-key flag
     int button_no = -1;    // 1-based up button; 0 or below: none
     int print_log = 0;     // debug trace on
-    int hat = 1;           // which of the stick's hats the tables follow, 1 to max_hats
+    int hat = 1;           // which of the stick's hats the tables follow, 1 to max_hats;
+                           // 0: the hat is made of the buttons hat_buttons
+    // "hat buttons F R B L": the hat's four buttons, from 1, forward, right,
+    // back and left; all 0 for one of the stick's own hats.
+    int hat_buttons[4] = {};
     // These two belong to the whole run; a profile may leave them unset.
     int poll_interval = default_poll_interval;  // milliseconds between passes
     bool poll_set = false;
@@ -72,16 +77,16 @@ struct run_state {
     bool focus_seen = false;
     focus_info last_focus;
     std::vector<std::string> warned_above;
-    int stick_buttons = -1;  // the chosen stick's buttons, -1 before one was found
-    std::string stick_passed_over;  // why the search passed over a stick, as last said
     // Saving a profile: a change in a watched folder makes the profiles be
     // read again at reload_at; a text refused once is not reported again.
     bool reload_pending = false;
     DWORD reload_at = 0;
     std::vector<std::pair<std::string, std::string>> refused;  // path, text
     int poll_interval = default_poll_interval;
-    std::string joystick_choice;
-    int joyid = -1;  // chosen joystick, -1 while none
+    // --wait: no joystick at start is no failure; it is looked for as after
+    // an unplug.
+    bool wait_at_start = false;
+    followed_stick stick;  // the joystick the passes read
     int state = 0;   // direction mask whose keys are held down now
 };
 extern run_state run;
