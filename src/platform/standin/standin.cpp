@@ -46,7 +46,6 @@ int focus_asks;
 bool focus_may_wait;
 std::vector<std::vector<std::string>> watched_folders;
 std::vector<DWORD> wake_withins;
-std::vector<std::vector<watched_folder>> watched_profiles;
 
 void reset() {
     record = true;
@@ -85,7 +84,6 @@ void reset() {
     focus_may_wait = false;
     watched_folders.clear();
     wake_withins.clear();
-    watched_profiles.clear();
 }
 
 WORD scan_code(int vk) {
@@ -256,7 +254,6 @@ void watch_folders(const std::vector<watched_folder>& folders) {
     if (!record) return;
     watched_folders.emplace_back();
     for (const watched_folder& f : folders) watched_folders.back().push_back(f.path);
-    watched_profiles.push_back(folders);
 }
 
 void wake_within(DWORD ms) {

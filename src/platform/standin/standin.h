@@ -133,8 +133,6 @@ extern bool focus_may_wait;
 // Every folder list that watch_folders was given. A save is scripted as an
 // early wake with files_changed after the file was written.
 extern std::vector<std::vector<std::string>> watched_folders;
-// The same calls with the names each folder's profiles go by.
-extern std::vector<std::vector<watched_folder>> watched_profiles;
 
 // Every wake_within call, by its ms.
 extern std::vector<DWORD> wake_withins;
