@@ -8,37 +8,24 @@ using events = std::vector<std::string>;
 
 class key_injection : public program_test {};
 
-TEST_F(key_injection, builds_one_scan_code_record_per_event) {
-    standin::extra_info = 0x1234;
+TEST_F(key_injection, the_letters_keys_go_in_the_form_of_the_profiles_mode) {
     const struct {
         int use_extended;
-        int press;
-        DWORD flags;
-    } cases[] = {
-        {1, 1, 0x0009}, {1, 0, 0x000B}, {0, 1, 0x0008}, {0, 0, 0x000A}, {1, 2, 0x0009}, {7, -1, 0x0009},
-    };
+        key_form form;
+    } cases[] = {{1, key_form::navigation}, {0, key_form::keypad}, {7, key_form::navigation}};
     for (const auto& c : cases) {
         standin::sent.clear();
         test_profile().use_extended = c.use_extended;
-        send_key(c.press, VK_PRIOR);
-        ASSERT_EQ(standin::sent.size(), 1u);
-        const INPUT& in = standin::sent[0];
-        EXPECT_EQ(in.type, INPUT_KEYBOARD);
-        EXPECT_EQ(in.ki.wVk, 0);
-        EXPECT_EQ(in.ki.wScan, 0x49);
-        EXPECT_EQ(in.ki.dwFlags, c.flags) << c.use_extended << " " << c.press;
-        EXPECT_EQ(in.ki.time, 0u);
-        EXPECT_EQ(in.ki.dwExtraInfo, 0x1234u);
+        press(VK_PRIOR);
+        unpress(VK_PRIOR);
+        ASSERT_EQ(standin::sent.size(), 2u);
+        for (const standin::key_sent& e : standin::sent) {
+            EXPECT_STREQ(e.key->name, "PageUp");
+            EXPECT_EQ(e.form, c.form) << c.use_extended;
+        }
+        EXPECT_TRUE(standin::sent[0].down);
+        EXPECT_FALSE(standin::sent[1].down);
     }
-    EXPECT_EQ(standin::send_counts, std::vector<UINT>(6, 1));
-    EXPECT_EQ(standin::sent_sizes, std::vector<int>(6, static_cast<int>(sizeof(INPUT))));
-}
-
-TEST_F(key_injection, a_key_without_scan_code_goes_out_silently) {
-    captured c = capture([] { press(0x41); });
-    ASSERT_EQ(standin::sent.size(), 1u);
-    EXPECT_EQ(standin::sent[0].ki.wScan, 0);
-    EXPECT_EQ(c.out + c.err, "");
 }
 
 TEST_F(key_injection, a_refused_event_prints_its_code_in_decimal_and_hex) {
@@ -120,17 +107,18 @@ TEST_F(key_injection, numpad_mode_sends_no_extended_flag_not_even_for_home) {
     run.state = L | U | F;
     update_state(0);
     ASSERT_EQ(standin::sent.size(), 11u);
-    for (const INPUT& in : standin::sent) EXPECT_EQ(in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY, 0u);
+    for (const standin::key_sent& e : standin::sent) EXPECT_EQ(e.form, key_form::keypad) << e.key->name;
 }
 
-TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_the_up_flag) {
+TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_going_up) {
     run.state = F;
     update_state(0);
-    const INPUT& down = standin::sent[1];
-    const INPUT& up = standin::sent[2];
-    EXPECT_EQ(down.ki.wScan, up.ki.wScan);
-    EXPECT_EQ(down.ki.dwFlags | KEYEVENTF_KEYUP, up.ki.dwFlags);
-    EXPECT_EQ(down.ki.dwFlags & KEYEVENTF_KEYUP, 0u);
+    const standin::key_sent& down = standin::sent[1];
+    const standin::key_sent& up = standin::sent[2];
+    EXPECT_EQ(down.key, up.key);
+    EXPECT_EQ(down.form, up.form);
+    EXPECT_TRUE(down.down);
+    EXPECT_FALSE(up.down);
 }
 
 TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {

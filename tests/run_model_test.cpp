@@ -147,34 +147,32 @@ protected:
     }
 
     // The keys down now by the events received, and whether each key up
-    // carried the flag of its key down.
-    std::map<WORD, bool> held_;  // scan code -> extended
+    // went in the form of its key down.
+    std::map<const key_name*, key_form> held_;
     bool flags_matched_ = true;
     void take_events() {
-        for (const INPUT& in : standin::sent) {
-            bool up = in.ki.dwFlags & KEYEVENTF_KEYUP;
-            bool extended = in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY;
-            if (!up) {
-                held_[in.ki.wScan] = extended;
+        for (const standin::key_sent& e : standin::sent) {
+            if (e.down) {
+                held_[e.key] = e.form;
                 continue;
             }
-            auto it = held_.find(in.ki.wScan);
+            auto it = held_.find(e.key);
             if (it != held_.end()) {
-                flags_matched_ &= it->second == extended;
+                flags_matched_ &= it->second == e.form;
                 held_.erase(it);
             }
         }
         standin::sent.clear();
     }
-    static std::map<WORD, bool> keys_of(int mask) {
-        std::map<WORD, bool> keys;
+    static std::map<const key_name*, key_form> keys_of(int mask) {
+        std::map<const key_name*, key_form> keys;
         for (int i = 0; i < total_directions; ++i)
-            if (mask & (1 << i)) keys[standin::scan_code(directions[i])] = true;
+            if (mask & (1 << i)) keys[key_of_virtual_key(directions[i])] = key_form::navigation;
         return keys;
     }
-    static std::vector<WORD> codes(const std::map<WORD, bool>& keys) {
-        std::vector<WORD> c;
-        for (const auto& k : keys) c.push_back(k.first);
+    static std::vector<std::string> codes(const std::map<const key_name*, key_form>& keys) {
+        std::vector<std::string> c;
+        for (const auto& k : keys) c.push_back(k.first->name);
         return c;
     }
 
