@@ -138,3 +138,139 @@ TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
 }
 
 }  // namespace
+
+namespace {
+
+// A chord from names joined by "+" ("" for none).
+key_chord chord(const std::string& text) {
+    key_chord c;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('+', begin);
+        if (end == std::string::npos) end = text.size();
+        const key_name* k = find_key(text.substr(begin, end - begin));
+        EXPECT_NE(k, nullptr) << text;
+        if (k) c.add(*k);
+        begin = end + 1;
+    }
+    return c;
+}
+
+// Rows of named keys: held letters or names, wanted letters or names, the
+// profile's centre tap, the key events in order and the trace on standard
+// output (a counter-tap's line on standard error).
+struct named_transition {
+    const char* what;
+    int held_letters;
+    const char* held;
+    int wanted_letters;
+    const char* wanted;
+    centre_tap centre;
+    const char* centre_keys;
+    events sent;
+    const char* out;
+    const char* err;
+};
+
+const named_transition named_transitions[] = {
+    {"chord_down_modifiers_first", 0, "", 0, "ControlLeft+F1", centre_tap::none, "",
+     {"down ControlLeft", "down F1"}, "ControlLeft+F1\n", ""},
+    {"chord_written_modifier_last_still_first", 0, "", 0, "F1+ShiftRight+AltLeft", centre_tap::none, "",
+     {"down ShiftRight", "down AltLeft", "down F1"}, "F1+ShiftRight+AltLeft\n", ""},
+    {"chord_up_modifiers_last_no_counter_tap", 0, "F1+ShiftRight+AltLeft", 0, "", centre_tap::none, "",
+     {"up F1", "up AltLeft", "up ShiftRight"}, " None\n", ""},
+    {"a_key_in_both_stays_down", 0, "ControlLeft+F1", 0, "ControlLeft+F2", centre_tap::none, "",
+     {"up F1", "down F2"}, "ControlLeft+F2\n", ""},
+    {"a_key_added", 0, "KeyA", 0, "KeyA+KeyB", centre_tap::none, "", {"down KeyB"}, "KeyA+KeyB\n", ""},
+    {"a_key_taken_away", 0, "KeyA+KeyB", 0, "KeyB", centre_tap::none, "", {"up KeyA"}, "KeyB\n", ""},
+    {"a_modifier_added_presses_the_key_anew", 0, "F1", 0, "ShiftLeft+F1", centre_tap::none, "",
+     {"up F1", "down ShiftLeft", "down F1"}, "ShiftLeft+F1\n", ""},
+    {"a_modifier_taken_away_presses_the_key_anew", 0, "ShiftLeft+F1", 0, "F1", centre_tap::none, "",
+     {"up F1", "up ShiftLeft", "down F1"}, "F1\n", ""},
+    {"a_modifier_kept_while_another_comes", 0, "ShiftLeft+KeyA", 0, "ShiftLeft+ControlLeft+KeyA", centre_tap::none,
+     "", {"up KeyA", "down ControlLeft", "down KeyA"}, "ShiftLeft+ControlLeft+KeyA\n", ""},
+    {"letters_to_names_counter_taps_the_letters", 16, "", 0, "Numpad8", centre_tap::none, "",
+     {"up F", "down Numpad8", "down B", "up B"}, "Numpad8\n", "-B\n"},
+    {"names_to_letters", 0, "Numpad8", 16, "", centre_tap::none, "", {"up Numpad8", "down F"}, "F\n", ""},
+    {"the_named_arrow_is_not_the_letter", 16, "", 0, "ArrowUp", centre_tap::none, "",
+     {"up F", "down ArrowUp", "down B", "up B"}, "ArrowUp\n", "-B\n"},
+    {"unchanged_sends_nothing", 0, "ControlLeft+F1", 0, "ControlLeft+F1", centre_tap::none, "", {}, "", ""},
+    {"order_changed_is_a_change", 0, "KeyA+KeyB", 0, "KeyB+KeyA", centre_tap::none, "", {}, "KeyB+KeyA\n", ""},
+    // The centre tap when nothing is held any more.
+    {"centre_keys_tapped", 0, "KeyA", 0, "", centre_tap::keys, "ControlLeft+KeyC",
+     {"up KeyA", "down ControlLeft", "down KeyC", "up KeyC", "up ControlLeft"}, " None\n", ""},
+    {"centre_home_by_name", 1, "", 0, "", centre_tap::keys, "Home",
+     {"up L", "down R", "up R", "down Home", "up Home"}, " None\n", "-R\n"},
+    {"centre_none_after_letters", 16, "", 0, "", centre_tap::none, "", {"up F", "down B", "up B"}, " None\n", "-B\n"},
+    {"centre_home_tap_after_names", 0, "KeyA", 0, "", centre_tap::home, "",
+     {"up KeyA", "down Home", "up Home"}, " None\n", ""},
+    {"no_centre_tap_while_keys_are_wanted", 0, "KeyA", 0, "KeyB", centre_tap::keys, "KeyC",
+     {"up KeyA", "down KeyB"}, "KeyB\n", ""},
+    {"nothing_to_nothing_taps_nothing", 0, "", 0, "", centre_tap::keys, "KeyC", {}, "", ""},
+};
+
+void PrintTo(const named_transition& t, std::ostream* os) { *os << t.what; }
+
+class named_key_transition : public program_test, public testing::WithParamInterface<named_transition> {};
+
+TEST_P(named_key_transition, sends_the_events_in_order_with_its_trace) {
+    const named_transition& t = GetParam();
+    profile_settings& p = test_profile();
+    p.print_log = 1;
+    p.centre = t.centre;
+    p.centre_keys = chord(t.centre_keys);
+    run.state = t.held_letters;
+    run.held_names = chord(t.held);
+    const key_chord wanted = chord(t.wanted);
+    captured c = capture([&] { update_keys(t.wanted_letters, wanted); });
+    EXPECT_EQ(sent_events(), t.sent);
+    EXPECT_EQ(c.out, t.out);
+    EXPECT_EQ(c.err, t.err);
+    EXPECT_EQ(run.state, t.wanted_letters);
+    EXPECT_TRUE(run.held_names == wanted);
+    for (const standin::key_sent& e : standin::sent)
+        if (e.key->virtual_key == 0) EXPECT_EQ(e.form, key_form::named) << e.key->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, named_key_transition, testing::ValuesIn(named_transitions),
+                         [](const testing::TestParamInfo<named_transition>& p) { return p.param.what; });
+
+TEST_F(key_injection, named_keys_go_by_name_in_either_mode_and_the_home_tap_in_the_modes_form) {
+    for (int use_extended : {1, 0}) {
+        standin::sent.clear();
+        test_profile().use_extended = use_extended;
+        run.held_names = chord("ArrowUp+Home");
+        update_keys(0, key_chord());
+        ASSERT_EQ(standin::sent.size(), 4u);
+        EXPECT_EQ(standin::sent[0].form, key_form::named);
+        EXPECT_EQ(standin::sent[1].form, key_form::named);
+        key_form letters = use_extended ? key_form::navigation : key_form::keypad;
+        EXPECT_EQ(standin::sent[2].form, letters);
+        EXPECT_EQ(standin::sent[3].form, letters);
+    }
+}
+
+TEST_F(key_injection, release_lets_every_key_go_without_any_tap) {
+    const struct {
+        int letters;
+        const char* names;
+        events sent;
+    } cases[] = {
+        {16 | 1, "", {"up L", "up F"}},
+        {0, "ShiftLeft+KeyA+ControlRight", {"up KeyA", "up ControlRight", "up ShiftLeft"}},
+        {0, "", {}},
+    };
+    for (const auto& c : cases) {
+        standin::sent.clear();
+        test_profile().centre = centre_tap::keys;
+        test_profile().centre_keys = chord("KeyC");
+        run.state = c.letters;
+        run.held_names = chord(c.names);
+        release_keys();
+        EXPECT_EQ(sent_events(), c.sent) << c.names;
+        EXPECT_EQ(run.state, 0);
+        EXPECT_TRUE(run.held_names.empty());
+    }
+}
+
+}  // namespace
