@@ -103,10 +103,9 @@ void move_keys(held_keys held, int wanted_letters, const key_chord& wanted_names
             if (trace) std::cout << cdir[i];
         }
     }
-    chord_downs(wanted_names, kept);
-    if (trace && !wanted_names.empty()) std::cout << chord_text(wanted_names);
     // An axis that falls idle gets a tap of its opposite key, which stops
-    // games that let a view keep drifting after the key is let go.
+    // games that let a view keep drifting after the key is let go. It comes
+    // before the named keys go down, which may hold the key it taps.
     for (int k = 0; k < total_directions; k += 2) {
         int pair = (old_letters >> k) & 3;
         if (pair == 0 || ((wanted_letters >> k) & 3) != 0) continue;
@@ -115,6 +114,8 @@ void move_keys(held_keys held, int wanted_letters, const key_chord& wanted_names
         letter_event(profile, false, tap);
         if (trace) std::cerr << "-" << cdir[tap] << std::endl;
     }
+    chord_downs(wanted_names, kept);
+    if (trace && !wanted_names.empty()) std::cout << chord_text(wanted_names);
     held.letters = wanted_letters;
     held.names = wanted_names;
     const bool wanted_any = wanted_letters != 0 || !wanted_names.empty();

@@ -26,7 +26,7 @@ struct held_keys {
 // tables and mode of `profile`:
 // - the letters as always: every held letter's key up, every wanted one's
 //   down in direction order (also one held before and after), each axis
-//   that fell idle counter-tapped;
+//   that fell idle counter-tapped (before the named keys go down);
 // - named keys stay down while wanted; those that go are let go, the
 //   others' modifiers first; the new ones go down, modifiers first. When
 //   the modifiers change, the chord's other keys are pressed anew after
