@@ -7,7 +7,9 @@
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>
 
+#include <fstream>
 #include <map>
+#include <sstream>
 #include <set>
 #include <string>
 #include <utility>
@@ -174,6 +176,24 @@ TEST(key_names, the_letters_keys_are_the_navigation_keys_with_their_keypad_twins
     EXPECT_EQ(key_of_virtual_key(0), nullptr);
     EXPECT_EQ(key_of_virtual_key(0x41), nullptr);
     EXPECT_EQ(keypad_twin(*find_key("End")), nullptr);
+}
+
+// The VM case that presses every key of the table on a real kernel names
+// each of them in its profile.
+TEST(key_names, the_vm_case_of_every_key_presses_each_of_them) {
+    std::ifstream file(HATKEYS_SOURCE_DIR "/tests/vm/cases/keys-every-name/files/default.ini");
+    ASSERT_TRUE(file.is_open());
+    std::stringstream text;
+    text << file.rdbuf();
+    std::set<std::string> named;
+    std::string line;
+    while (std::getline(text, line)) {
+        std::size_t value = line.find(' ');
+        if (line.empty() || line[0] == '#' || value == std::string::npos) continue;
+        std::stringstream chord(line.substr(value + 1));
+        for (std::string name; std::getline(chord, name, '+');) named.insert(name);
+    }
+    for (std::size_t i = 0; i < key_count; ++i) EXPECT_TRUE(named.count(key_table[i].name)) << key_table[i].name;
 }
 
 TEST(key_chord, holds_each_key_once_in_the_order_given_up_to_its_size) {
