@@ -164,6 +164,8 @@ const char* check_message(const std::string& msg, const std::string& data) {
             if (good_setting(k, v)) return "a good value refused";
             return nullptr;
         }
+        // "hat buttons F R B L" refused: the numbers and why.
+        if (starts_with(body, value + "buttons") && body.find(" of a key hat: ") != std::string::npos) return nullptr;
         // A value of key names: the name that is no key, or the whole value
         // for a "+" without a name or too many keys.
         std::string tail = " of a key ";

@@ -34,11 +34,40 @@ int highest_up_button() {
 }
 
 // The highest hat of the run's profiles: only a stick that has it can serve
-// them all.
+// them all. 0 when every profile's hat is made of buttons.
 int highest_hat() {
-    int highest = run.applying->hat;
+    if (run.profiles.empty()) return run.applying->hat;
+    int highest = 0;
     for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.hat);
     return highest;
+}
+
+// The highest button of a profile's hat of buttons, 0 for none: a stick
+// has that hat only when it has that button.
+int highest_hat_button(const profile_settings& p) {
+    int highest = 0;
+    for (int button : p.hat_buttons) highest = std::max(highest, button);
+    return highest;
+}
+
+int highest_hat_button() {
+    int highest = highest_hat_button(*run.applying);
+    for (const loaded_profile& p : run.profiles) highest = std::max(highest, highest_hat_button(p.settings));
+    return highest;
+}
+
+// With several profiles, the file of the first whose hat of buttons needs
+// `button`, as "b.ini: "; "" with one.
+std::string file_of_hat_button(int button) {
+    if (run.profiles.size() <= 1) return "";
+    for (const loaded_profile& p : run.profiles)
+        if (highest_hat_button(p.settings) == button) return p.path + ": ";
+    return "";
+}
+
+std::string too_few_buttons(int id, const stick_info& info, const char* what, int button) {
+    return "Joystick " + std::to_string(id) + " " + info.name + " has " + std::to_string(info.buttons) +
+           " buttons, too few for " + what + " " + std::to_string(button);
 }
 
 // With several profiles, the file of the first that asks for `hat` (or with
@@ -51,17 +80,21 @@ std::string asking_file(int hat, int button = 0) {
 }
 
 // What a stick must have, in the messages of none found: "POV", as they
-// have always said, for the first hat; "hat N" for another.
+// have always said, for the first hat; "hat N" for another; the buttons
+// when every hat is made of buttons.
 std::string wanted_hat() {
     int hat = highest_hat();
+    if (hat == 0) return std::to_string(highest_hat_button()) + " buttons";
     return hat == 1 ? "POV" : "hat " + std::to_string(hat);
 }
 
 // A stick the rule names, that may have the profile's hat, but whose other
-// hats cannot be seen: the joystick service alone reads it.
+// hats cannot be seen: the joystick service alone reads it. And one that
+// the rule names but that has too few buttons for a hat of buttons.
 struct unseen_hat {
     int id = -1;
     std::string name;
+    std::string short_of_buttons;  // why, without its line end; "" for none
 };
 
 std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
@@ -90,14 +123,21 @@ int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
     parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat();
+    int hat_button = highest_hat_button();
     int count = stick_count();
     int matches = 0;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
-        if (info.hats < 1 || !choice_matches(rule, i, info)) continue;
+        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info)) continue;
         if (info.hats < hat) {
-            if (info.service_only && unseen.id < 0) unseen = {i, info.name};
+            if (info.service_only && unseen.id < 0) unseen.id = i, unseen.name = info.name;
+            continue;
+        }
+        if (info.buttons < hat_button) {
+            if (unseen.short_of_buttons.empty())
+                unseen.short_of_buttons =
+                    file_of_hat_button(hat_button) + too_few_buttons(i, info, "hat button", hat_button);
             continue;
         }
         if (++matches == rule.nth) return i;
@@ -121,7 +161,7 @@ bool up_buttons_fit(int id, const stick_info& info) {
             return false;
         }
     }
-    int button = highest_up_button();
+    int button = std::max(highest_up_button(), highest_hat_button());
     if (info.service_only && button > service_buttons) {
         say_service_cannot_show("button", button, id, info.name);
         return false;
@@ -157,7 +197,9 @@ int search_joystick(stick_info& info, std::string& passed_over) {
     parse_joystick_choice(run.joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat();
-    int button = highest_up_button();
+    int up_button = highest_up_button();
+    int hat_button = highest_hat_button();
+    int button = std::max(up_button, hat_button);
     int count = stick_count();
     int matches = 0;
     bool turned_down = false;
@@ -173,9 +215,9 @@ int search_joystick(stick_info& info, std::string& passed_over) {
         if (matches + 1 == rule.nth && (info.buttons < button || button_unseen)) {
             turned_down = true;
             if (info.buttons < button)
-                passed_over = asking_file(0, button) + "Joystick " + std::to_string(i) + " " + info.name + " has " +
-                              std::to_string(info.buttons) + " buttons, too few for up button " +
-                              std::to_string(button);
+                passed_over = hat_button > up_button
+                                  ? file_of_hat_button(hat_button) + too_few_buttons(i, info, "hat button", hat_button)
+                                  : asking_file(0, button) + too_few_buttons(i, info, "up button", button);
             continue;
         }
         if (stick_answers(i) && ++matches == rule.nth) return i;
@@ -186,8 +228,9 @@ int search_joystick(stick_info& info, std::string& passed_over) {
 void take_joystick(int id, const stick_info& info) {
     follow_stick(id, info);
     run.stick_buttons = info.buttons;
-    std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons and POV"
-              << std::endl;
+    // A stick chosen for a hat of buttons alone may have no hat of its own.
+    std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons"
+              << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
 int prepare_joystick() {
@@ -200,6 +243,13 @@ int prepare_joystick() {
         // The stick is there: waiting would not show it better.
         if (unseen.id >= 0) {
             say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+            return 0;
+        }
+        // The stick the rule names has too few buttons: waiting would not
+        // give it more. By the first that has them, another may still come.
+        bool another_may_come = wait_at_start && run.joystick_choice.empty();
+        if (!unseen.short_of_buttons.empty() && !another_may_come) {
+            std::cerr << unseen.short_of_buttons << std::endl;
             return 0;
         }
         if (wait_at_start) return wait_for_first_joystick();
@@ -248,10 +298,14 @@ void follow_stick(int id, const stick_info& info) {
 }
 
 std::string what_the_stick_lacks(const profile_settings& p) {
-    if (run.joyid < 0 || followed.hats < 1) return "";  // none followed yet
+    if (run.joyid < 0) return "";  // none followed yet
     if (followed.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, run.joyid, joy_name);
     if (p.hat > followed.hats)
         return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
+    int hat_button = highest_hat_button(p);
+    if (hat_button > followed.buttons) return too_few_buttons(run.joyid, followed, "hat button", hat_button);
+    if (followed.service_only && hat_button > service_buttons)
+        return service_cannot_show("button", hat_button, run.joyid, joy_name);
     // The up button only where it was checked at start: --watch shows every
     // button and needs none.
     if (run.stick_buttons >= 0 && p.button_no > run.stick_buttons) return up_button_too_high(p.button_no);
@@ -265,6 +319,10 @@ int joystick_by_rule(stick_info& info) {
     int id = find_joystick(false, info, unseen);
     if (id < 0 && unseen.id >= 0) {
         say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+        return -2;
+    }
+    if (id < 0 && !unseen.short_of_buttons.empty()) {
+        std::cerr << unseen.short_of_buttons << std::endl;
         return -2;
     }
     return id;

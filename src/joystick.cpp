@@ -4,6 +4,7 @@
 #include <iostream>
 #include <string>
 
+#include "button_hat.h"
 #include "discovery.h"
 #include "model.h"
 #include "platform_extras.h"
@@ -80,7 +81,8 @@ void query(stick_reading& reading) {
 }  // namespace
 
 void profile_reading(DWORD& hat, int& but) {
-    hat = last_reading.hat[run.applying->hat - 1];
+    const profile_settings& p = *run.applying;
+    hat = p.hat > 0 ? last_reading.hat[p.hat - 1] : button_hat_reading(last_reading.buttons, p.hat_buttons);
     // Numbers past the last button have no bit: they read released.
     int button_no = run.applying->button_no;
     but = button_no > 0 && button_no <= max_buttons && last_reading.buttons[static_cast<std::size_t>(button_no - 1)];

@@ -47,7 +47,11 @@ struct profile_settings {
     int use_extended = 1;  // key events carry the extended-key flag
     int button_no = -1;    // 1-based up button; 0 or below: none
     int print_log = 0;     // debug trace on
-    int hat = 1;           // which of the stick's hats the tables follow, 1 to max_hats
+    int hat = 1;           // which of the stick's hats the tables follow, 1 to max_hats;
+                           // 0: the hat is made of the buttons hat_buttons
+    // "hat buttons F R B L": the hat's four buttons, from 1, forward, right,
+    // back and left; all 0 for one of the stick's own hats.
+    int hat_buttons[4] = {};
     // These two belong to the whole run; a profile may leave them unset.
     int poll_interval = default_poll_interval;  // milliseconds between passes
     bool poll_set = false;

@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "button_hat.h"
 #include "choice.h"
 #include "key_names.h"
 #include "model.h"
@@ -20,20 +21,24 @@ bool is_blank(char c) {
     return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
 }
 
+// The next token of line from `pos` on, into `token`; false when only
+// blanks are left. `pos` moves past it.
+bool next_token(const std::string& line, std::size_t& pos, std::string& token) {
+    while (pos < line.size() && is_blank(line[pos])) ++pos;
+    if (pos == line.size()) return false;
+    std::size_t end = pos;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    token.assign(line, pos, end - pos);
+    pos = end;
+    return true;
+}
+
 // The first two tokens of line; returns how many of them there are (0 to 2).
-int split_entry(const std::string& line, std::string& key, std::string& value) {
-    std::string* tokens[2] = {&key, &value};
-    std::size_t pos = 0;
-    int found = 0;
-    while (found < 2) {
-        while (pos < line.size() && is_blank(line[pos])) ++pos;
-        if (pos == line.size()) break;
-        std::size_t end = pos;
-        while (end < line.size() && !is_blank(line[end])) ++end;
-        tokens[found++]->assign(line, pos, end - pos);
-        pos = end;
-    }
-    return found;
+// `rest_at` is where the text after them begins.
+int split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
+    rest_at = 0;
+    if (!next_token(line, rest_at, key)) return 0;
+    return next_token(line, rest_at, value) ? 2 : 1;
 }
 
 std::string value_error(const std::string& key, const std::string& value) {
@@ -158,6 +163,7 @@ bool take_hat(std::string& value, profile_settings& p) {
     }
     if (n < 1) return false;
     p.hat = n;
+    for (int& button : p.hat_buttons) button = 0;
     return true;
 }
 
@@ -188,6 +194,47 @@ bool take_centre(std::string& value, profile_settings& p) {
         p.centre = centre_tap::keys;
     }
     p.centre_set = true;
+    return true;
+}
+
+// "hat buttons F R B L": the four numbers after "buttons" in `rest`, each a
+// button from 1 to max_buttons, none twice; a remark may follow them
+// ("# ..."). false with the message for the line.
+bool take_hat_buttons(const std::string& rest, profile_settings& p, std::string& error) {
+    std::vector<std::string> numbers;
+    std::size_t pos = 0;
+    std::string token;
+    while (next_token(rest, pos, token) && token[0] != '#') numbers.push_back(token);
+    std::string shown = "buttons";
+    for (const std::string& n : numbers) shown += " " + n;
+    std::string refused = "Invalid value " + shown + " of a key hat: ";
+    if (numbers.size() != hat_button_count) {
+        error = refused + "four button numbers are needed (forward, right, back, left), not " +
+                std::to_string(numbers.size());
+        return false;
+    }
+    int taken[hat_button_count] = {};
+    for (int i = 0; i < hat_button_count; ++i) {
+        const std::string& n = numbers[static_cast<std::size_t>(i)];
+        int number = 0;
+        for (char c : n) {
+            number = c >= '0' && c <= '9' && number <= max_buttons ? number * 10 + (c - '0') : -1;
+            if (number < 0) break;
+        }
+        if (number < 1 || number > max_buttons) {
+            error = refused + n + " is no button number (1 to " + std::to_string(max_buttons) + ")";
+            return false;
+        }
+        for (int j = 0; j < i; ++j) {
+            if (taken[j] == number) {
+                error = refused + "button " + n + " stands twice";
+                return false;
+            }
+        }
+        taken[i] = number;
+    }
+    p.hat = 0;
+    for (int i = 0; i < hat_button_count; ++i) p.hat_buttons[i] = taken[i];
     return true;
 }
 
@@ -250,9 +297,22 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
 
 bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
     std::string line, key, value;
+    std::size_t rest_at = 0;
     error_line = 0;
+    int hat_line = 0;  // of the last "hat buttons"
     for (int number = 1;; ++number) {
         if (in.eof()) {
+            // The up button and the hat's buttons may come in either order:
+            // one button cannot be both.
+            for (int button : out.hat_buttons) {
+                if (out.hat == 0 && button == out.button_no) {
+                    error_line = hat_line;
+                    error = "Invalid value buttons";
+                    for (int b : out.hat_buttons) error += " " + std::to_string(b);
+                    error += " of a key hat: button " + std::to_string(button) + " is the up button";
+                    return false;
+                }
+            }
             settle_centre(out);
             return true;
         }
@@ -268,11 +328,14 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         error_line = number;
-        if (split_entry(line, key, value) < 2) {
+        if (split_entry(line, key, value, rest_at) < 2) {
             error = "Invalid Entry " + line;
             return false;
         }
-        if (const auto* setting = find_setting(key)) {
+        if (key == "hat" && value == "buttons") {
+            if (!take_hat_buttons(line.substr(rest_at), out, error)) return false;
+            hat_line = number;
+        } else if (const auto* setting = find_setting(key)) {
             if (!setting->take(value, out)) {
                 error = value_error(key, value);
                 return false;

@@ -6,6 +6,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "button_hat.h"
 #include "choice.h"
 #include "discovery.h"
 #include "joystick.h"
@@ -27,21 +28,31 @@ BOOL WINAPI stop_watching(DWORD) {
 
 }  // namespace
 
-std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats) {
+namespace {
+
+std::string sector_shown(bool answered, DWORD hat) {
+    if (!answered) return "no answer";
+    if (hat > max_hat_reading) return "centre";
+    const char* const* names = suffixes[hat / sector_width];
+    return std::string(names[1]) + " (" + names[0] + ")";
+}
+
+}  // namespace
+
+std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
+                       const std::vector<hat_buttons_shown>& button_hats) {
     std::string text;
     for (int n : hats) {
         // The first hat alone is shown as it always was, without its number.
-        text += hats.size() == 1 && n == 1 ? "hat " : "hat " + std::to_string(n) + " ";
-        DWORD hat = reading.hat[n - 1];
-        if (!answered) {
-            text += "no answer";
-        } else if (hat > max_hat_reading) {
-            text += "centre";
-        } else {
-            const char* const* names = suffixes[hat / sector_width];
-            text += std::string(names[1]) + " (" + names[0] + ")";
-        }
-        text += ", ";
+        bool alone = hats.size() == 1 && n == 1 && button_hats.empty();
+        text += alone ? "hat " : "hat " + std::to_string(n) + " ";
+        text += sector_shown(answered, reading.hat[n - 1]) + ", ";
+    }
+    for (const hat_buttons_shown& b : button_hats) {
+        const int numbers[hat_button_count] = {b[0], b[1], b[2], b[3]};
+        text += "hat buttons";
+        for (int n : numbers) text += " " + std::to_string(n);
+        text += " " + sector_shown(answered, button_hat_reading(reading.buttons, numbers)) + ", ";
     }
     text += "buttons held:";
     if (reading.buttons.none()) text += " none";
@@ -56,9 +67,20 @@ std::vector<int> watched_hats(const stick_info& info, bool has_profile) {
         for (int n = 1; n <= std::max(info.hats, 1); ++n) hats.push_back(n);
         return hats;
     }
-    for (const loaded_profile& p : run.profiles) hats.push_back(p.settings.hat);
+    for (const loaded_profile& p : run.profiles)
+        if (p.settings.hat > 0) hats.push_back(p.settings.hat);
     std::sort(hats.begin(), hats.end());
     hats.erase(std::unique(hats.begin(), hats.end()), hats.end());
+    return hats;
+}
+
+std::vector<hat_buttons_shown> watched_button_hats() {
+    std::vector<hat_buttons_shown> hats;
+    for (const loaded_profile& p : run.profiles) {
+        const int* b = p.settings.hat_buttons;
+        hat_buttons_shown shown = {b[0], b[1], b[2], b[3]};
+        if (p.settings.hat == 0 && std::find(hats.begin(), hats.end(), shown) == hats.end()) hats.push_back(shown);
+    }
     return hats;
 }
 
@@ -87,6 +109,7 @@ int watch_joystick(const command_line& command) {
     if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
     std::cout << "; Ctrl+C stops" << std::endl;
     std::vector<int> hats = watched_hats(info, has_profile);
+    std::vector<hat_buttons_shown> button_hats = watched_button_hats();
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
@@ -101,10 +124,11 @@ int watch_joystick(const command_line& command) {
             last.clear();
             reload_if_due(false);
             hats = watched_hats(info, has_profile);  // a saved profile may follow another hat
+            button_hats = watched_button_hats();
         }
         stick_reading reading;
         bool answered = stick_read(run.joyid, reading);
-        std::string text = watch_text(answered, reading, hats);
+        std::string text = watch_text(answered, reading, hats, button_hats);
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;
             last = text;

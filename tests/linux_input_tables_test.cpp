@@ -88,7 +88,10 @@ TEST(linux_buttons, are_the_controller_codes_in_code_order) {
         {"past them", {BTN_TRIGGER_HAPPY40, BTN_TRIGGER_HAPPY1}, {BTN_TRIGGER_HAPPY1, BTN_TRIGGER_HAPPY40}},
         {"neither joystick nor gamepad", {BTN_0, BTN_9}, {BTN_0, BTN_9}},
         {"mixed kinds", {BTN_TRIGGER_HAPPY1, BTN_A, BTN_TRIGGER, BTN_1}, {BTN_1, BTN_TRIGGER, BTN_A, BTN_TRIGGER_HAPPY1}},
-        {"keys, mouse, d-pad, tablet", {KEY_A, KEY_ESC, BTN_LEFT, BTN_MIDDLE, BTN_DPAD_UP, BTN_TOOL_PEN, BTN_TOUCH}, {}},
+        {"keys, mouse, tablet", {KEY_A, KEY_ESC, BTN_LEFT, BTN_MIDDLE, BTN_TOOL_PEN, BTN_TOUCH}, {}},
+        // After every other button, so that the others keep their numbers.
+        {"a d-pad of buttons", {BTN_DPAD_RIGHT, BTN_TRIGGER_HAPPY40, BTN_DPAD_UP, BTN_SOUTH, BTN_DPAD_LEFT, BTN_DPAD_DOWN},
+         {BTN_SOUTH, BTN_TRIGGER_HAPPY40, BTN_DPAD_UP, BTN_DPAD_DOWN, BTN_DPAD_LEFT, BTN_DPAD_RIGHT}},
         {"the edges of each range",
          {BTN_MISC + 10, BTN_JOYSTICK - 1, BTN_JOYSTICK + 16 - 1, BTN_THUMBR + 1, BTN_TRIGGER_HAPPY1 - 1,
           BTN_TRIGGER_HAPPY40 + 1, KEY_MAX},
@@ -167,6 +170,24 @@ TEST(linux_sysfs, abs_capabilities_tell_a_hat) {
         {"zz", false},
     };
     for (const auto& c : cases) EXPECT_EQ(abs_caps_have_hat(c.text), c.hat) << '"' << c.text << '"';
+}
+
+TEST(linux_sysfs, key_capabilities_tell_a_d_pad_of_buttons) {
+    // BTN_DPAD_UP is 0x220: bit 32 of the ninth 64-bit word.
+    const std::string nine_words_after = " 0 0 0 0 0 0 0 0\n";
+    const struct {
+        std::string text;
+        bool dpad;
+    } cases[] = {
+        {"100000000" + nine_words_after, true},     // BTN_DPAD_UP
+        {"800000000" + nine_words_after, true},     // BTN_DPAD_RIGHT
+        {"1000000000" + nine_words_after, false},   // the code after it
+        {"ffff0000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", false},  // a gamepad's buttons, no d-pad
+        {"100000000 0 0 0 0 0 0 0\n", false},      // one word short: another code
+        {"", false},
+        {"zz 0 0 0 0 0 0 0 0", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(key_caps_have_dpad(c.text), c.dpad) << '"' << c.text << '"';
 }
 
 TEST(linux_order, by_id_names_first_then_node_numbers) {

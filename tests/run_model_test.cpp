@@ -6,7 +6,8 @@
 // end the console's Ctrl+C lets every key go. Two sticks: one that the
 // joystick service alone reads (one hat, four buttons), and one read from
 // its own reports, with four hats and 48 buttons, whose profiles follow
-// any of its hats and take up buttons past the 32nd.
+// any of its hats or a hat made of four of its buttons, and take up buttons
+// past the 32nd.
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,7 +31,8 @@ namespace {
 struct model_profile {
     std::string file;
     std::string program;  // "" for the fallback
-    int hat = 1;
+    int hat = 1;                 // 0: made of hat_buttons
+    int hat_buttons[4] = {};     // forward, right, back, left
     int table[2][8] = {};
     int up = 0;
     // Cells of key names instead of letters: the rows, in the order held.
@@ -128,7 +130,26 @@ protected:
         p.numpad = pick(2) == 1;
         std::string text = "# written by the model\n";
         if (!program.empty()) text += "program " + (pick(2) ? lower(program) : program) + "\n";
-        if (p.hat != 1 || pick(2)) text += "hat " + std::to_string(p.hat) + "\n";
+        if (stick_.reports && pick(3) == 0) {
+            // Four buttons, none twice and none the up button: mostly among
+            // the first eight, which the steps press often.
+            p.hat = 0;
+            text += "hat buttons";
+            for (int i = 0; i < 4; ++i) {
+                int b;
+                bool taken;
+                do {
+                    b = 1 + (pick(2) ? pick(8) : pick(stick_.buttons));
+                    taken = b == p.button;
+                    for (int j = 0; j < i; ++j) taken = taken || p.hat_buttons[j] == b;
+                } while (taken);
+                p.hat_buttons[i] = b;
+                text += " " + std::to_string(b);
+            }
+            text += "\n";
+        } else if (p.hat != 1 || pick(2)) {
+            text += "hat " + std::to_string(p.hat) + "\n";
+        }
         text += "button " + std::to_string(p.button) + "\n";
         text += p.numpad ? "mode numpad\n" : "mode normal\n";
         for (int row = 0; row < 2; ++row) {
@@ -167,13 +188,24 @@ protected:
                 if (p.program.empty()) applying = &p;
         if (!applying || unplugged_) return 0;
         bool up = applying->button > 0 && buttons_[static_cast<std::size_t>(applying->button - 1)];
-        DWORD hat = hats_[applying->hat - 1];
+        DWORD hat = applying->hat ? hats_[applying->hat - 1] : hat_of(*applying);
         if (hat > 35999) {
             if (up) names = applying->named_up;
             return up ? applying->up : 0;
         }
         names = applying->named[up ? 1 : 0][hat / 4500];
         return applying->table[up ? 1 : 0][hat / 4500];
+    }
+
+    // A hat of buttons as a player reads it: a direction is held when its
+    // button is and the opposite one is not.
+    DWORD hat_of(const model_profile& p) const {
+        auto down = [&](int i) { return buttons_[static_cast<std::size_t>(p.hat_buttons[i] - 1)]; };
+        bool fwd = down(0) && !down(2), back = down(2) && !down(0);
+        bool right = down(1) && !down(3), left = down(3) && !down(1);
+        if (fwd) return right ? 4500 : left ? 31500 : 0;
+        if (back) return right ? 13500 : left ? 22500 : 18000;
+        return right ? 9000 : left ? 27000 : JOY_POVCENTERED;
     }
 
     // Passes and waits as the loop makes them, for `ms` of the clock (at
@@ -247,8 +279,9 @@ protected:
                 what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
                 passes(0);
             } else if (kind < 10) {
-                // Now one of the first four, now one of all of them.
-                int n = pick(2) ? pick(4) : pick(stick_.buttons);
+                // Now one of the first four (or eight, with hats of
+                // buttons among them), now one of all of them.
+                int n = pick(2) ? pick(stick_.reports ? 8 : 4) : pick(stick_.buttons);
                 buttons_.flip(static_cast<std::size_t>(n));
                 standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
                 standin::report.buttons = buttons_;
@@ -281,8 +314,10 @@ protected:
                 // Bad lines, and what the stick cannot give: a hat or an up
                 // button past its own, or one the service cannot show.
                 const char* bad[] = {"fwd X\n", "button 2\nbck LR\n", "debug maybe\n", "", "nonsense\n",
-                                     "hat 5\n", "button 49\nfwd F\n", "hat 2\nfwd F\n", "button 33\nfwd F\n"};
-                int bad_kinds = stick_.reports ? 7 : 9;
+                                     "hat 5\n", "button 49\nfwd F\n", "hat buttons 1 2 3\nfwd F\n",
+                                     "hat buttons 1 2 3 49\nfwd F\n", "button 3\nhat buttons 4 3 2 1\nfwd F\n",
+                                     "hat 2\nfwd F\n", "button 33\nfwd F\n"};
+                int bad_kinds = stick_.reports ? 10 : 12;
                 std::ofstream(file, std::ios::binary) << bad[pick(bad_kinds)];
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;

@@ -82,8 +82,9 @@ void drain(hat_device& d) {
     }
 }
 
-// An event node found, and what sysfs says of it: 1 a hat, 0 none, -1 not
-// known (no sysfs), in which case only opening it tells.
+// An event node found, and what sysfs says of it: 1 a hat (or a d-pad of
+// buttons, which may make one), 0 neither, -1 not known (no sysfs), in
+// which case only opening it tells.
 struct candidate {
     node_entry where;
     int hat = -1;
@@ -122,6 +123,8 @@ std::vector<candidate> find_candidates() {
             std::ifstream caps(std::string("/sys/class/input/") + e->d_name + "/device/capabilities/abs");
             std::string text;
             if (caps && std::getline(caps, text)) c.hat = abs_caps_have_hat(text) ? 1 : 0;
+            std::ifstream keys(std::string("/sys/class/input/") + e->d_name + "/device/capabilities/key");
+            if (c.hat == 0 && keys && std::getline(keys, text) && key_caps_have_dpad(text)) c.hat = 1;
         }
         if (c.hat != 0) found.push_back(c);
     }
@@ -171,10 +174,13 @@ bool open_device(const candidate& c, hat_device& j, bool tell) {
     char name[256] = {};
     input_id id = {};
     bool ok = ioctl(fd, EVIOCGBIT(EV_ABS, sizeof abs_bits), abs_bits) >= 0 &&
-              bit_set(abs_bits, abs_words, ABS_HAT0X) && bit_set(abs_bits, abs_words, ABS_HAT0Y) &&
               ioctl(fd, EVIOCGNAME(sizeof name - 1), name) >= 0 && ioctl(fd, EVIOCGID, &id) >= 0;
     // A device without keys has no key bitmap to give.
     if (ok && ioctl(fd, EVIOCGBIT(EV_KEY, sizeof key_bits), key_bits) < 0) std::memset(key_bits, 0, sizeof key_bits);
+    // A hat, or a d-pad of buttons that a profile may make one of.
+    bool dpad = false;
+    for (int code = BTN_DPAD_UP; code <= BTN_DPAD_RIGHT; ++code) dpad = dpad || bit_set(key_bits, key_words, code);
+    ok = ok && ((bit_set(abs_bits, abs_words, ABS_HAT0X) && bit_set(abs_bits, abs_words, ABS_HAT0Y)) || dpad);
     if (!ok) {
         close(fd);
         return false;

@@ -60,7 +60,35 @@ std::vector<int> button_codes(const unsigned long* bits, std::size_t words) {
     std::vector<int> codes;
     for (int code = 0; code <= KEY_MAX; ++code)
         if (is_joystick_button(code) && bit_set(bits, words, code)) codes.push_back(code);
+    // A d-pad reported as buttons is numbered after every other button, so
+    // that the others keep the numbers they have always had; four of them
+    // make a hat of buttons.
+    for (int code = BTN_DPAD_UP; code <= BTN_DPAD_RIGHT; ++code)
+        if (bit_set(bits, words, code)) codes.push_back(code);
     return codes;
+}
+
+bool key_caps_have_dpad(const std::string& text) {
+    // Hex words, most significant first, of the kernel's long: 64 bits on
+    // x86-64, the one kernel this program is built for.
+    std::vector<unsigned long long> words;  // least significant first
+    std::size_t pos = 0;
+    for (;;) {
+        pos = text.find_first_not_of(" \t\n", pos);
+        if (pos == std::string::npos) break;
+        std::size_t end = text.find_first_of(" \t\n", pos);
+        std::string word = text.substr(pos, end == std::string::npos ? std::string::npos : end - pos);
+        char* stop = nullptr;
+        unsigned long long value = std::strtoull(word.c_str(), &stop, 16);
+        if (word.size() > 16 || *stop != '\0') return false;
+        words.insert(words.begin(), value);
+        pos = end;
+    }
+    for (int code = BTN_DPAD_UP; code <= BTN_DPAD_RIGHT; ++code) {
+        std::size_t at = static_cast<std::size_t>(code / 64);
+        if (at < words.size() && ((words[at] >> (code % 64)) & 1ULL)) return true;
+    }
+    return false;
 }
 
 std::bitset<max_buttons> buttons_held(const std::vector<int>& buttons, const unsigned long* state,

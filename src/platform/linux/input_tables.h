@@ -31,8 +31,13 @@ bool is_joystick_button(int code);
 // n / bits-per-long.
 bool bit_set(const unsigned long* bits, std::size_t words, int n);
 
-// The joystick buttons set in a key bitmap, in code order.
+// The joystick buttons set in a key bitmap, in code order, and after them
+// the d-pad's buttons (BTN_DPAD_UP, _DOWN, _LEFT, _RIGHT) that it has.
 std::vector<int> button_codes(const unsigned long* bits, std::size_t words);
+
+// true when the text of sysfs's capabilities/key (hex words, most
+// significant first) has a d-pad button.
+bool key_caps_have_dpad(const std::string& text);
 
 // The buttons held: bit i set when buttons[i] is down in the key-state
 // bitmap `state`; buttons past the max_buttons-th have no bit.

@@ -69,8 +69,9 @@ bool stick_describe(int id, stick_info& info, bool) {
     info.buttons = static_cast<int>(j->buttons.size());
     info.hats = j->hats;
     // The line start-up shows for each stick holds the joystick service's
-    // capability bits; here only the hat's means anything.
-    info.service_caps = JOYCAPS_HASPOV;
+    // capability bits; here only the hat's means anything (a d-pad of
+    // buttons alone has none).
+    info.service_caps = j->hats ? JOYCAPS_HASPOV : 0;
     return true;
 }
 

@@ -23,13 +23,14 @@ int followed_id = -1;  // the stick read from its reports, or -1
 int described_id = -1;
 std::string described_path;
 
-// The HID device of stick `id` with these ids, when its reports show a hat
+// The HID device of stick `id` with these ids, when its reports can be read
+// (a stick without a hat of its own too: four of its buttons may make one)
 // and Raw Input can bring them: its path, else "". Without Raw Input the
 // stick is the joystick service's alone, and says so (service_only).
 std::string report_source(int id, const stick_info& info, int& hats) {
     std::string path = hid_device_path(static_cast<UINT>(id), info.vendor, info.product);
     hats = path.empty() ? -1 : hid_hat_count(path);
-    return hats >= 1 && doorbell_rings() ? path : "";
+    return hats >= 0 && doorbell_rings() ? path : "";
 }
 
 }  // namespace
