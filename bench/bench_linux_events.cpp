@@ -74,7 +74,7 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
         st.SkipWithError("the profile was refused");
         return;
     }
-    run.joyid = 0;
+    run.stick.joyid = 0;
     run.state = 0;
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {

@@ -110,7 +110,7 @@ bool prepare_pass(benchmark::State& st, const char* profile = pass_profile) {
         st.SkipWithError("the pass profile was refused");
         return false;
     }
-    run.joyid = 0;
+    run.stick.joyid = 0;
     run.state = 0;
     return true;
 }

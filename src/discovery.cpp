@@ -6,15 +6,10 @@
 #include <string>
 
 #include "choice.h"
-#include "joystick.h"
 #include "model.h"
 #include "stick.h"
 
-bool wait_at_start = false;
-
 namespace {
-
-std::string joy_name;  // of the followed joystick, for the messages
 
 // The hat bit of the joystick service's capabilities, which the line of
 // each stick looked at shows after them (whatever they hold).
@@ -112,15 +107,13 @@ void say_service_cannot_show(const char* what, int number, int id, const std::st
               << std::endl;
 }
 
-stick_info followed;  // what the followed stick is, for profiles read while it runs
-
 // The joystick the profile's rule names among those with the profile's hat:
 // its id, or -1. `loud` prints the capability line of every device looked
 // at, as start-up does. `unseen` names the first stick passed over only
 // because the joystick service shows none of its hats past the first.
 int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
     joystick_choice_rule rule;
-    parse_joystick_choice(run.joystick_choice, rule);  // the profile reader accepted it
+    parse_joystick_choice(run.stick.joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat();
     int hat_button = highest_hat_button();
@@ -173,15 +166,15 @@ bool up_buttons_fit(int id, const stick_info& info) {
 // same rule from now on.
 int wait_for_first_joystick() {
     std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
-    if (run.joystick_choice.empty()) {
+    if (run.stick.joystick_choice.empty()) {
         std::cerr << "No joystick with " << wanted_hat() << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << run.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
+        std::cerr << "No joystick " << run.stick.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
                   << std::endl;
     }
-    joystick_lost = 1;
-    joystick_failing = 0;
-    last_search = GetTickCount();
+    run.stick.lost = 1;
+    run.stick.failing = 0;
+    run.stick.last_search = GetTickCount();
     return 1;
 }
 
@@ -194,7 +187,7 @@ int wait_for_first_joystick() {
 // again only when asked for an id that has none.
 int search_joystick(stick_info& info, std::string& passed_over) {
     joystick_choice_rule rule;
-    parse_joystick_choice(run.joystick_choice, rule);
+    parse_joystick_choice(run.stick.joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat();
     int up_button = highest_up_button();
@@ -227,15 +220,15 @@ int search_joystick(stick_info& info, std::string& passed_over) {
 
 void take_joystick(int id, const stick_info& info) {
     follow_stick(id, info);
-    run.stick_buttons = info.buttons;
+    run.stick.up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
-    std::cout << "Found joystick " << id << " " << joy_name << " with " << info.buttons << " buttons"
+    std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
               << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
 int prepare_joystick() {
-    run.joyid = -1;
-    followed = stick_info();
+    run.stick.joyid = -1;
+    run.stick.info = stick_info();
     stick_info info;
     unseen_hat unseen;
     int id = find_joystick(true, info, unseen);
@@ -247,12 +240,12 @@ int prepare_joystick() {
         }
         // The stick the rule names has too few buttons: waiting would not
         // give it more. By the first that has them, another may still come.
-        bool another_may_come = wait_at_start && run.joystick_choice.empty();
+        bool another_may_come = run.wait_at_start && run.stick.joystick_choice.empty();
         if (!unseen.short_of_buttons.empty() && !another_may_come) {
             std::cerr << unseen.short_of_buttons << std::endl;
             return 0;
         }
-        if (wait_at_start) return wait_for_first_joystick();
+        if (run.wait_at_start) return wait_for_first_joystick();
         say_no_joystick_found(true);
         return 0;
     }
@@ -282,35 +275,37 @@ int list_joysticks() {
 
 void say_no_joystick_found(bool at_start) {
     std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
-    if (run.joystick_choice.empty()) {
+    if (run.stick.joystick_choice.empty()) {
         // At start the message has always been followed by an empty line.
         std::cerr << "Can't find joysticks with " << wanted_hat() << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << run.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
+        std::cerr << "Can't find joystick " << run.stick.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
     }
 }
 
 void follow_stick(int id, const stick_info& info) {
-    run.joyid = id;
-    followed = info;
-    joy_name = info.name;
+    run.stick.joyid = id;
+    run.stick.info = info;
     stick_open(id);
 }
 
 std::string what_the_stick_lacks(const profile_settings& p) {
-    if (run.joyid < 0) return "";  // none followed yet
-    if (followed.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, run.joyid, joy_name);
-    if (p.hat > followed.hats)
-        return "Joystick " + std::to_string(run.joyid) + " " + joy_name + " has no hat " + std::to_string(p.hat);
+    const followed_stick& stick = run.stick;
+    const stick_info& info = stick.info;
+    if (stick.joyid < 0) return "";  // none followed yet
+    if (info.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, stick.joyid, info.name);
+    if (p.hat > info.hats)
+        return "Joystick " + std::to_string(stick.joyid) + " " + info.name + " has no hat " + std::to_string(p.hat);
     int hat_button = highest_hat_button(p);
-    if (hat_button > followed.buttons) return too_few_buttons(run.joyid, followed, "hat button", hat_button);
-    if (followed.service_only && hat_button > service_buttons)
-        return service_cannot_show("button", hat_button, run.joyid, joy_name);
+    if (hat_button > info.buttons) return too_few_buttons(stick.joyid, info, "hat button", hat_button);
+    if (info.service_only && hat_button > service_buttons)
+        return service_cannot_show("button", hat_button, stick.joyid, info.name);
     // The up button only where it was checked at start: --watch shows every
     // button and needs none.
-    if (run.stick_buttons >= 0 && p.button_no > run.stick_buttons) return up_button_too_high(p.button_no);
-    if (run.stick_buttons >= 0 && followed.service_only && p.button_no > service_buttons)
-        return service_cannot_show("button", p.button_no, run.joyid, joy_name);
+    if (!stick.up_button_checked) return "";
+    if (p.button_no > info.buttons) return up_button_too_high(p.button_no);
+    if (info.service_only && p.button_no > service_buttons)
+        return service_cannot_show("button", p.button_no, stick.joyid, info.name);
     return "";
 }
 
@@ -333,5 +328,3 @@ std::string hats_shown(int hats) {
     if (hats <= 1) return hats ? "POV" : "no POV";
     return std::to_string(hats) + " POVs";
 }
-
-const std::string& followed_stick_name() { return joy_name; }

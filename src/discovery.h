@@ -12,12 +12,11 @@
 // a hat; only sticks with the profile's hat count) and checks the up button
 // against its buttons. 1 on success (joyid
 // set), else 0 after a message.
+// With --wait (run_state::wait_at_start), when no joystick fits the rule it
+// says so once and returns 1 with the joystick lost, so that the loop looks
+// for it as after an unplug.
 int prepare_joystick();
 
-// --wait: when no joystick fits the rule at start, prepare_joystick says so
-// once and returns 1 with the joystick lost, so that the loop looks for it
-// as after an unplug.
-extern bool wait_at_start;
 
 // The joystick the profile's rule names among those with the profiles' hat,
 // quietly: its id and description, or -1; -2 after the message that the
@@ -61,6 +60,3 @@ int search_joystick(stick_info& info, std::string& passed_over);
 // Follows stick `id` from now on (follow_stick) and says so: "Found
 // joystick ID NAME with N buttons and POV".
 void take_joystick(int id, const stick_info& info);
-
-// The product name of the followed stick, for the messages.
-const std::string& followed_stick_name();

@@ -11,32 +11,18 @@
 #include "reload.h"
 #include "stick.h"
 
-DWORD prev_hat = 65535;
-int prev_but = 0;
-int joystick_lost = 0;
-int joystick_failing = 0;
-DWORD failing_since = 0;
-DWORD last_search = 0;
-DWORD last_arrival = 0;
-bool arrival_seen = false;
-stick_reading last_reading;
-bool reading_changed = false;
-bool woken_by_input = false;
-int rechecks_left = 0;
-bool recheck_timer_held = false;
-
 namespace {
 
 // Once a second while the joystick is lost: looks through the joysticks
-// again, quietly. 1 when it is back and run.joyid names it.
+// again, quietly. 1 when it is back and run.stick.joyid names it.
 // Out of line: the pass of a stick that is there stays short.
 [[gnu::noinline]] int search_again() {
     DWORD now = GetTickCount();
     // Soon after a device arrived, more often: the service may show it only
     // some time later (Wine's reads its list at most every 2 s).
-    bool arrived_lately = arrival_seen && now - last_arrival < search_soon_for_ms;
-    if (now - last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
-    last_search = now;
+    bool arrived_lately = run.stick.arrival_seen && now - run.stick.last_arrival < search_soon_for_ms;
+    if (now - run.stick.last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
+    run.stick.last_search = now;
     // The ids may be handed out only once: without this a stick plugged back
     // in is never seen.
     stick_rescan();
@@ -45,34 +31,34 @@ namespace {
     int id = search_joystick(info, passed_over);
     // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
-    if (!passed_over.empty() && passed_over != run.stick_passed_over)
+    if (!passed_over.empty() && passed_over != run.stick.passed_over)
         std::cerr << passed_over << "; not taken, still looking" << std::endl;
-    run.stick_passed_over = passed_over;
+    run.stick.passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(id, info);
-    joystick_lost = 0;
-    joystick_failing = 0;
+    run.stick.lost = 0;
+    run.stick.failing = 0;
     return 1;
 }
 
 // Counts a failed hat query; a second of them loses the joystick.
 void hat_query_failed() {
     DWORD now = GetTickCount();
-    if (!joystick_failing) {
-        joystick_failing = 1;
-        failing_since = now;
+    if (!run.stick.failing) {
+        run.stick.failing = 1;
+        run.stick.failing_since = now;
         return;
     }
-    if (now - failing_since < lost_after_ms) return;
-    joystick_lost = 1;
-    last_search = now;
-    std::cerr << "Lost joystick " << run.joyid << " " << followed_stick_name() << ", looking for it again" << std::endl;
+    if (now - run.stick.failing_since < lost_after_ms) return;
+    run.stick.lost = 1;
+    run.stick.last_search = now;
+    std::cerr << "Lost joystick " << run.stick.joyid << " " << run.stick.info.name << ", looking for it again" << std::endl;
 }
 
 // The chosen stick's reading; a stick that does not answer reads centred.
 void query(stick_reading& reading) {
-    if (stick_read(run.joyid, reading)) {
-        joystick_failing = 0;
+    if (stick_read(run.stick.joyid, reading)) {
+        run.stick.failing = 0;
     } else {
         hat_query_failed();
     }
@@ -82,66 +68,66 @@ void query(stick_reading& reading) {
 
 void profile_reading(DWORD& hat, int& but) {
     const profile_settings& p = *run.applying;
-    hat = p.hat > 0 ? last_reading.hat[p.hat - 1] : button_hat_reading(last_reading.buttons, p.hat_buttons);
+    hat = p.hat > 0 ? run.stick.last_reading.hat[p.hat - 1] : button_hat_reading(run.stick.last_reading.buttons, p.hat_buttons);
     // Numbers past the last button have no bit: they read released.
     int button_no = run.applying->button_no;
-    but = button_no > 0 && button_no <= max_buttons && last_reading.buttons[static_cast<std::size_t>(button_no - 1)];
+    but = button_no > 0 && button_no <= max_buttons && run.stick.last_reading.buttons[static_cast<std::size_t>(button_no - 1)];
 }
 
-bool stick_resting() { return run.state == 0 && last_reading == stick_reading(); }
+bool stick_resting() { return run.state == 0 && run.stick.last_reading == stick_reading(); }
 
 void getstatus(DWORD& hat, int& but) {
     stick_reading reading;
-    if (!joystick_lost || search_again()) query(reading);
-    reading_changed = reading != last_reading;
-    if (reading_changed) last_reading = reading;
+    if (!run.stick.lost || search_again()) query(reading);
+    run.stick.reading_changed = reading != run.stick.last_reading;
+    if (run.stick.reading_changed) run.stick.last_reading = reading;
     profile_reading(hat, but);
     if (!run.applying->print_log) return;
-    if (hat == prev_hat && but == prev_but) return;
+    if (hat == run.stick.prev_hat && but == run.stick.prev_but) return;
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
     } else {
         std::cerr << "Dir " << std::setw(4) << hat / 100 << " ";
     }
     std::cerr << (but ? "up" : "  ") << std::endl;
-    prev_hat = hat;
-    prev_but = but;
+    run.stick.prev_hat = hat;
+    run.stick.prev_but = but;
 }
 
 void wait_for_joystick() {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
-    if (reading_changed || joystick_lost) {
-        rechecks_left = 0;
-    } else if (woken_by_input) {
-        rechecks_left = recheck_tries;
+    if (run.stick.reading_changed || run.stick.lost) {
+        run.stick.rechecks_left = 0;
+    } else if (run.stick.woken_by_input) {
+        run.stick.rechecks_left = recheck_tries;
     }
     DWORD max_ms = static_cast<DWORD>(run.poll_interval);
-    bool short_wait = rechecks_left > 0 && recheck_after_ms < max_ms;
+    bool short_wait = run.stick.rechecks_left > 0 && recheck_after_ms < max_ms;
     if (short_wait) {
-        --rechecks_left;
+        --run.stick.rechecks_left;
         max_ms = recheck_after_ms;
     }
     // Windows' default timer makes a short wait last about 15.6 ms: the
     // short waits hold a fine timer while they last. Below the default
     // interval the loop holds one for the whole run already.
-    if (run.poll_interval >= default_poll_interval && short_wait != recheck_timer_held) {
+    if (run.poll_interval >= default_poll_interval && short_wait != run.stick.recheck_timer_held) {
         if (short_wait) {
             timeBeginPeriod(1);
         } else {
             timeEndPeriod(1);
         }
-        recheck_timer_held = short_wait;
+        run.stick.recheck_timer_held = short_wait;
     }
     // A saved profile is read when it is due, however long the stick rests.
     max_ms = reload_wait_limit(max_ms);
-    wake_cause cause = wait_for_input(joystick_lost ? -1 : run.joyid, max_ms);
+    wake_cause cause = wait_for_input(run.stick.lost ? -1 : run.stick.joyid, max_ms);
     if (cause == wake_cause::files_changed) note_folder_change();
-    woken_by_input = cause == wake_cause::joystick_input;
-    if (cause == wake_cause::devices_changed && joystick_lost) {
-        last_arrival = GetTickCount();
-        arrival_seen = true;
-        last_search = last_arrival - search_every_ms;
+    run.stick.woken_by_input = cause == wake_cause::joystick_input;
+    if (cause == wake_cause::devices_changed && run.stick.lost) {
+        run.stick.last_arrival = GetTickCount();
+        run.stick.arrival_seen = true;
+        run.stick.last_search = run.stick.last_arrival - search_every_ms;
     }
 }

@@ -36,10 +36,6 @@ bool stick_resting();
 // it four times a second.
 void wait_for_joystick();
 
-// The pair of the last hat trace line; getstatus alone writes them.
-extern DWORD prev_hat;
-extern int prev_but;
-
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick
 // device arrived, more often.
@@ -53,18 +49,3 @@ const DWORD search_soon_for_ms = 3000;
 // up to 16 ms or more on a busy machine; 40 tries are about 45 ms there.
 const DWORD recheck_after_ms = 1;
 const int recheck_tries = 40;
-
-// The state of the chosen joystick; getstatus and prepare_joystick write it.
-extern int joystick_lost;      // 1 while it is being looked for
-extern int joystick_failing;   // 1 while its hat query fails, since failing_since
-extern DWORD failing_since;
-extern DWORD last_search;
-extern DWORD last_arrival;  // when a device arrived while the stick was lost
-extern bool arrival_seen;
-
-// The last reading, and what the passes and waits tell the next wait.
-extern stick_reading last_reading;  // every hat and button
-extern bool reading_changed;  // the last pass read another hat or buttons than the pass before
-extern bool woken_by_input;   // the last wait ended with a report
-extern int rechecks_left;     // short waits left for a report the reading has not shown
-extern bool recheck_timer_held;  // the short waits hold a 1 ms timer (timeBeginPeriod)

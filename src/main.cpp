@@ -18,7 +18,7 @@
 
 int start_up_with(const command_line& command) {
     if (!read_profiles(command)) return 0;
-    wait_at_start = command.mode == program_mode::wait;
+    run.wait_at_start = command.mode == program_mode::wait;
     if (!prepare_joystick() || !open_keyboard()) return 0;
     start_following();
     watch_profile_folders();

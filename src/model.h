@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "followed_stick.h"
 #include "key_names.h"
 #include "platform_extras.h"
 
@@ -88,16 +89,16 @@ struct run_state {
     bool focus_seen = false;
     focus_info last_focus;
     std::vector<std::string> warned_above;
-    int stick_buttons = -1;  // the chosen stick's buttons, -1 before one was found
-    std::string stick_passed_over;  // why the search passed over a stick, as last said
     // Saving a profile: a change in a watched folder makes the profiles be
     // read again at reload_at; a text refused once is not reported again.
     bool reload_pending = false;
     DWORD reload_at = 0;
     std::vector<std::pair<std::string, std::string>> refused;  // path, text
     int poll_interval = default_poll_interval;
-    std::string joystick_choice;
-    int joyid = -1;  // chosen joystick, -1 while none
+    // --wait: no joystick at start is no failure; it is looked for as after
+    // an unplug.
+    bool wait_at_start = false;
+    followed_stick stick;  // the joystick the passes read
     int state = 0;   // direction mask whose keys are held down now
     key_chord held_names;  // the named keys held down now
 };

@@ -159,7 +159,7 @@ int read_profiles(const command_line& command) {
     run.profiles = std::move(profiles);
     run.applying = &run.profiles.front().settings;
     run.applying_index = 0;
-    run_settings_of(run.profiles, run.poll_interval, run.joystick_choice);
+    run_settings_of(run.profiles, run.poll_interval, run.stick.joystick_choice);
     return 1;
 }
 

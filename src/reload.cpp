@@ -171,10 +171,10 @@ void reload_if_due(bool sends_keys) {
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
-    if (joystick != run.joystick_choice && joystick != joystick_before)
+    if (joystick != run.stick.joystick_choice && joystick != joystick_before)
         std::cerr << "joystick " << (joystick.empty() ? "(the first with a hat)" : joystick)
                   << " takes effect at the next start; until then it stays "
-                  << (run.joystick_choice.empty() ? "the first with a hat" : run.joystick_choice) << std::endl;
+                  << (run.stick.joystick_choice.empty() ? "the first with a hat" : run.stick.joystick_choice) << std::endl;
 
     // Which profile applies now: the focused program's may be another one.
     if (!sends_keys) return;

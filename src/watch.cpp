@@ -98,14 +98,14 @@ int watch_joystick(const command_line& command) {
     if (has_profile && !read_profiles(command)) return 1;
     if (has_profile) watch_profile_folders();
     stick_info info;
-    run.joyid = joystick_by_rule(info);
-    if (run.joyid == -2) return 1;  // after the message
-    if (run.joyid < 0) {
+    int id = joystick_by_rule(info);
+    if (id == -2) return 1;  // after the message
+    if (id < 0) {
         say_no_joystick_found(false);
         return 1;
     }
-    follow_stick(run.joyid, info);
-    std::cout << "Watching joystick " << run.joyid << " " << info.name << " with " << info.buttons << " buttons";
+    follow_stick(id, info);
+    std::cout << "Watching joystick " << run.stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
     if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
     std::cout << "; Ctrl+C stops" << std::endl;
     std::vector<int> hats = watched_hats(info, has_profile);
@@ -127,7 +127,7 @@ int watch_joystick(const command_line& command) {
             button_hats = watched_button_hats();
         }
         stick_reading reading;
-        bool answered = stick_read(run.joyid, reading);
+        bool answered = stick_read(run.stick.joyid, reading);
         std::string text = watch_text(answered, reading, hats, button_hats);
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;

@@ -164,8 +164,8 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
     };
     for (const auto& k : cases) {
         reset_program();
-        run.joystick_choice = k.choice;
-        wait_at_start = k.waiting;
+        run.stick.joystick_choice = k.choice;
+        run.wait_at_start = k.waiting;
         use_buttons(test_profile(), 1, 2, 3, k.highest_button);
         if (k.pov_hat) {
             run.profiles.emplace_back();
@@ -188,7 +188,7 @@ TEST_F(button_hat_run, no_stick_at_all_names_the_buttons_wanted) {
     EXPECT_EQ(c.err, "Can't find joysticks with 12 buttons!\n\n");
     reset_program();
     use_buttons(test_profile(), 1, 2, 3, 12);
-    wait_at_start = true;
+    run.wait_at_start = true;
     c = capture([] { EXPECT_EQ(prepare_joystick(), 1); });
     EXPECT_EQ(c.err, "No joystick with 12 buttons yet: waiting for one\n");
 }

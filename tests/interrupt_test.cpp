@@ -16,7 +16,7 @@ class interrupt : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        run.joyid = 0;
+        run.stick.joyid = 0;
     }
 };
 
@@ -31,7 +31,7 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
     const DWORD events[] = {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT};
     for (DWORD event : events) {
         reset_program();
-        run.joyid = 0;
+        run.stick.joyid = 0;
         test_profile().profile[0][7] = L | U | F;
         test_profile().profile[0][4] = B;
         standin::pov = 31500;
@@ -70,7 +70,7 @@ TEST_F(interrupt, a_second_event_releases_nothing_twice) {
 TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
     for (int trial = 0; trial < 200; ++trial) {
         reset_program();
-        run.joyid = 0;
+        run.stick.joyid = 0;
         test_profile().profile[0][0] = F | L;
         test_profile().profile[0][2] = B | U;
         std::atomic<bool> stop{false};

@@ -47,7 +47,7 @@ class poll : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        run.joyid = 0;
+        run.stick.joyid = 0;
     }
 };
 
@@ -120,7 +120,7 @@ TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
     };
     for (const auto& c : cases) {
         reset_program();
-        run.joyid = 0;
+        run.stick.joyid = 0;
         run.poll_interval = c.interval;
         standin::sleeps_before_stop = 3;
         EXPECT_THROW(polling_loop(), standin::stop_loop);
@@ -148,7 +148,7 @@ TEST_F(start, without_an_argument_reads_default_ini) {
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "16 16\n");
     EXPECT_EQ(test_profile().profile[0][0], F);
-    EXPECT_EQ(::run.joyid, 0);
+    EXPECT_EQ(::run.stick.joyid, 0);
 }
 
 TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {

@@ -113,7 +113,7 @@ protected:
         ::run.several = ::run.profiles.size() > 1;
         ::run.applying = &::run.profiles.front().settings;
         ::run.applying_index = 0;
-        ::run.joyid = 0;
+        ::run.stick.joyid = 0;
         standin::num_devs = 1;
         standin::devices.resize(1);
         out = capture([] { start_following(); });

@@ -57,20 +57,6 @@ inline void reset_program() {
     run = run_state{};
     run.profiles.emplace_back();
     run.applying = &run.profiles.front().settings;
-    prev_hat = 65535;
-    prev_but = 0;
-    joystick_lost = 0;
-    joystick_failing = 0;
-    failing_since = 0;
-    last_search = 0;
-    wait_at_start = false;
-    last_arrival = 0;
-    arrival_seen = false;
-    last_reading = stick_reading();
-    reading_changed = false;
-    woken_by_input = false;
-    rechecks_left = 0;
-    recheck_timer_held = false;
     keys_released = 0;
     standin::reset();
 }

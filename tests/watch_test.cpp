@@ -179,7 +179,7 @@ TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_
     EXPECT_EQ(c.err, "joystick Stick takes effect at the next start; until then it stays Throttle\n");
     ASSERT_EQ(standin::watched_folders.size(), 1u);
     EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"/tmp"});
-    EXPECT_EQ(::run.joyid, 2);
+    EXPECT_EQ(::run.stick.joyid, 2);
     EXPECT_TRUE(standin::sent.empty());
     EXPECT_EQ(standin::focus_watch_starts, 0);
 }

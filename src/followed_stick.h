@@ -1,0 +1,41 @@
+// The joystick that the run follows, as one value: the rule it is chosen
+// by, which stick it is, its last reading, and its loss and search. The run
+// holds it (run_state::stick); discovery chooses it, the passes read it and
+// the waits between them wait for it.
+#pragma once
+#include <string>
+
+#include "platform.h"
+#include "stick.h"
+
+struct followed_stick {
+    // The profiles' "joystick" value that chooses it; empty: the first with
+    // the profiles' hat.
+    std::string joystick_choice;
+    int joyid = -1;   // its id while one is chosen, else -1
+    stick_info info;  // what it is, as it was taken
+    // Start-up checked the up button against its buttons (--watch, which
+    // shows every button, does not): a saved profile is checked so too.
+    bool up_button_checked = false;
+    std::string passed_over;  // why the search passed over a stick, as last said
+
+    // Its loss and search: its hat query fails since failing_since; after
+    // a second of that it is lost, and looked for until it is back.
+    bool lost = false;
+    bool failing = false;
+    DWORD failing_since = 0;
+    DWORD last_search = 0;
+    bool arrival_seen = false;  // a device arrived while it was lost,
+    DWORD last_arrival = 0;     // at this time
+
+    // Its last reading, and the pair of the last hat trace line.
+    stick_reading last_reading;
+    bool reading_changed = false;  // the last pass read other hats or buttons than the pass before
+    DWORD prev_hat = 65535;
+    int prev_but = 0;
+
+    // What the passes and waits tell the next wait.
+    bool woken_by_input = false;     // the last wait ended with a report
+    int rechecks_left = 0;           // short waits left for a report the reading has not shown
+    bool recheck_timer_held = false; // the short waits hold a 1 ms timer (timeBeginPeriod)
+};
