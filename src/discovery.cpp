@@ -90,6 +90,7 @@ struct unseen_hat {
     int id = -1;
     std::string name;
     std::string short_of_buttons;  // why, without its line end; "" for none
+    int short_id = -1;             // the stick it speaks of
 };
 
 std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
@@ -128,9 +129,11 @@ int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
             continue;
         }
         if (info.buttons < hat_button) {
-            if (unseen.short_of_buttons.empty())
+            if (unseen.short_of_buttons.empty()) {
                 unseen.short_of_buttons =
                     file_of_hat_button(hat_button) + too_few_buttons(i, info, "hat button", hat_button);
+                unseen.short_id = i;
+            }
             continue;
         }
         if (++matches == rule.nth) return i;
@@ -289,24 +292,42 @@ void follow_stick(int id, const stick_info& info) {
     stick_open(id);
 }
 
+std::string stick_lacks(int id, const stick_info& stick, const profile_settings& p, bool buttons_checked) {
+    if (stick.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, id, stick.name);
+    if (p.hat > stick.hats) return "Joystick " + std::to_string(id) + " " + stick.name + " has no hat " + std::to_string(p.hat);
+    int hat_button = highest_hat_button(p);
+    if (hat_button > stick.buttons) return too_few_buttons(id, stick, "hat button", hat_button);
+    if (stick.service_only && hat_button > service_buttons)
+        return service_cannot_show("button", hat_button, id, stick.name);
+    if (buttons_checked && p.button_no > stick.buttons) return up_button_too_high(p.button_no);
+    if (buttons_checked && stick.service_only && p.button_no > service_buttons)
+        return service_cannot_show("button", p.button_no, id, stick.name);
+    return "";
+}
+
 std::string what_the_stick_lacks(const profile_settings& p) {
     const followed_stick& stick = run.stick;
-    const stick_info& info = stick.info;
     if (stick.joyid < 0) return "";  // none followed yet
-    if (info.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, stick.joyid, info.name);
-    if (p.hat > info.hats)
-        return "Joystick " + std::to_string(stick.joyid) + " " + info.name + " has no hat " + std::to_string(p.hat);
-    int hat_button = highest_hat_button(p);
-    if (hat_button > info.buttons) return too_few_buttons(stick.joyid, info, "hat button", hat_button);
-    if (info.service_only && hat_button > service_buttons)
-        return service_cannot_show("button", hat_button, stick.joyid, info.name);
     // The up button only where it was checked at start: --watch shows every
     // button and needs none.
-    if (!stick.up_button_checked) return "";
-    if (p.button_no > info.buttons) return up_button_too_high(p.button_no);
-    if (info.service_only && p.button_no > service_buttons)
-        return service_cannot_show("button", p.button_no, stick.joyid, info.name);
-    return "";
+    return stick_lacks(stick.joyid, stick.info, p, stick.up_button_checked);
+}
+
+int stick_to_check(stick_info& info) {
+    unseen_hat unseen;
+    int id = find_joystick(false, info, unseen);
+    // A stick that a start would stop at, for a hat it cannot show or too
+    // few buttons for a hat of buttons: each profile is checked against it.
+    int stopped_at = unseen.id >= 0 ? unseen.id : unseen.short_id;
+    if (id >= 0 || stopped_at < 0) return id;
+    joystick_choice_rule rule;
+    parse_joystick_choice(run.stick.joystick_choice, rule);
+    return stick_describe(stopped_at, info, rule.kind == joystick_choice_rule::by_name) ? stopped_at : -1;
+}
+
+std::string no_stick_to_check() {
+    const std::string& choice = run.stick.joystick_choice;
+    return "no joystick" + (choice.empty() ? "" : " " + choice) + " with " + wanted_hat() + " plugged in";
 }
 
 int joystick_by_rule(stick_info& info) {

@@ -36,6 +36,23 @@ void follow_stick(int id, const stick_info& info);
 // stick is followed yet).
 std::string what_the_stick_lacks(const profile_settings& p);
 
+// What stick `id`, as `stick` describes it, lacks for profile `p`: the
+// message of what_the_stick_lacks, or "" when it has all. The up button
+// only when `buttons_checked`.
+std::string stick_lacks(int id, const stick_info& stick, const profile_settings& p, bool buttons_checked);
+
+// hatkeys --check: the stick a start would choose for the run's profiles,
+// quietly, its id and description; -1 when none is plugged in. A stick the
+// rule names at which a start would stop (its hats past the first the
+// joystick service alone cannot show, or it has too few buttons for a hat
+// of buttons) is the one, so that stick_lacks says so of each profile that
+// asks for what it lacks.
+int stick_to_check(stick_info& info);
+
+// Why stick_to_check found none: "no joystick with POV plugged in", "no
+// joystick X52 with hat 2 plugged in".
+std::string no_stick_to_check();
+
 // Says that no joystick fits the rule and has the profiles' hat ("Can't
 // find joysticks with POV!", "... with hat 2!"; with several profiles after
 // the file that asks for that hat). `at_start`: with the empty line after

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "button_hat.h"
+#include "console_window.h"
 #include "discovery.h"
 #include "model.h"
 #include "platform_extras.h"
@@ -53,6 +54,7 @@ void hat_query_failed() {
     run.stick.lost = 1;
     run.stick.last_search = now;
     std::cerr << "Lost joystick " << run.stick.joyid << " " << run.stick.info.name << ", looking for it again" << std::endl;
+    show_news(window_news::stick_lost, run.own_console);
 }
 
 // The chosen stick's reading; a stick that does not answer reads centred.

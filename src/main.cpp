@@ -3,7 +3,9 @@
 #include <iostream>
 #include <string>
 
+#include "check.h"
 #include "command_line.h"
+#include "console_window.h"
 #include "interrupt.h"
 #include "discovery.h"
 #include "joystick.h"
@@ -14,10 +16,13 @@
 #include "profile_choice.h"
 #include "profile_set.h"
 #include "reload.h"
+#include "single_run.h"
 #include "watch.h"
 
 int start_up_with(const command_line& command) {
     if (!read_profiles(command)) return 0;
+    // Before the joystick and the keyboard: a second hatkeys sends nothing.
+    if (!claim_single_run()) return 0;
     run.wait_at_start = command.mode == program_mode::wait;
     if (!prepare_joystick() || !open_keyboard()) return 0;
     start_following();
@@ -28,6 +33,8 @@ int start_up_with(const command_line& command) {
 int start_up(int argc, char** argv) { return start_up_with(parse_command_line(argc, argv)); }
 
 void keep_window_open() {
+    // Minimised, the window would keep the messages out of sight.
+    show_news(window_news::stopped, true);
     // An empty line after the messages; the up button's message has no line
     // end of its own, and this one ends its line.
     std::cerr << "\nPress any key to close this window." << std::endl;
@@ -38,14 +45,19 @@ int run_program(int argc, char** argv) {
     // Asked first: how the program was started, before anything else could
     // join its console.
     bool own_console = console_of_its_own();
+    run.own_console = own_console;
     command_line command = parse_command_line(argc, argv);
     int status = run_option(command);
     if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
+    if (status < 0 && command.mode == program_mode::check) status = check_profiles(command);
     if (status < 0) {
         if (start_up_with(command)) polling_loop();
         status = 1;
     }
-    if (status != 0 && own_console) keep_window_open();
+    // --check from a shortcut or a double-click: its lines stay readable
+    // also when every profile is good.
+    bool to_be_read = status != 0 || command.mode == program_mode::check;
+    if (to_be_read && own_console) keep_window_open();
     return status;
 }
 

@@ -14,9 +14,9 @@ int start_up(int argc, char** argv);
 // program: asks for a key and waits for it, so that the messages can be read.
 void keep_window_open();
 
-// The whole program: an option, --watch, or the start-up and the polling
-// loop; after a failure in a console of its own, the wait for a key. Returns
-// the exit status when it ends by itself.
+// The whole program: an option, --watch, --check, or the start-up and the
+// polling loop; after a failure, or after --check, in a console of its own,
+// the wait for a key. Returns the exit status when it ends by itself.
 int run_program(int argc, char** argv);
 
 // Chooses the wanted keys (a direction mask, or named keys) for one pair of

@@ -95,6 +95,7 @@ struct run_state {
     DWORD reload_at = 0;
     std::vector<std::pair<std::string, std::string>> refused;  // path, text
     int poll_interval = default_poll_interval;
+    bool own_console = false;  // the console window is the program's own (console_of_its_own)
     // --wait: no joystick at start is no failure; it is looked for as after
     // an unplug.
     bool wait_at_start = false;

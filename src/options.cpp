@@ -17,6 +17,9 @@ int show_help() {
                  "                                  not plugged in yet (for a start at login)\n"
                  "       hatkeys --watch [PROFILE...] show the hat and the buttons held, live, to\n"
                  "                                  find a button's number; sends no key\n"
+                 "       hatkeys --check [PROFILE...] read and check the profiles and, when it is\n"
+                 "                                  plugged in, the joystick; a line for each\n"
+                 "                                  good one, status 1 if any is bad; sends no key\n"
                  "       hatkeys --list             list the joysticks: id, VVVV:PPPP, buttons, POVs, name\n"
                  "       hatkeys --help             show this text (also -h and /?)\n"
                  "       hatkeys --version          show the version\n"
@@ -28,7 +31,9 @@ int show_help() {
                  "effect at once.\n"
                  "\n"
                  "It runs until Ctrl+C, or until it is stopped otherwise (its window closed, a\n"
-                 "kill); the keys it holds are let go then.\n"
+                 "kill); the keys it holds are let go then. One hatkeys runs at a time: a\n"
+                 "second start while one runs or waits says so and ends. A PROFILE whose\n"
+                 "name begins with - is given as ./-name.\n"
                  "\n"
                  "The profile is a text file with one \"key value\" a line, a key and a value\n"
                  "separated by blanks or tabs. A line whose first character is # is a comment;\n"
@@ -62,7 +67,8 @@ int show_help() {
                  "  mode normal|numpad\n"
                  "                normal: the arrow keys, Page Up, Page Down and Home;\n"
                  "                numpad: the numeric keypad's keys instead\n"
-                 "  debug yes|no  yes: print every hat reading and key change\n"
+                 "  debug yes|no  yes: print every hat reading and key change, and the names\n"
+                 "                of each program that gets the focus\n"
                  "  program NAME  the profile applies only while NAME has the keyboard focus\n"
                  "                (\"DCS.exe\"; upper or lower case alike; * stands for any\n"
                  "                run of characters); several lines: any of them. A profile\n"
@@ -89,6 +95,9 @@ int run_option(const command_line& command) {
     case program_mode::list: return list_joysticks();
     case program_mode::help: return show_help();
     case program_mode::version: return show_version();
+    case program_mode::unknown_option:
+        std::cerr << "Unknown option " << command.unknown_option << "; hatkeys --help lists the options" << std::endl;
+        return 1;
     default: return -1;
     }
 }

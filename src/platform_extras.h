@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "console_window.h"
 #include "platform.h"
 
 // For the sticks of the joystick service (stick_winmm.cpp): the name the
@@ -113,6 +114,14 @@ bool console_of_its_own();
 
 // Waits until a key is pressed in the program's console.
 void wait_for_any_key();
+
+// The program's console window (console_window.h): whether there is one on
+// the desktop and whether it is minimised; bringing it back from the
+// taskbar; flashing its taskbar button until the window comes to the front,
+// or once. Where there is no window (Linux) these do nothing.
+console_window_look look_at_console_window();
+void restore_console_window();
+void flash_console_window(bool until_seen);
 
 // The lines of --help that differ by platform: the forms of the joystick
 // value, what poll does, and where the profile is looked for.

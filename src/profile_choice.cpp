@@ -25,6 +25,14 @@ bool focus_trace_on() {
     return false;
 }
 
+// Whether some profile has a "program" line: only then does the focus
+// choose the profile.
+bool any_program_line() {
+    for (const loaded_profile& p : run.profiles)
+        if (!p.settings.programs.empty()) return true;
+    return false;
+}
+
 void trace_focus(const focus_info& focus) {
     std::cout << "Focus on " << shown_name(focus);
     if (focus.known) {
@@ -98,12 +106,15 @@ std::string switch_line(const loaded_profile* applying, const focus_info& focus)
 }
 
 void start_following() {
-    bool any_program = false;
-    for (const loaded_profile& p : run.profiles) any_program |= !p.settings.programs.empty();
-    if (!any_program || run.following_focus) return;
+    // With the trace on, also without a "program" line: the trace names each
+    // program that takes the focus, so that a player learns the name to
+    // write in one. Followed for the trace alone, the start says nothing
+    // more than it always did, not even why programs cannot be told apart.
+    bool choosing = any_program_line();
+    if (!(choosing || focus_trace_on()) || run.following_focus) return;
     run.following_focus = true;
     std::string why_not = start_focus_watch();
-    if (!why_not.empty()) std::cerr << why_not << std::endl;
+    if (!why_not.empty() && choosing) std::cerr << why_not << std::endl;
 }
 
 void apply_profile(int index, const focus_info& focus, bool announce) {
@@ -134,6 +145,18 @@ void follow_focus() {
     const focus_info& focus = current_focus();
     if (run.focus_seen && same_focus(focus, run.last_focus)) return;
     bool first = !run.focus_seen;
+    if (!any_program_line()) {
+        // Followed for the trace alone: each change is named, the focus at
+        // start is only taken note of, and the one profile applies to every
+        // program.
+        if (first) {
+            run.focus_seen = true;
+            run.last_focus = focus;
+        } else {
+            note_focus(focus);
+        }
+        return;
+    }
     note_focus(focus);
     int index = profile_for(run.profiles, focus);
     if (first || index != run.applying_index) apply_profile(index, focus, true);

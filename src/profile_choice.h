@@ -20,10 +20,13 @@ int profile_for(const std::vector<loaded_profile>& profiles, const focus_info& f
 // DCS.exe", or "No profile for firefox.exe: no keys".
 std::string switch_line(const loaded_profile* applying, const focus_info& focus);
 
-// After start-up: when some profile has a "program" line, starts the
-// platform's focus watch (saying once why programs cannot be told apart,
-// when they cannot) and has every pass follow the focus. Without one, the
-// first profile applies for the whole run and nothing here runs.
+// After start-up: when some profile has a "program" line, or "debug yes"
+// (whose trace names the focused program), starts the platform's focus
+// watch (saying once why programs cannot be told apart, when they cannot)
+// and has every pass follow the focus. Without either, the first profile
+// applies for the whole run and nothing here runs. Without a "program"
+// line the focus chooses no profile, and only its changes after the start
+// are traced.
 void start_following();
 
 // Makes profile `index` (-1: none) the applying one: releases every held key

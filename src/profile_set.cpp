@@ -20,12 +20,36 @@ bool name_before(const std::string& a, const std::string& b) {
     return a < b;
 }
 
-bool is_ini_name(const std::string& name) {
-    const std::string ini = ".ini";
-    if (name.size() <= ini.size()) return false;
-    for (std::size_t i = 0; i < ini.size(); ++i)
-        if (ascii_lower(name[name.size() - ini.size() + i]) != ini[i]) return false;
+// Whether `name` ends in `ending` (lower case), upper and lower case alike,
+// with something before it.
+bool ends_in(const std::string& name, const std::string& ending) {
+    if (name.size() <= ending.size()) return false;
+    for (std::size_t i = 0; i < ending.size(); ++i)
+        if (ascii_lower(name[name.size() - ending.size() + i]) != ending[i]) return false;
     return true;
+}
+
+bool is_ini_name(const std::string& name) { return ends_in(name, ".ini"); }
+
+// Notepad saves "dcs.ini" typed as a file name as "dcs.ini.txt" while its
+// type is "Text documents", and Explorer hides the ".txt".
+bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
+
+// The regular files of `folder` whose names pass `wanted`, in name order,
+// each joined with the folder's path. None for a folder that cannot be
+// read.
+template <typename Wanted>
+std::vector<std::string> files_in_folder(const std::string& folder, Wanted wanted) {
+    std::vector<std::string> names;
+    std::error_code no_throw;
+    for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
+        std::string name = it->path().filename().string();
+        if (wanted(name) && it->is_regular_file(no_throw)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), name_before);
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back((std::filesystem::path(folder) / name).string());
+    return paths;
 }
 
 // Reads each of `paths` as a profile; prints the message of each that
@@ -39,8 +63,15 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         loaded.listed = path.second;
         std::string error;
         int error_line = 0;
-        if (read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line) != file_reading::good) {
+        file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        if (reading != file_reading::good) {
             std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
+            // The file is there under Notepad's name: say so.
+            std::string with_txt = loaded.path + ".txt";
+            std::error_code no_throw;
+            if (reading == file_reading::unreadable && is_txt_profile_name(with_txt) &&
+                std::filesystem::is_regular_file(with_txt, no_throw))
+                std::cerr << txt_profile_line(with_txt) << std::endl;
             all_good = false;
             continue;
         }
@@ -77,17 +108,16 @@ std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::s
     return files;
 }
 
-std::vector<std::string> profiles_in_folder(const std::string& folder) {
-    std::vector<std::string> names;
-    std::error_code no_throw;
-    for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
-        std::string name = it->path().filename().string();
-        if (is_ini_name(name) && it->is_regular_file(no_throw)) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), name_before);
-    std::vector<std::string> paths;
-    for (const std::string& name : names) paths.push_back((std::filesystem::path(folder) / name).string());
-    return paths;
+std::vector<std::string> profiles_in_folder(const std::string& folder) { return files_in_folder(folder, is_ini_name); }
+
+std::vector<std::string> txt_profiles_in_folder(const std::string& folder) {
+    return files_in_folder(folder, is_txt_profile_name);
+}
+
+std::string txt_profile_line(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    name.resize(name.size() - 4);  // the ".txt"
+    return path + " is not read: its name ends in .txt, which Windows hides; rename it to " + name;
 }
 
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
@@ -128,38 +158,49 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
     return true;
 }
 
-int read_profiles(const command_line& command) {
-    std::vector<std::string> sources = command.profiles;
-    if (sources.empty()) {
+profile_set_reading read_profile_set(const command_line& command, bool name_files) {
+    profile_set_reading set;
+    set.sources = command.profiles;
+    if (set.sources.empty()) {
         std::string path = profile_path(command);
         // Found in one of the other places: say which, so that the player
         // knows which file to edit.
         if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
-        sources.push_back(path);
+        set.sources.push_back(path);
     }
     // One file, as it always was: its messages as they always were. Only a
     // folder named on the command line holds profiles; whatever is called
     // default.ini is one.
-    bool several = sources.size() > 1 || (command.profile_given && is_folder(sources.front()));
+    set.several = set.sources.size() > 1 || (command.profile_given && is_folder(set.sources.front()));
     std::vector<std::string> empty_folders;
-    std::vector<std::pair<std::string, bool>> paths = profile_files(sources, several, empty_folders);
+    std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
+    for (const std::string& source : set.sources)
+        if (set.several && is_folder(source))
+            for (const std::string& path : txt_profiles_in_folder(source)) std::cerr << txt_profile_line(path) << std::endl;
     for (const std::string& folder : empty_folders)
         std::cerr << "No profiles (*.ini files) in folder " << folder << std::endl;
-    bool all_good = empty_folders.empty();
-    std::vector<loaded_profile> profiles;
-    all_good = read_each(paths, several, profiles) && all_good;
-    if (!all_good) return 0;
-    std::string error;
-    if (!profiles_fit(profiles, error)) {
-        std::cerr << error << std::endl;
-        return 0;
-    }
-    run.sources = std::move(sources);
-    run.several = several;
-    run.profiles = std::move(profiles);
+    set.all_read = read_each(paths, set.several || name_files, set.profiles) && empty_folders.empty();
+    return set;
+}
+
+void take_profile_set(profile_set_reading set) {
+    run.sources = std::move(set.sources);
+    run.several = set.several;
+    run.profiles = std::move(set.profiles);
     run.applying = &run.profiles.front().settings;
     run.applying_index = 0;
     run_settings_of(run.profiles, run.poll_interval, run.stick.joystick_choice);
+}
+
+int read_profiles(const command_line& command) {
+    profile_set_reading set = read_profile_set(command, false);
+    if (!set.all_read) return 0;
+    std::string error;
+    if (!profiles_fit(set.profiles, error)) {
+        std::cerr << error << std::endl;
+        return 0;
+    }
+    take_profile_set(std::move(set));
     return 1;
 }
 

@@ -17,6 +17,34 @@
 // profile it reads when it found one elsewhere than in the current folder.
 int read_profiles(const command_line& command);
 
+// What reading the command line's profiles gave, before they are the run's.
+struct profile_set_reading {
+    std::vector<std::string> sources;      // the files and folders read (default.ini's place when none)
+    bool several = false;                  // a folder or several files
+    std::vector<loaded_profile> profiles;  // every one read and accepted, in matching order
+    bool all_read = false;                 // every file read and accepted, and no folder empty
+};
+
+// Reads the profiles that the command line names as a start does, with the
+// start's messages on standard error (and "Using profile" on standard
+// output); `name_files`: every message names its file, also where there is
+// one profile. Whether they fit together is the caller's to ask
+// (profiles_fit).
+profile_set_reading read_profile_set(const command_line& command, bool name_files);
+
+// Makes `set` the run's profiles: the first applies, and the run takes its
+// joystick and poll from them.
+void take_profile_set(profile_set_reading set);
+
+// The files of `folder` that are profiles but for a ".txt" that an editor
+// added (Notepad's "dcs.ini.txt"), in name order, as the folder's path
+// joined with the file's name.
+std::vector<std::string> txt_profiles_in_folder(const std::string& folder);
+
+// The line that tells of such a file at `path`: what it is, and the name
+// to give it.
+std::string txt_profile_line(const std::string& path);
+
 // Whether `path` is a folder (of profiles, when the command line names it).
 bool is_folder(const std::string& path);
 

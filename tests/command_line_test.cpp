@@ -24,8 +24,16 @@ TEST(command_line, options_come_first_and_the_profiles_after_them) {
         {{"hatkeys", ""}, program_mode::run, {""}},
         // An option counts only first: after a profile it is one more path.
         {{"hatkeys", "p.ini", "--wait"}, program_mode::run, {"p.ini", "--wait"}},
-        {{"hatkeys", "--WAIT"}, program_mode::run, {"--WAIT"}},
-        {{"hatkeys", "-wait"}, program_mode::run, {"-wait"}},
+        {{"hatkeys", "p.ini", "-x.ini"}, program_mode::run, {"p.ini", "-x.ini"}},
+        // First, anything that begins with - is an option, known or not; a
+        // profile of such a name is given by a path that does not.
+        {{"hatkeys", "--WAIT"}, program_mode::unknown_option, {}},
+        {{"hatkeys", "-wait"}, program_mode::unknown_option, {}},
+        {{"hatkeys", "-?"}, program_mode::unknown_option, {}},
+        {{"hatkeys", "-"}, program_mode::unknown_option, {}},
+        {{"hatkeys", "--list-all", "p.ini"}, program_mode::unknown_option, {}},
+        {{"hatkeys", "./-x.ini"}, program_mode::run, {"./-x.ini"}},
+        {{"hatkeys", "--wait", "-x.ini"}, program_mode::wait, {"-x.ini"}},
         {{"hatkeys", "--wait"}, program_mode::wait, {}},
         {{"hatkeys", "--wait", "p.ini", "q.ini"}, program_mode::wait, {"p.ini", "q.ini"}},
         {{"hatkeys", "--wait", ""}, program_mode::wait, {""}},
@@ -36,7 +44,7 @@ TEST(command_line, options_come_first_and_the_profiles_after_them) {
         {{"hatkeys", "--help"}, program_mode::help, {}},
         {{"hatkeys", "-h"}, program_mode::help, {}},
         {{"hatkeys", "/?"}, program_mode::help, {}},
-        {{"hatkeys", "-?"}, program_mode::run, {"-?"}},
+        {{"hatkeys", "/h"}, program_mode::run, {"/h"}},
         {{"hatkeys", "--list", "p.ini"}, program_mode::list, {}},
         {{"hatkeys", "--version"}, program_mode::version, {}},
     };
@@ -49,6 +57,7 @@ TEST(command_line, options_come_first_and_the_profiles_after_them) {
         EXPECT_EQ(got.mode, c.mode) << shown;
         EXPECT_EQ(got.profile_given, !c.profiles.empty()) << shown;
         EXPECT_EQ(got.profiles, c.profiles) << shown;
+        EXPECT_EQ(got.unknown_option, c.mode == program_mode::unknown_option ? args[1] : "") << shown;
     }
 }
 
@@ -135,6 +144,9 @@ TEST_F(profile_places, a_failed_start_in_a_console_of_its_own_waits_for_a_key) {
         {true, {"hatkeys", "--watch", "bad.ini"}, 1,
          "Failed to read file bad.ini\n\nPress any key to close this window.\n", 1},
         {true, {"hatkeys", "--version"}, 0, "", 0},
+        {false, {"hatkeys", "--wiat", "profiles"}, 1, "Unknown option --wiat; hatkeys --help lists the options\n", 0},
+        {true, {"hatkeys", "-l"}, 1,
+         "Unknown option -l; hatkeys --help lists the options\n\nPress any key to close this window.\n", 1},
     };
     for (const auto& c : cases) {
         reset_program();
@@ -143,6 +155,7 @@ TEST_F(profile_places, a_failed_start_in_a_console_of_its_own_waits_for_a_key) {
         EXPECT_EQ(run_with_args(run_program, c.args, out), c.status) << c.args.back();
         EXPECT_EQ(out.err, c.err) << c.args.back();
         EXPECT_EQ(standin::key_waits, c.key_waits) << c.args.back();
+        EXPECT_TRUE(standin::joy_calls.empty()) << c.args.back();
     }
     // The up button's message has no line end of its own: the request
     // starts a line.

@@ -85,12 +85,25 @@ TEST_F(options, help_and_version) {
 TEST_F(options, anything_else_is_a_profile_path) {
     captured c;
     for (std::vector<std::string> args : {std::vector<std::string>{"hatkeys"}, {"hatkeys", "default.ini"},
-                                          {"hatkeys", "--LIST"}, {"hatkeys", "-list"}, {"hatkeys", "--list="},
-                                          {"hatkeys", ""}, {"hatkeys", "my.ini", "--list"}}) {
-        EXPECT_EQ(run(args, c), -1) << args.size();
+                                          {"hatkeys", ""}, {"hatkeys", "my.ini", "--list"},
+                                          {"hatkeys", "./--list"}}) {
+        EXPECT_EQ(run(args, c), -1) << args.back();
         EXPECT_EQ(c.out + c.err, "");
     }
     EXPECT_TRUE(standin::joy_calls.empty());
+}
+
+TEST_F(options, a_mistyped_option_is_named_not_read_as_a_profile) {
+    for (std::vector<std::string> args : {std::vector<std::string>{"hatkeys", "--LIST"}, {"hatkeys", "-list"},
+                                          {"hatkeys", "--list="}, {"hatkeys", "-"},
+                                          {"hatkeys", "--wiat", "profiles"}}) {
+        captured c;
+        EXPECT_EQ(run(args, c), 1) << args[1];
+        EXPECT_EQ(c.err, "Unknown option " + args[1] + "; hatkeys --help lists the options\n");
+        EXPECT_EQ(c.out, "");
+    }
+    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_EQ(standin::keyboard_opens, 0);
 }
 
 }  // namespace

@@ -284,4 +284,37 @@ TEST_F(switching, one_profile_without_a_program_line_follows_nothing) {
     EXPECT_TRUE(sent_events().empty());
 }
 
+// One profile with debug yes and no "program" line: the focus is followed
+// for the trace alone, which names every program that takes it after the
+// start (the start says nothing new, not even why the focus cannot be
+// told), and the profile applies to all of them: no switch, no key let go.
+TEST_F(switching, debug_without_a_program_line_names_every_focus_and_switches_nothing) {
+    standin::focus_watch_reason = "DISPLAY is not set";
+    use({profile_of("only.ini", "debug yes\nfwd F\n")});
+    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(out.out + out.err, "");
+    const struct {
+        focus_info focus;
+        const char* out;  // after the hat's trace
+    } passes[] = {
+        {focus_on("explorer.exe"), ""},
+        {focus_on("explorer.exe"), ""},
+        {focus_on("game", {"game.exe", "steam_app_1250410"}),
+         "Focus on game (names to match: game.exe steam_app_1250410)\n"},
+        {focus_info{}, "Focus on an unknown program\n"},
+        {focus_on("DCS.exe"), "Focus on DCS.exe (names to match: DCS.exe)\n"},
+        {focus_on("explorer.exe"), "Focus on explorer.exe (names to match: explorer.exe)\n"},
+    };
+    bool first = true;
+    for (const auto& p : passes) {
+        captured c = pass(p.focus, 0);
+        // The first pass presses forward (its key letter); the rest hold it.
+        EXPECT_EQ(c.out, p.out + std::string(first ? "F\n" : "")) << p.focus.shown;
+        EXPECT_EQ(sent_events(), first ? std::vector<std::string>{"down F"} : std::vector<std::string>{})
+            << p.focus.shown;
+        EXPECT_EQ(::run.applying_index, 0);
+        first = false;
+    }
+}
+
 }  // namespace

@@ -37,7 +37,7 @@ struct start_case {
     std::vector<std::pair<std::string, std::string>> files;  // made before the start; "dir/" alone: a folder
     std::vector<std::string> args;                           // after the program's name
     int result;
-    std::string err;                       // after the stick's capability line when the profiles were good
+    std::string err;                       // before the stick's capability line when the profiles were good
     std::vector<std::string> profiles;     // the order they are matched in, when good
 };
 
@@ -90,6 +90,28 @@ const start_case start_cases[] = {
     {"one_file_with_program_lines",
      {{"x.ini", "program dcs.exe\nfwd F\n"}},
      {"x.ini"}, 1, "", {"x.ini"}},
+    // Notepad's "Save as" with the type "Text documents" adds ".txt", and
+    // Explorer hides it: told at start, never read.
+    {"a_profile_saved_with_txt_in_a_folder",
+     {{"p/any.ini", "fwd F\n"}, {"p/game.INI.TXT", "program game.exe\n"}, {"p/b.ini.txt", "x\n"},
+      {"p/notes.txt", "x\n"}, {"p/c.ini.txt/", ""}},
+     {"p"}, 1,
+     "p/b.ini.txt is not read: its name ends in .txt, which Windows hides; rename it to b.ini\n"
+     "p/game.INI.TXT is not read: its name ends in .txt, which Windows hides; rename it to game.INI\n",
+     {"p/any.ini"}},
+    {"a_folder_of_txt_profiles_only",
+     {{"p/any.ini.txt", "fwd F\n"}},
+     {"p"}, 0,
+     "p/any.ini.txt is not read: its name ends in .txt, which Windows hides; rename it to any.ini\n"
+     "No profiles (*.ini files) in folder p\n", {}},
+    {"a_missing_profile_saved_with_txt",
+     {{"x.ini.txt", "fwd F\n"}},
+     {"x.ini"}, 0,
+     "Failed to read file x.ini\nx.ini.txt is not read: its name ends in .txt, which Windows hides; rename it to "
+     "x.ini\n", {}},
+    {"a_missing_profile_beside_another_txt",
+     {{"y.ini.txt", "fwd F\n"}, {"x.txt", "fwd F\n"}},
+     {"x"}, 0, "Failed to read file x\n", {}},
     {"the_up_button_of_each_profile",
      {{"a.ini", "program a\nbutton 4\n"}, {"b.ini", "button 5\n"}},
      {"a.ini", "b.ini"}, 0, caps + "b.ini: Invalud number of up button 5\n", {}},
@@ -113,7 +135,7 @@ TEST_P(several_profiles, are_read_and_checked_at_start) {
     captured out;
     EXPECT_EQ(run_with_args(start_up, args, out), c.result);
     bool profiles_good = !c.profiles.empty() || c.err.compare(0, caps.size(), caps) == 0;
-    EXPECT_EQ(out.err, c.result ? caps : c.err);
+    EXPECT_EQ(out.err, c.result ? c.err + caps : c.err);
     if (c.result) {
         EXPECT_EQ(paths(), c.profiles);
         EXPECT_EQ(out.out, "Found joystick 0 Stick with 4 buttons and POV\n");

@@ -3,7 +3,10 @@
 // followed by the passes the loop would make, and after every step the keys
 // held (from the events the keyboard received: letters' keys and named
 // keys, never one pressed while it is down) must be the model's. At the
-// end the console's Ctrl+C lets every key go. Two sticks: one that the
+// end the console's Ctrl+C lets every key go. With one profile of debug yes
+// and no program line, the focus is followed for its trace alone: every
+// change after the start is named once, and the keys are the profile's
+// whatever has the focus. Two sticks: one that the
 // joystick service alone reads (one hat, four buttons), and one read from
 // its own reports, with four hats and 48 buttons, whose profiles follow
 // any of its hats or a hat made of four of its buttons, and take up buttons
@@ -120,7 +123,7 @@ protected:
         return letters(mask);
     }
     // A random good profile for `file`, written out.
-    model_profile random_profile(const std::string& file, const std::string& program) {
+    model_profile random_profile(const std::string& file, const std::string& program, bool debug = false) {
         model_profile p;
         p.file = file;
         p.program = program;
@@ -130,6 +133,7 @@ protected:
         p.numpad = pick(2) == 1;
         std::string text = "# written by the model\n";
         if (!program.empty()) text += "program " + (pick(2) ? lower(program) : program) + "\n";
+        if (debug) text += "debug yes\n";
         if (stick_.reports && pick(3) == 0) {
             // Four buttons, none twice and none the up button: mostly among
             // the first eight, which the steps press often.
@@ -209,10 +213,10 @@ protected:
     }
 
     // Passes and waits as the loop makes them, for `ms` of the clock (at
-    // least one pass).
-    void passes(DWORD ms) {
+    // least one pass); what they wrote.
+    captured passes(DWORD ms) {
         DWORD until = standin::now_ms + ms;
-        capture([&] {
+        return capture([&] {
             do {
                 poll_pass();
                 wait_for_joystick();
@@ -254,21 +258,35 @@ protected:
         return c;
     }
 
-    void play(unsigned seed, int steps) {
+    static int focus_lines(const std::string& out) {
+        int n = 0;
+        for (std::size_t at = out.find("Focus on "); at != std::string::npos; at = out.find("Focus on ", at + 1)) ++n;
+        return n;
+    }
+
+    // `debug_alone`: one profile, with debug yes and no program line.
+    void play(unsigned seed, int steps, bool debug_alone = false) {
         rng.seed(seed);
-        profiles_ = {random_profile("a.ini", "A.exe"), random_profile("b.ini", "B.exe"),
-                     random_profile("c.ini", "")};
-        bool with_fallback = seed % 2 == 1;
         std::vector<std::string> args = {"hatkeys", "a.ini", "b.ini"};
-        if (with_fallback) {
-            args.push_back("c.ini");
+        if (debug_alone) {
+            profiles_ = {random_profile("c.ini", "", true)};
+            args = {"hatkeys", "c.ini"};
         } else {
-            profiles_.pop_back();
+            profiles_ = {random_profile("a.ini", "A.exe"), random_profile("b.ini", "B.exe"),
+                         random_profile("c.ini", "")};
+            bool with_fallback = seed % 2 == 1;
+            if (with_fallback) {
+                args.push_back("c.ini");
+            } else {
+                profiles_.pop_back();
+            }
         }
         captured c;
         ASSERT_EQ(run_with_args(start_up, args, c), 1) << c.err;
+        std::string focus_named;  // the focus the trace last named, or that the start took
         for (int step = 0; step < steps; ++step) {
             std::string what;
+            captured out;
             int kind = pick(20);
             if (kind < 7) {
                 int n = pick(stick_.hats);
@@ -277,7 +295,7 @@ protected:
                 standin::pov = hats_[0];
                 standin::report.hat[n] = hat;
                 what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
-                passes(0);
+                out = passes(0);
             } else if (kind < 10) {
                 // Now one of the first four (or eight, with hats of
                 // buttons among them), now one of all of them.
@@ -286,7 +304,7 @@ protected:
                 standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
                 standin::report.buttons = buttons_;
                 what = "button " + std::to_string(n + 1) + (buttons_[static_cast<std::size_t>(n)] ? " down" : " up");
-                passes(0);
+                out = passes(0);
             } else if (kind < 14) {
                 focus_ = focus_names[pick(4)];
                 standin::focus = focus_info{};
@@ -300,15 +318,15 @@ protected:
                 bool told = !standin::focus_may_wait || pick(2);
                 if (told) standin::early_wakes.push_back({1, wake_cause::focus_changed});
                 what = "focus " + focus_ + (told ? "" : ", untold");
-                passes(0);
+                out = passes(0);
             } else if (kind < 17) {
                 int i = pick(static_cast<int>(profiles_.size()));
                 model_profile& p = profiles_[static_cast<std::size_t>(i)];
                 std::string program = p.program.empty() ? "" : (pick(2) ? "A.exe" : "B.exe");
-                p = random_profile(p.file, program);
+                p = random_profile(p.file, program, debug_alone);
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "good save of " + p.file;
-                passes(300);
+                out = passes(300);
             } else if (kind < 19) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(static_cast<int>(profiles_.size())))].file;
                 // Bad lines, and what the stick cannot give: a hat or an up
@@ -322,12 +340,12 @@ protected:
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
                 // The profile in force stays: the model keeps it as it was.
-                passes(300);
+                out = passes(300);
             } else {
                 unplugged_ = !unplugged_;
                 standin::devices[0].read_result = unplugged_ ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
                 what = unplugged_ ? "unplug" : "replug";
-                passes(unplugged_ ? 1200 : 1300);
+                out = passes(unplugged_ ? 1200 : 1300);
             }
             take_events();
             std::vector<const key_name*> names;
@@ -336,6 +354,14 @@ protected:
             ASSERT_EQ(codes(held_), codes(keys_of(wanted, names))) << "seed " << seed << " step " << step << ": " << what;
             ASSERT_EQ(pressed_twice_, "") << "seed " << seed << " step " << step << ": " << what << ": pressed while down";
             ASSERT_TRUE(flags_matched_) << "seed " << seed << " step " << step << ": a key let go in another mode";
+            if (debug_alone) {
+                // Every pass asks for the focus here: a change is named at
+                // once; the first pass takes the focus of the start silently.
+                int named = step > 0 && focus_ != focus_named ? 1 : 0;
+                focus_named = focus_;
+                ASSERT_EQ(focus_lines(out.out), named) << "seed " << seed << " step " << step << ": " << what;
+                ASSERT_EQ(out.out.find("Profile "), std::string::npos) << "seed " << seed << " step " << step;
+            }
         }
         // Ctrl+C: every key up, nothing held after the end.
         capture([] { release_on_interrupt(CTRL_C_EVENT); });
@@ -365,6 +391,12 @@ TEST_P(seeds, keys_held_are_always_the_models_with_four_hats_and_48_buttons) {
 TEST_P(seeds, keys_held_are_always_the_models_where_the_focus_waits_while_the_stick_rests) {
     standin::focus_may_wait = true;
     play(GetParam(), 2500);
+}
+
+// One profile, debug yes, no program line: the trace names each change of
+// the focus, and the keys are the profile's for every program.
+TEST_P(seeds, keys_held_are_always_the_models_with_the_focus_followed_for_the_trace_alone) {
+    play(GetParam(), 2500, true);
 }
 
 INSTANTIATE_TEST_SUITE_P(random_runs, seeds, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

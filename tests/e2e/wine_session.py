@@ -173,11 +173,13 @@ class WineSession:
 
     # -- running a program ----------------------------------------------
 
-    def start(self, exe, args, cwd, out, err, extra_env):
+    def start(self, exe, args, cwd, out, err, extra_env, append=False):
         """Starts `exe` with standard output and error in the files `out` and
-        `err`; one file for both when they are the same path."""
+        `err`; one file for both when they are the same path; with `append`,
+        after what the files hold already."""
         env = dict(self.env, **extra_env)
-        with open(out, "wb") as o, open(err if err != out else os.devnull, "wb") as e:
+        mode = "ab" if append else "wb"
+        with open(out, mode) as o, open(err if err != out else os.devnull, mode) as e:
             return subprocess.Popen(["wine", exe] + list(args), cwd=cwd, env=env, stdin=subprocess.DEVNULL,
                                     stdout=o, stderr=o if err == out else e, start_new_session=True)
 

@@ -231,10 +231,16 @@ def compare(case, got, here, version):
     for line in got.get("nodes", b"").decode().splitlines():
         ident, _, node = line.partition(" ")
         nodes[ident] = node
+    pids = {}
+    for line in got.get("pids", b"").decode().splitlines():
+        start, _, pid = line.partition(" ")
+        pids[start] = pid
 
     def fill(data):
         for ident, node in nodes.items():
             data = data.replace(("{node:%s}" % ident).encode(), node.encode())
+        for start, pid in pids.items():
+            data = data.replace(("{pid:%s}" % start).encode(), pid.encode())
         return data.replace(b"@VERSION@", version.encode())
 
     driver = got.get("driver", b"")

@@ -584,23 +584,29 @@ void on_cpu(int cpu) {
     sched_setaffinity(0, sizeof set, &set);
 }
 
-bool start_program(const std::string& exe, const std::vector<std::string>& args, int uid, bool wait_keyboard) {
+// The process id of each start of the program, in order ({pid:N} in the
+// expected files, from 1).
+std::vector<pid_t> started_pids;
+
+// Starts the program in the case's folder, its output after what the files
+// hold (emptied at the first start); -1 when it cannot.
+pid_t spawn_program(const std::string& exe, const std::vector<std::string>& args, int uid) {
     std::string cwd = work_dir + "/cwd";
     std::string out = work_dir + "/stdout", err = work_dir + "/stderr";
-    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    int fresh = started_pids.empty() ? O_TRUNC : 0;
+    int out_fd = open(out.c_str(), O_WRONLY | O_CREAT | O_APPEND | fresh | O_CLOEXEC, 0644);
+    int err_fd = open(err.c_str(), O_WRONLY | O_CREAT | O_APPEND | fresh | O_CLOEXEC, 0644);
     int in_fd = open("/dev/null", O_RDONLY | O_CLOEXEC);
     if (out_fd < 0 || err_fd < 0 || in_fd < 0) {
         problem("cannot open the output files");
-        return false;
+        return -1;
     }
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(exe.c_str()));
     for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
-    note(now_us(), "start");
-    child = fork();
-    if (child == 0) {
+    pid_t pid = fork();
+    if (pid == 0) {
         dup2(in_fd, 0);
         dup2(out_fd, 1);
         dup2(err_fd, 2);
@@ -620,10 +626,29 @@ bool start_program(const std::string& exe, const std::vector<std::string>& args,
     close(out_fd);
     close(err_fd);
     close(in_fd);
-    if (child < 0) {
+    if (pid < 0) {
         problem("fork failed");
-        return false;
+        return -1;
     }
+    started_pids.push_back(pid);
+    return pid;
+}
+
+bool start_program(const std::string& exe, const std::vector<std::string>& args, int uid, bool wait_keyboard) {
+    // Again after the program ended: once its keyboard has gone, the next
+    // one is the new program's.
+    if (child >= 0) {
+        if (!pump_until(now_us() + default_timeout_ms * 1000LL, [] { return keyboard_fd < 0; }))
+            problem("start: the keyboard of the program that ended is still there");
+        if (child_pidfd >= 0) close(child_pidfd);
+        child_pidfd = -1;
+        child_ended = false;
+        keyboard_gone = false;
+        status_text.clear();
+    }
+    note(now_us(), "start");
+    child = spawn_program(exe, args, uid);
+    if (child < 0) return false;
     child_pidfd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
     if (!wait_keyboard) return true;
     // Until the keyboard is there or the program has ended: keys sent before
@@ -919,8 +944,30 @@ bool play(const std::string& case_dir, const std::string& exe) {
             } else if (w.size() != 1) {
                 return bad("start [uid N] [nokeyboard]");
             }
-            if (child >= 0) return bad("started already");
+            reap();
+            if (child >= 0 && !child_ended) return bad("started while the program runs");
             if (!start_program(exe, read_args(case_dir), static_cast<int>(uid), wait_keyboard)) return false;
+        } else if (op == "again" && w.size() == 2) {
+            // again STATUS: another start of the program beside the running
+            // one, to its end, which must come with STATUS; its output follows
+            // the program's in the files
+            if (!parse_int(w[1], a)) return bad("exit status");
+            note(now_us(), "again");
+            pid_t second = spawn_program(exe, read_args(case_dir), -1);
+            if (second < 0) return false;
+            int st = 0;
+            int64_t deadline = now_us() + default_timeout_ms * 1000LL;
+            bool ended = pump_until(deadline, [&] { return waitpid(second, &st, WNOHANG) == second; });
+            if (!ended) {
+                kill(second, SIGKILL);
+                waitpid(second, &st, 0);
+                problem("again: the second start still ran after " + std::to_string(default_timeout_ms) + " ms");
+            } else if (!WIFEXITED(st) || WEXITSTATUS(st) != a) {
+                problem("again: the second start ended with " +
+                        (WIFEXITED(st) ? "status " + std::to_string(WEXITSTATUS(st)) : std::string("a signal")) +
+                        ", expected status " + w[1]);
+            }
+            note(now_us(), "again ended");
         } else if (op == "set" && (w.size() == 4 || w.size() == 5)) {
             // set ID X Y [MASK]
             joystick* j = find_joystick(w[1], line_no);
@@ -1195,7 +1242,8 @@ void send_results(const std::string& tty, const std::string& name) {
         tcsetattr(fd, TCSANOW, &t);
     }
     std::string out = "@@vm case " + name + "\n";
-    for (const char* file : {"stdout", "stderr", "status", "keys", "events", "nodes", "driver", "xvfb.log", "x.log"}) {
+    for (const char* file :
+         {"stdout", "stderr", "status", "keys", "events", "nodes", "pids", "driver", "xvfb.log", "x.log"}) {
         std::string data = read_file(work_dir + "/" + file);
         out += "@@file " + std::string(file) + " " + std::to_string(data.size()) + "\n";
         base64_lines(out, data);
@@ -1243,6 +1291,9 @@ int main(int argc, char** argv) {
     for (const auto& kv : last_nodes) node_text += kv.first + " " + kv.second + "\n";
     write_file(work_dir + "/keys", key_text);
     write_file(work_dir + "/nodes", node_text);
+    std::string pid_text;
+    for (size_t i = 0; i < started_pids.size(); ++i) pid_text += std::to_string(i + 1) + " " + std::to_string(started_pids[i]) + "\n";
+    write_file(work_dir + "/pids", pid_text);
     write_file(work_dir + "/status", status_text.empty() ? "" : status_text + "\n");
     write_file(work_dir + "/events", events.str());
     write_file(work_dir + "/driver", problems.str());

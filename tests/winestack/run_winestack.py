@@ -14,7 +14,9 @@ tests/winestack/README.md. Exits 0 when every case passes, 1 when one fails,
 """
 
 import argparse
+import fnmatch
 import os
+import re
 import shutil
 import signal
 import statistics
@@ -28,8 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
 from golden import diff, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
-from wine_session import (KEY_NAMES, SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
-                          wait_for, windows_path)
+from wine_session import (KEY_NAMES, SessionError, WineSession, key_events, program_name, read_bytes,  # noqa: E402
+                          timed_key_events, wait_for, windows_path)
 
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
@@ -229,7 +231,14 @@ def parse_steps(path):
 MEASUREMENTS = {"latency", "rest", "focus-latency", "cost"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost"}
+         "agree", "cost", "again", "taskkill", "kill", "relay"}
+
+# The calls of the program that `start minimised` traces with Wine's relay
+# (+relay, limited to these): the console window's, and the console check
+# that only the program makes, which tells its thread from the launcher's.
+RELAY_KEY = "HKCU\\Software\\Wine\\Debug"
+RELAY_CALLS = "kernel32.GetConsoleProcessList;kernel32.GetConsoleWindow;user32.IsIconic;user32.ShowWindow;" \
+              "user32.FlashWindowEx"
 WINDOW_TIMEOUT = 20     # s: for a window program to start, or to take the focus
 
 # Wine has a foreground window only with a display driver: its null driver,
@@ -409,20 +418,27 @@ class Run:
                 raise CaseError("line %d: stick comes before start" % number)
             self.stack.send("plug " + " ".join(args))
         elif word == "start":
+            if self.proc is not None and self.proc.poll() is None:
+                raise CaseError("line %d: start while the program runs" % number)
             wait_listed(self.session, self.exe, self.here, self.stack.ids())
             out, err = os.path.join(self.here, "stdout"), os.path.join(self.here, "stderr")
-            self.output = Output({"stdout": out, "stderr": err})
+            # A start after the program ended: its output follows the last one's.
+            again = self.output is not None
+            if not again:
+                self.output = Output({"stdout": out, "stderr": err})
             self.last_event = now_ms()
             self.launched = args == ["outside-desktop"]
             if self.launched:
                 # On a window station of its own, as a service runs.
                 launcher = os.path.join(self.session.tools, "station_launcher.exe")
                 self.proc = self.session.start(launcher, [windows_path(self.exe)] + self.case.args, self.cwd, out,
-                                               err, {})
+                                               err, {}, again)
+            elif args == ["minimised"]:
+                self.start_minimised(out, err, again)
             elif args:
-                raise CaseError("line %d: start takes outside-desktop or nothing" % number)
+                raise CaseError("line %d: start takes outside-desktop, minimised or nothing" % number)
             else:
-                self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {})
+                self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {}, again)
         elif word in ("hat", "button", "plug", "unplug"):
             self.last_event = self.stack.send(" ".join(words))
         elif word == "sleep":
@@ -436,6 +452,14 @@ class Run:
                 self.fail(number, "%r came %.0f ms after the last event" % (seen[0][1], seen[0][0] - self.last_event))
         elif word == "keys":
             self.check_keys(number, args, more)
+        elif word == "again":
+            self.again(number, args, more)
+        elif word == "taskkill":
+            self.end_by(number, "taskkill")
+        elif word == "kill":
+            self.end_by(number, "kill")
+        elif word == "relay":
+            self.check_relay(number, args, more)
         elif word == "interrupt":
             self.session.keys_since(self.keys_mark, quiet=QUIET_S)
             # Started through the launcher, the program alone gets it: the
@@ -469,6 +493,110 @@ class Run:
             self.agree(number, args[0])
         elif word == "cost":
             self.cost(number, args[0])
+
+    def start_minimised(self, out, err, append):
+        """The program in a console window of its own, minimised before it
+        starts, as a shortcut set to "Run: Minimized" starts it
+        (console_launcher.exe minimised): the launcher writes a key once the
+        program asks for one, and says what it saw of the window. The
+        program's console calls are traced by Wine's relay."""
+        if append:
+            raise CaseError("start minimised comes first")
+        launcher = os.path.join(self.session.tools, "console_launcher.exe")
+        relay = os.path.join(self.here, "relay.log")
+        self.launcher_out = os.path.join(self.here, "launcher.out")
+        self.proc = self.session.start(launcher, ["minimised", windows_path(out), windows_path(err),
+                                                  windows_path(self.exe)] + self.case.args,
+                                       self.cwd, self.launcher_out, relay, {"WINEDEBUG": "+relay"})
+
+    def again(self, number, args, expected):
+        """`again STATUS`: another start of the program while this one runs,
+        to its end: its status must be STATUS and its standard error the
+        lines indented below (@PID@ stands for a process id, kept for
+        taskkill); nothing on its standard output."""
+        out, err = os.path.join(self.here, "again.stdout"), os.path.join(self.here, "again.stderr")
+        proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {})
+        status = self.session.finish(proc, EXIT_TIMEOUT)
+        if status != int(args[0]):
+            self.fail(number, "the second start ended with status %s, expected %s" % (status, args[0]))
+        said = read_bytes(err).decode("latin-1").replace("\r\n", "\n").splitlines()
+        if len(said) != len(expected):
+            self.fail(number, "the second start said %r, expected %r" % (said, expected))
+            return
+        for line, want in zip(said, expected):
+            pattern = "^" + re.escape(want).replace(re.escape("@PID@"), r"(\d+)") + "$"
+            matched = re.match(pattern, line)
+            if not matched:
+                self.fail(number, "the second start said %r, expected %r" % (line, want))
+                return
+            if matched.groups():
+                if len(set(matched.groups())) != 1:
+                    self.fail(number, "the second start named two process ids: %r" % line)
+                self.other_pid = int(matched.group(1))
+        if read_bytes(out):
+            self.fail(number, "the second start wrote %r on its standard output" % read_bytes(out))
+
+    def end_by(self, number, how):
+        """Ends the program from outside: `taskkill` with Windows' own
+        taskkill /PID N /F (TerminateProcess) on the process id that the
+        last `again` named, `kill` with SIGKILL to its Linux process; then
+        waits for its end."""
+        if how == "taskkill":
+            pid = getattr(self, "other_pid", None)
+            if pid is None:
+                raise CaseError("line %d: taskkill before an again that names a process id" % number)
+            log = os.path.join(self.here, "taskkill.out")
+            status = self.session.finish(self.session.start("taskkill", ["/PID", str(pid), "/F"], self.here, log, log,
+                                                            {}), EXIT_TIMEOUT)
+            if status != 0:
+                self.fail(number, "taskkill /PID %d /F ended with status %s: %s"
+                          % (pid, status, read_bytes(log).decode("latin-1").strip()))
+        else:
+            pids = [p for p in self.session.windows_pids(self.exe)
+                    if program_name(p) == os.path.basename(self.exe).lower()]
+            if not pids:
+                raise CaseError("line %d: no process of the program to kill" % number)
+            for pid in pids:
+                os.kill(pid, signal.SIGKILL)
+        self.last_event = now_ms()
+        self.wait_exit(number)
+
+    def check_relay(self, number, args, expected):
+        """`relay [restored]`, then the calls indented, once the program has
+        ended: its traced calls (RELAY_CALLS) as `Function(arguments) ->
+        result`, in order, exactly these; @HWND@ stands for the console
+        window that the launcher made and minimised, `*` for anything. With
+        `restored`, the launcher saw the window restored at the program's
+        request for a key, and the program end on the key."""
+        self.wait_exit(number)
+        window = None
+        for line in read_bytes(self.launcher_out).decode("latin-1").splitlines():
+            if line.startswith("minimised "):
+                window = line.split()[1]
+        if window is None:
+            self.fail(number, "the launcher made no minimised console window: %r"
+                      % read_bytes(self.launcher_out).decode("latin-1"))
+            return
+        program_thread, calls = None, []
+        for line in read_bytes(os.path.join(self.here, "relay.log")).decode("latin-1").splitlines():
+            call = re.match(r"^([0-9a-f]{4}):Call \w+\.(\w+)\((.*)\) ret=", line)
+            ret = re.match(r"^([0-9a-f]{4}):Ret  \w+\.(\w+)\(\) retval=([0-9a-f]+) ", line)
+            if call and call.group(2) == "GetConsoleProcessList":
+                program_thread = call.group(1)
+            if program_thread is None:
+                continue
+            if call and call.group(1) == program_thread:
+                calls.append("%s(%s)" % (call.group(2), call.group(3)))
+            elif ret and ret.group(1) == program_thread and calls:
+                calls[-1] += " -> " + ret.group(3)
+        wanted = [w.replace("@HWND@", window) for w in expected]
+        if len(calls) != len(wanted) or not all(fnmatch.fnmatchcase(c, w) for c, w in zip(calls, wanted)):
+            self.fail(number, "the program's console calls were\n    %s\nexpected\n    %s"
+                      % ("\n    ".join(calls) or "none", "\n    ".join(wanted)))
+        seen = read_bytes(self.launcher_out).decode("latin-1").split()
+        for what in ("restored", "ended") if args == ["restored"] else ():
+            if what not in seen:
+                self.fail(number, "the launcher saw no %r: %r" % (what, " ".join(seen)))
 
     def save(self, how, name, lines):
         """A profile saved as editors save: `write` rewrites the file in
@@ -853,13 +981,18 @@ def open_session(work, tools, stack, sdl_dir, display_set=False):
     except SessionError:
         session.close()
         raise
-    if DISPLAY_SETTING not in read_bytes(os.path.join(session.prefix, "user.reg")) and not display_set:
-        # The desktop reads it when it starts: set, then start anew.
-        status = session._run_logged(["wine", "reg", "add", DISPLAY_KEY, "/v", "Graphics", "/d", "null", "/f"],
-                                     "reg-add", 60)
+    # The desktop reads the display driver when it starts, and a process
+    # its relay settings: set what is missing, then start anew.
+    settings = [(DISPLAY_KEY, "Graphics", "null", DISPLAY_SETTING),
+                (RELAY_KEY, "RelayInclude", RELAY_CALLS, ('"RelayInclude"="%s"' % RELAY_CALLS).encode())]
+    missing = [s for s in settings if s[3] not in read_bytes(os.path.join(session.prefix, "user.reg"))]
+    if missing and not display_set:
+        for key, name, value, _ in missing:
+            status = session._run_logged(["wine", "reg", "add", key, "/v", name, "/d", value, "/f"], "reg-add", 60)
+            if status != 0:
+                session.close()
+                raise SessionError("reg add of %s failed with status %d" % (name, status))
         session.close()
-        if status != 0:
-            raise SessionError("reg add of the display driver failed with status %d" % status)
         return open_session(work, tools, stack, sdl_dir, True)
     return session
 

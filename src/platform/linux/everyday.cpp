@@ -28,6 +28,11 @@ bool console_of_its_own() { return false; }
 
 void wait_for_any_key() {}
 
+// A terminal's window is the terminal's, not ours to show.
+console_window_look look_at_console_window() { return {}; }
+void restore_console_window() {}
+void flash_console_window(bool) {}
+
 const char* const joystick_help =
     "  joystick ID|VVVV:PPPP|NAME[#N]|/dev/input/PATH\n"
     "      the joystick to follow (without it: the first with a hat): its id\n"

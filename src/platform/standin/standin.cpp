@@ -28,6 +28,7 @@ std::vector<std::pair<int, DWORD>> waits;
 DWORD now_ms;
 std::vector<int> timer_periods;
 int keyboard_result;
+int keyboard_opens;
 int sleeps_before_stop;
 std::vector<PHANDLER_ROUTINE> ctrl_handlers;
 bool record;
@@ -36,6 +37,10 @@ unsigned long send_call_count;
 std::vector<std::string> profile_places;
 bool own_console;
 int key_waits;
+console_window_look console_look;
+std::vector<std::string> console_events;
+run_claim session_claim;
+int session_claims;
 focus_info focus;
 std::string focus_watch_reason;
 int focus_watch_starts;
@@ -66,11 +71,17 @@ void reset() {
     now_ms = 1000000;
     timer_periods.clear();
     keyboard_result = 1;
+    keyboard_opens = 0;
     sleeps_before_stop = -1;
     ctrl_handlers.clear();
     profile_places.clear();
     own_console = false;
     key_waits = 0;
+    console_look = console_window_look{};
+    console_events.clear();
+    session_claim = run_claim{};
+    session_claim.taken = true;
+    session_claims = 0;
     focus = focus_info{};
     focus_watch_reason.clear();
     focus_watch_starts = 0;
@@ -194,7 +205,10 @@ std::string joystick_other_name(UINT id, const JOYCAPSA&) {
 
 std::string joystick_path(UINT id) { return id < devices.size() ? devices[id].path : ""; }
 
-int open_keyboard() { return keyboard_result; }
+int open_keyboard() {
+    ++keyboard_opens;
+    return keyboard_result;
+}
 
 const char* const readme_place = "README.md";
 
@@ -202,7 +216,21 @@ std::vector<std::string> other_profile_places() { return profile_places; }
 
 bool console_of_its_own() { return own_console; }
 
-void wait_for_any_key() { ++key_waits; }
+void wait_for_any_key() {
+    ++key_waits;
+    console_events.push_back("key wait");
+}
+
+console_window_look look_at_console_window() { return console_look; }
+void restore_console_window() { console_events.push_back("restore"); }
+void flash_console_window(bool until_seen) { console_events.push_back(until_seen ? "flash until seen" : "flash once"); }
+
+run_claim claim_session() {
+    ++session_claims;
+    return session_claim;
+}
+
+std::string how_to_stop_hatkeys(unsigned long pid) { return "stop process " + std::to_string(pid); }
 
 const char* const joystick_help = "  joystick ID|VVVV:PPPP|NAME[#N]\n";
 const char* const poll_help = "  poll MS       milliseconds between two readings\n";

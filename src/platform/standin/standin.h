@@ -10,6 +10,7 @@
 #include "key_names.h"
 #include "platform.h"
 #include "platform_extras.h"
+#include "single_run.h"
 #include "stick.h"
 
 namespace standin {
@@ -77,8 +78,9 @@ extern DWORD now_ms;
 // timeBeginPeriod and timeEndPeriod calls, as +period and -period.
 extern std::vector<int> timer_periods;
 
-// open_keyboard answers this (1: ready).
+// open_keyboard answers this (1: ready), and counts its calls.
 extern int keyboard_result;
+extern int keyboard_opens;
 
 // wait_for_input: every call as (id, max_ms). A wait ends early, after
 // `after_ms` (at most its max_ms) and with `cause`, while early_wakes holds
@@ -116,6 +118,18 @@ extern unsigned long send_call_count;
 extern std::vector<std::string> profile_places;
 extern bool own_console;
 extern int key_waits;
+
+// The console window: look_at_console_window answers console_look;
+// console_events records, in order, "restore", "flash until seen", "flash
+// once" and each wait for a key ("key wait").
+extern console_window_look console_look;
+extern std::vector<std::string> console_events;
+
+// One hatkeys at a time: claim_session answers session_claim (taken, unless
+// a test says otherwise) and counts its calls in session_claims;
+// how_to_stop_hatkeys answers "stop process N".
+extern run_claim session_claim;
+extern int session_claims;
 
 // The keyboard focus: current_focus answers `focus`; start_focus_watch
 // counts its calls in focus_watch_starts and answers focus_watch_reason.

@@ -84,6 +84,27 @@ void wait_for_any_key() {
     }
 }
 
+console_window_look look_at_console_window() {
+    console_window_look look;
+    HWND window = GetConsoleWindow();
+    look.exists = window != nullptr;
+    look.minimised = look.exists && IsIconic(window);
+    return look;
+}
+
+void restore_console_window() { ShowWindow(GetConsoleWindow(), SW_RESTORE); }
+
+void flash_console_window(bool until_seen) {
+    FLASHWINFO flash = {};
+    flash.cbSize = sizeof flash;
+    flash.hwnd = GetConsoleWindow();
+    // Until seen: the taskbar button flashes until the window comes to the
+    // front; once: it flashes once and stays lit until then.
+    flash.dwFlags = until_seen ? FLASHW_TRAY | FLASHW_TIMERNOFG : FLASHW_TRAY;
+    flash.uCount = until_seen ? 0 : 1;
+    FlashWindowEx(&flash);
+}
+
 const char* const joystick_help =
     "  joystick ID|VVVV:PPPP|NAME[#N]\n"
     "      the joystick to follow (without it: the first with a hat): its id\n"

@@ -10,11 +10,18 @@
 // shared: the launcher takes that console itself and starts the program in
 // it, so that the console has two processes, as when a player types the
 // command in a console window.
+// minimised: as own, but the console has a window (Wine needs a display
+// driver for it, its null one will do), minimised before the program starts,
+// as a shortcut set to "Run: Minimized" starts it. When the message shows,
+// the launcher says whether the window is still minimised.
 //
 // Exits with the program's exit status; 90 and above for its own failures.
 // What it saw goes to its own standard output, one line each:
 //   waited for a key        the program kept waiting after the message
 //   ended on the key        and ended within 5 s of the key
+//   minimised HWND          (minimised) the window, by its handle in hex, was
+//                           minimised at the start
+//   restored                (minimised) it was not any more at the message
 #include <windows.h>
 
 #include <cstdio>
@@ -79,6 +86,38 @@ bool write_key(DWORD pid) {
 
 }  // namespace
 
+// Wine delivers no Raw Input to any program while no window has the
+// foreground, as after a window was minimised or closed: the desktop takes
+// it, as it would on Windows.
+void give_back_the_foreground() {
+    HWND foreground = GetForegroundWindow();
+    if (!foreground || foreground == GetConsoleWindow()) SetForegroundWindow(GetDesktopWindow());
+}
+
+// A console with a window, minimised, that the program alone is attached to
+// once it runs; false when there is no such window.
+bool start_minimised(const std::string& program_line, HANDLE out, HANDLE err, PROCESS_INFORMATION& pi,
+                     HWND& window) {
+    FreeConsole();
+    if (!AllocConsole()) return false;
+    window = GetConsoleWindow();
+    if (!window) return false;
+    ShowWindow(window, SW_MINIMIZE);
+    if (!IsIconic(window)) return false;
+    give_back_the_foreground();
+    std::printf("minimised %08lx\n", static_cast<unsigned long>(reinterpret_cast<ULONG_PTR>(window)));
+    SECURITY_ATTRIBUTES sa = {sizeof sa, nullptr, TRUE};
+    HANDLE input = CreateFileA("CONIN$", GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &sa,
+                               OPEN_EXISTING, 0, nullptr);
+    // Started in this console and held until the launcher has left it, so
+    // that the program finds it a console of its own.
+    if (!start(program_line, CREATE_SUSPENDED, input, out, err, pi)) return false;
+    CloseHandle(input);
+    FreeConsole();
+    ResumeThread(pi.hThread);
+    return true;
+}
+
 int main(int argc, char** argv) {
     if (argc < 5) {
         std::fprintf(stderr, "usage: console_launcher own|shared|inner STDOUT STDERR PROGRAM [ARGS...]\n");
@@ -111,14 +150,20 @@ int main(int argc, char** argv) {
         CloseHandle(out);
         CloseHandle(err);
         out = err = nullptr;
-    } else if (mode != "own") {
+    } else if (mode != "own" && mode != "minimised") {
         return 90;
     }
-    if (!start(line, CREATE_NO_WINDOW, nullptr, out, err, pi)) return 94;
-    if (mode == "own") {
+    HWND window = nullptr;
+    if (mode == "minimised") {
+        if (!start_minimised(line, out, err, pi, window)) return 97;
+    } else if (!start(line, CREATE_NO_WINDOW, nullptr, out, err, pi)) {
+        return 94;
+    }
+    if (mode == "own" || mode == "minimised") {
         // Until the message or the end.
         while (!file_holds(argv[3], press_any_key) && WaitForSingleObject(pi.hProcess, 20) == WAIT_TIMEOUT) {
         }
+        if (window && file_holds(argv[3], press_any_key) && !IsIconic(window)) std::printf("restored\n");
         if (WaitForSingleObject(pi.hProcess, 1000) == WAIT_TIMEOUT) {
             std::printf("waited for a key\n");
             if (!write_key(pi.dwProcessId)) return 95;
@@ -127,6 +172,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     }
     WaitForSingleObject(pi.hProcess, INFINITE);
+    if (window) give_back_the_foreground();
     DWORD status = 96;
     GetExitCodeProcess(pi.hProcess, &status);
     return static_cast<int>(status);

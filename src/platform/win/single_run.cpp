@@ -1,0 +1,62 @@
+// The session's claim on Windows: a named file mapping in the session's own
+// namespace (Local\), which holds the holder's process id. Windows deletes
+// the object when its last handle closes, which it does when the process
+// ends, however it ends.
+#include "single_run.h"
+
+#include <string>
+
+#include "platform.h"
+
+namespace {
+
+const char* const claim_name = "Local\\hatkeys-one-run";
+
+struct claim_record {
+    volatile LONG pid;  // 0 until the holder has written it
+};
+
+}  // namespace
+
+run_claim claim_session() {
+    run_claim claim;
+    HANDLE mapping =
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(claim_record), claim_name);
+    DWORD error = GetLastError();
+    if (!mapping) {
+        // One made by a hatkeys that runs as administrator is not ours to
+        // open: it is there all the same.
+        if (error == ERROR_ACCESS_DENIED) {
+            claim.held = true;
+        } else {
+            claim.problem = "Windows error " + std::to_string(error);
+        }
+        return claim;
+    }
+    auto* record = static_cast<claim_record*>(MapViewOfFile(mapping, FILE_MAP_WRITE, 0, 0, sizeof(claim_record)));
+    if (!record) {
+        claim.problem = "Windows error " + std::to_string(GetLastError());
+        CloseHandle(mapping);
+        return claim;
+    }
+    if (error != ERROR_ALREADY_EXISTS) {
+        // Ours: the handle and the view stay open for the process's life.
+        InterlockedExchange(&record->pid, static_cast<LONG>(GetCurrentProcessId()));
+        claim.taken = true;
+        return claim;
+    }
+    // The other may have made the object a moment ago and not yet written
+    // its id.
+    for (int tries = 0; tries < 100 && record->pid == 0; ++tries) Sleep(1);
+    claim.held = true;
+    claim.holder = static_cast<unsigned long>(record->pid);
+    UnmapViewOfFile(record);
+    CloseHandle(mapping);
+    return claim;
+}
+
+std::string how_to_stop_hatkeys(unsigned long pid) {
+    if (pid == 0) return "close its window, or end hatkeys.exe in the Task Manager";
+    std::string id = std::to_string(pid);
+    return "close its window, or end it with \"taskkill /PID " + id + " /F\"";
+}

@@ -1,0 +1,176 @@
+// hatkeys --check: the profiles read as a start reads them and checked
+// against the stick a start would choose; a line for each good one, the
+// message of each bad one, the exit status, and nothing sent.
+#include "check.h"
+
+#include <sys/stat.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "main.h"
+#include "test_support.h"
+
+namespace {
+
+// The stand-in's sticks for a case.
+standin::device stick(const char* name, UINT buttons, int report_hats = 0, UINT caps = JOYCAPS_HASPOV) {
+    standin::device d;
+    d.caps = caps;
+    d.buttons = buttons;
+    d.name = name;
+    d.report_hats = report_hats;
+    return d;
+}
+
+struct check_case {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> files;  // in the scratch folder; "dir/" alone: a folder
+    std::vector<std::string> args;                           // after "--check"
+    std::vector<standin::device> sticks;
+    int status;
+    std::string out;
+    std::string err;
+};
+
+const std::string fallback = "fwd F\n";
+
+const check_case check_cases[] = {
+    // One profile, as a start reads it (default.ini when none is named).
+    {"the_default_profile_on_its_stick",
+     {{"default.ini", "fwd F\nbutton 2\n"}}, {}, {stick("Stick", 4)}, 0,
+     "default.ini: good, for every program; hat 1, up button 2 of joystick 0 Stick\n", ""},
+    {"no_stick_plugged_in",
+     {{"default.ini", "fwd F\nbutton 2\n"}}, {}, {}, 0,
+     "default.ini: good, for every program; hat 1, up button 2 not checked: no joystick with POV plugged in\n", ""},
+    {"the_named_stick_not_plugged_in",
+     {{"p.ini", "joystick Throttle\n"}}, {"p.ini"}, {stick("Stick", 4)}, 0,
+     "p.ini: good, for every program; hat 1 not checked: no joystick Throttle with POV plugged in\n", ""},
+    {"only_a_stick_without_a_hat",
+     {{"p.ini", fallback}}, {"p.ini"}, {stick("Pedals", 0, 0, 0)}, 0,
+     "p.ini: good, for every program; hat 1 not checked: no joystick with POV plugged in\n", ""},
+    {"the_rule_picks_the_second_stick",
+     {{"p.ini", "joystick #2\nbutton 3\n"}}, {"p.ini"}, {stick("Stick", 4), stick("Stick", 2)}, 1, "",
+     "p.ini: Invalud number of up button 3\n"},
+    {"an_up_button_past_the_last",
+     {{"p.ini", "button 5\n"}}, {"p.ini"}, {stick("Stick", 4)}, 1, "",
+     "p.ini: Invalud number of up button 5\n"},
+    {"a_bad_line_named_with_its_file_and_line",
+     {{"p.ini", "fwd F\nbck Q\n"}}, {"p.ini"}, {stick("Stick", 4)}, 1, "",
+     "p.ini:2: Invalid position for bck=Q\n"},
+    {"a_missing_file",
+     {}, {"p.ini"}, {stick("Stick", 4)}, 1, "", "Failed to read file p.ini\n"},
+    // A second hat: only a stick that has it; the service alone shows one.
+    {"hat_2_of_a_stick_that_has_it",
+     {{"p.ini", "hat 2\n"}}, {"p.ini"}, {stick("Stick", 4), stick("Throttle", 40, 2)}, 0,
+     "p.ini: good, for every program; hat 2 of joystick 1 Throttle\n", ""},
+    {"hat_2_where_the_service_shows_only_the_first",
+     {{"p.ini", "hat 2\n"}}, {"p.ini"}, {stick("Throttle", 40)}, 1, "",
+     "p.ini: Can't read hat 2 of joystick 0 Throttle: the joystick service shows only its first hat and "
+     "buttons 1 to 32, and no HID device of it was found\n"},
+    {"hat_2_and_no_stick_has_it",
+     {{"p.ini", "hat 2\n"}}, {"p.ini"}, {stick("Stick", 4, 1)}, 0,
+     "p.ini: good, for every program; hat 2 not checked: no joystick with hat 2 plugged in\n", ""},
+    {"button_40_where_the_service_shows_32",
+     {{"p.ini", "button 40\n"}}, {"p.ini"}, {stick("Throttle", 48)}, 1, "",
+     "p.ini: Can't read button 40 of joystick 0 Throttle: the joystick service shows only its first hat and "
+     "buttons 1 to 32, and no HID device of it was found\n"},
+    // A hat of four buttons: a stick with them all.
+    {"a_hat_of_buttons_on_its_stick",
+     {{"p.ini", "hat buttons 5 6 7 8\nbutton 2\n"}}, {"p.ini"}, {stick("Pedals", 8, 0, 0)}, 0,
+     "p.ini: good, for every program; hat buttons 5 6 7 8, up button 2 of joystick 0 Pedals\n", ""},
+    {"a_hat_of_buttons_past_the_last",
+     {{"p.ini", "hat buttons 5 6 7 9\n"}}, {"p.ini"}, {stick("Pedals", 8, 0, 0)}, 1, "",
+     "p.ini: Joystick 0 Pedals has 8 buttons, too few for hat button 9\n"},
+    {"a_hat_of_buttons_and_no_stick",
+     {{"p.ini", "hat buttons 5 6 7 8\n"}}, {"p.ini"}, {}, 0,
+     "p.ini: good, for every program; hat buttons 5 6 7 8 not checked: no joystick with 8 buttons plugged in\n", ""},
+    {"a_hat_of_buttons_past_what_the_service_shows",
+     {{"a.ini", "program a.exe\nhat buttons 33 34 35 36\n"}, {"b.ini", "fwd F\n"}}, {"a.ini", "b.ini"},
+     {stick("Throttle", 40)}, 1,
+     "b.ini: good, for every other program; hat 1 of joystick 0 Throttle\n",
+     "a.ini: Can't read button 36 of joystick 0 Throttle: the joystick service shows only its first hat and "
+     "buttons 1 to 32, and no HID device of it was found\n"},
+    // Several: each is checked against the one stick of the run.
+    {"a_folder_of_profiles",
+     {{"p/dcs.ini", "program DCS.exe\nprogram steam_app_*\nbutton 4\n"}, {"p/any.ini", fallback}}, {"p"},
+     {stick("Stick", 4)}, 0,
+     "p/any.ini: good, for every other program; hat 1 of joystick 0 Stick\n"
+     "p/dcs.ini: good, for DCS.exe, steam_app_*; hat 1, up button 4 of joystick 0 Stick\n", ""},
+    {"a_bad_one_among_good_ones",
+     {{"a.ini", "program a.exe\n"}, {"b.ini", "program b.exe\nfoo F\n"}, {"c.ini", "button 6\n"}},
+     {"a.ini", "b.ini", "c.ini"}, {stick("Stick", 4)}, 1,
+     "a.ini: good, for a.exe; hat 1 of joystick 0 Stick\n",
+     "b.ini:2: Invalid key foo\nc.ini: Invalud number of up button 6\n"},
+    {"the_run_needs_the_highest_hat",
+     {{"a.ini", "program a.exe\n"}, {"b.ini", "hat 2\nbutton 2\n"}}, {"a.ini", "b.ini"},
+     {stick("Stick", 4, 1), stick("Throttle", 4, 2)}, 0,
+     "a.ini: good, for a.exe; hat 1 of joystick 1 Throttle\n"
+     "b.ini: good, for every other program; hat 2, up button 2 of joystick 1 Throttle\n", ""},
+    {"two_without_a_program_line",
+     {{"a.ini", fallback}, {"b.ini", fallback}}, {"a.ini", "b.ini"}, {stick("Stick", 4)}, 1, "",
+     "a.ini and b.ini both have no program line: only one profile may apply to every program\n"},
+    {"a_folder_without_profiles",
+     {{"p/", ""}}, {"p"}, {stick("Stick", 4)}, 1, "", "No profiles (*.ini files) in folder p\n"},
+    // Notepad's "dcs.ini.txt": told, and not read.
+    {"a_profile_saved_with_txt",
+     {{"p/any.ini", fallback}, {"p/DCS.ini.txt", "program DCS.exe\n"}, {"p/notes.txt", "x\n"}}, {"p"},
+     {stick("Stick", 4)}, 0, "p/any.ini: good, for every program; hat 1 of joystick 0 Stick\n",
+     "p/DCS.ini.txt is not read: its name ends in .txt, which Windows hides; rename it to DCS.ini\n"},
+};
+
+void PrintTo(const check_case& c, std::ostream* os) { *os << c.name; }
+
+class check_run : public scratch_folder_test, public testing::WithParamInterface<check_case> {};
+
+TEST_P(check_run, prints_a_line_for_each_profile_and_sends_nothing) {
+    const check_case& c = GetParam();
+    for (const auto& file : c.files) {
+        if (file.first.back() == '/') {
+            ASSERT_EQ(mkdir(file.first.c_str(), 0755), 0);
+        } else {
+            write(file.first, file.second);
+        }
+    }
+    standin::devices = c.sticks;
+    standin::num_devs = static_cast<UINT>(c.sticks.size());
+    std::vector<std::string> args = {"hatkeys", "--check"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    captured out;
+    EXPECT_EQ(run_with_args(run_program, args, out), c.status);
+    EXPECT_EQ(out.out, c.out);
+    EXPECT_EQ(out.err, c.err);
+    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_EQ(standin::keyboard_opens, 0);
+    EXPECT_EQ(standin::focus_watch_starts, 0);
+    EXPECT_TRUE(standin::watched_folders.empty());
+    for (const auto& call : standin::joy_calls)
+        EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA")
+            << "a stick was read: " << call.function;
+}
+
+INSTANTIATE_TEST_SUITE_P(check, check_run, testing::ValuesIn(check_cases),
+                         [](const testing::TestParamInfo<check_case>& p) { return std::string(p.param.name); });
+
+TEST(check_command_line, takes_profiles_after_the_option_only) {
+    const struct {
+        std::vector<std::string> args;
+        program_mode mode;
+        std::vector<std::string> profiles;
+    } cases[] = {
+        {{"hatkeys", "--check"}, program_mode::check, {}},
+        {{"hatkeys", "--check", "p.ini", "profiles"}, program_mode::check, {"p.ini", "profiles"}},
+        {{"hatkeys", "p.ini", "--check"}, program_mode::run, {"p.ini", "--check"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.args;
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(&a[0]);
+        command_line got = parse_command_line(static_cast<int>(argv.size()), argv.data());
+        EXPECT_EQ(got.mode, c.mode) << args.size();
+        EXPECT_EQ(got.profiles, c.profiles) << args.size();
+    }
+}
+
+}  // namespace
