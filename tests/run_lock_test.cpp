@@ -39,7 +39,7 @@ TEST_F(run_lock_file, one_holder_at_a_time_and_none_after_it_ends) {
     run_claim refused;
     {
         run_lock first;
-        run_claim claim = first.claim(folder, uid);  // the folder is made
+        run_claim claim = first.claim(folder, "hatkeys-0123456789abcdef.lock", uid);  // the folder is made
         EXPECT_TRUE(claim.taken);
         EXPECT_EQ(claim.problem, "");
         struct stat st;
@@ -47,13 +47,16 @@ TEST_F(run_lock_file, one_holder_at_a_time_and_none_after_it_ends) {
         EXPECT_EQ(st.st_mode & 0777, 0700u);
         // A lock is the open file's: another open of it is another start.
         run_lock second;
-        refused = second.claim(folder, uid);
+        refused = second.claim(folder, "hatkeys-0123456789abcdef.lock", uid);
         EXPECT_FALSE(refused.taken);
         EXPECT_TRUE(refused.held);
         EXPECT_EQ(refused.holder, static_cast<unsigned long>(getpid()));
+        // Another profile's lock is another file, free beside it.
+        run_lock other_profile;
+        EXPECT_TRUE(other_profile.claim(folder, "hatkeys-fedcba9876543210.lock", uid).taken);
     }
     run_lock after;
-    EXPECT_TRUE(after.claim(folder, uid).taken);
+    EXPECT_TRUE(after.claim(folder, "hatkeys-0123456789abcdef.lock", uid).taken);
 }
 
 TEST_F(run_lock_file, a_killed_holder_leaves_nothing_behind) {
@@ -63,7 +66,7 @@ TEST_F(run_lock_file, a_killed_holder_leaves_nothing_behind) {
     pid_t holder = fork();
     if (holder == 0) {
         run_lock lock;
-        char said = lock.claim(folder, uid).taken ? 'y' : 'n';
+        char said = lock.claim(folder, "hatkeys-0123456789abcdef.lock", uid).taken ? 'y' : 'n';
         if (::write(ready[1], &said, 1) != 1) _exit(2);
         pause();
         _exit(0);
@@ -72,12 +75,12 @@ TEST_F(run_lock_file, a_killed_holder_leaves_nothing_behind) {
     ASSERT_EQ(read(ready[0], &said, 1), 1);
     ASSERT_EQ(said, 'y');
     run_lock other;
-    run_claim claim = other.claim(folder, uid);
+    run_claim claim = other.claim(folder, "hatkeys-0123456789abcdef.lock", uid);
     EXPECT_TRUE(claim.held);
     EXPECT_EQ(claim.holder, static_cast<unsigned long>(holder));
     kill(holder, SIGKILL);
     ASSERT_EQ(waitpid(holder, nullptr, 0), holder);
-    EXPECT_TRUE(other.claim(folder, uid).taken);
+    EXPECT_TRUE(other.claim(folder, "hatkeys-0123456789abcdef.lock", uid).taken);
     close(ready[0]);
     close(ready[1]);
 }
@@ -108,7 +111,7 @@ TEST_F(run_lock_file, a_folder_that_is_not_the_users_own_is_not_used) {
     for (const auto& c : cases) {
         std::string folder = c.make(dir_);
         run_lock lock;
-        run_claim claim = lock.claim(folder, uid);
+        run_claim claim = lock.claim(folder, "hatkeys-0123456789abcdef.lock", uid);
         EXPECT_FALSE(claim.taken) << c.what;
         EXPECT_FALSE(claim.held) << c.what;
         EXPECT_EQ(claim.problem, folder + " is not a folder of the user's own") << c.what;

@@ -8,7 +8,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-const char* const run_lock_name = "hatkeys.lock";
 
 std::string run_lock_folder(const char* runtime_dir, unsigned long uid, bool run_user_there) {
     if (runtime_dir && runtime_dir[0] == '/') return runtime_dir;
@@ -45,14 +44,14 @@ unsigned long holder_in(int fd) {
 
 }  // namespace
 
-run_claim run_lock::claim(const std::string& folder, unsigned long uid) {
+run_claim run_lock::claim(const std::string& folder, const std::string& name, unsigned long uid) {
     run_claim claim;
     std::string problem = own_folder(folder, uid);
     if (!problem.empty()) {
         claim.problem = problem;
         return claim;
     }
-    std::string path = folder + "/" + run_lock_name;
+    std::string path = folder + "/" + name;
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
     if (fd < 0) {
         claim.problem = failed(path);

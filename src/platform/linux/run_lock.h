@@ -1,4 +1,4 @@
-// The session's claim on Linux: a lock (flock) on a file in the user's
+// A profile's claim on Linux: a lock (flock) on a file in the user's
 // runtime folder, which holds the holder's process id. The kernel lets go
 // of the lock when the holder's last descriptor closes, which it does when
 // the process ends, however it ends; the file stays, unlocked, and the next
@@ -14,8 +14,6 @@
 // environment lacks the variable, from sudo or cron); else /tmp/hatkeys-UID.
 std::string run_lock_folder(const char* runtime_dir, unsigned long uid, bool run_user_there);
 
-// The lock file's name in that folder.
-extern const char* const run_lock_name;
 
 class run_lock {
 public:
@@ -24,11 +22,11 @@ public:
     run_lock& operator=(const run_lock&) = delete;
     ~run_lock();
 
-    // Locks `folder`/hatkeys.lock for this process and writes its id there,
+    // Locks `folder`/`name` for this process and writes its id there,
     // or reads the id of the process that holds it. A folder under /tmp that
     // is not there is made, for the user alone; one that is there must be
     // the user's own folder.
-    run_claim claim(const std::string& folder, unsigned long uid);
+    run_claim claim(const std::string& folder, const std::string& name, unsigned long uid);
 
 private:
     int fd_ = -1;

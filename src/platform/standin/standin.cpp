@@ -40,6 +40,7 @@ int key_waits;
 console_window_look console_look;
 std::vector<std::string> console_events;
 run_claim session_claim;
+std::vector<std::string> claimed_keys;
 int session_claims;
 focus_info focus;
 std::string focus_watch_reason;
@@ -82,6 +83,7 @@ void reset() {
     session_claim = run_claim{};
     session_claim.taken = true;
     session_claims = 0;
+    claimed_keys.clear();
     focus = focus_info{};
     focus_watch_reason.clear();
     focus_watch_starts = 0;
@@ -225,8 +227,9 @@ console_window_look look_at_console_window() { return console_look; }
 void restore_console_window() { console_events.push_back("restore"); }
 void flash_console_window(bool until_seen) { console_events.push_back(until_seen ? "flash until seen" : "flash once"); }
 
-run_claim claim_session() {
+run_claim claim_session(const std::string& key) {
     ++session_claims;
+    claimed_keys.push_back(key);
     return session_claim;
 }
 

@@ -130,6 +130,7 @@ extern std::vector<std::string> console_events;
 // how_to_stop_hatkeys answers "stop process N".
 extern run_claim session_claim;
 extern int session_claims;
+extern std::vector<std::string> claimed_keys;  // the key of each claim, in order
 
 // The keyboard focus: current_focus answers `focus`; start_focus_watch
 // counts its calls in focus_watch_starts and answers focus_watch_reason.

@@ -1,4 +1,4 @@
-// The session's claim on Windows: a named file mapping in the session's own
+// A profile's claim on Windows: a named file mapping in the session's own
 // namespace (Local\), which holds the holder's process id. Windows deletes
 // the object when its last handle closes, which it does when the process
 // ends, however it ends.
@@ -10,7 +10,8 @@
 
 namespace {
 
-const char* const claim_name = "Local\\hatkeys-one-run";
+// One named object for each profile, in the session's own namespace.
+const char* const claim_prefix = "Local\\hatkeys-profile-";
 
 struct claim_record {
     volatile LONG pid;  // 0 until the holder has written it
@@ -18,10 +19,11 @@ struct claim_record {
 
 }  // namespace
 
-run_claim claim_session() {
+run_claim claim_session(const std::string& key) {
     run_claim claim;
+    std::string name = claim_prefix + key;
     HANDLE mapping =
-        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(claim_record), claim_name);
+        CreateFileMappingA(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(claim_record), name.c_str());
     DWORD error = GetLastError();
     if (!mapping) {
         // One made by a hatkeys that runs as administrator is not ours to
