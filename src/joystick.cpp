@@ -96,7 +96,7 @@ void getstatus(DWORD& hat, int& but) {
     run.stick.prev_but = but;
 }
 
-void wait_for_joystick() {
+void wait_for_joystick(void (*reload)()) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -106,6 +106,12 @@ void wait_for_joystick() {
         run.stick.rechecks_left = recheck_tries;
     }
     DWORD max_ms = static_cast<DWORD>(run.poll_interval);
+    // A stick that rests and rings at every change has nothing new to read
+    // until it rings: the pass at the end of each interval would cost a
+    // wake-up (under Wine a round trip to its server) for nothing.
+    if (!run.stick.lost && !run.stick.failing && max_ms < rest_wait_ms && stick_resting() &&
+        stick_rings(run.stick.joyid))
+        max_ms = rest_wait_ms;
     bool short_wait = run.stick.rechecks_left > 0 && recheck_after_ms < max_ms;
     if (short_wait) {
         --run.stick.rechecks_left;
@@ -123,9 +129,21 @@ void wait_for_joystick() {
         run.stick.recheck_timer_held = short_wait;
     }
     // A saved profile is read when it is due, however long the stick rests.
-    max_ms = reload_wait_limit(max_ms);
-    wake_cause cause = wait_for_input(run.stick.lost ? -1 : run.stick.joyid, max_ms);
-    if (cause == wake_cause::files_changed) note_folder_change();
+    // Its change and its reading are the reload's work alone: the wait goes
+    // on for the rest of the interval, and no pass reads the stick for them.
+    DWORD started = GetTickCount();
+    wake_cause cause;
+    for (;;) {
+        DWORD spent = GetTickCount() - started;
+        cause = wait_for_input(run.stick.lost ? -1 : run.stick.joyid,
+                               reload_wait_limit(spent < max_ms ? max_ms - spent : 0));
+        if (cause == wake_cause::files_changed) {
+            note_folder_change();
+            continue;
+        }
+        if (cause != wake_cause::timeout || !reload_due() || !reload) break;
+        reload();
+    }
     run.stick.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed && run.stick.lost) {
         run.stick.last_arrival = GetTickCount();

@@ -27,14 +27,20 @@ void profile_reading(DWORD& hat, int& but);
 // centred and no button down.
 bool stick_resting();
 
-// Waits between two passes, at most poll_interval ms. A report that moved
+// Waits between two passes, at most poll_interval ms (rest_wait_ms while the
+// stick rests and rings at every change). A report that moved
 // the hat or a button ends the wait; when the pass so woken reads no change
 // (the joystick service had not taken the report in yet), the stick is read
 // again every recheck_after_ms, up to recheck_tries times, until it shows
 // one. A joystick device that arrives while the stick is lost makes the next
 // pass look for it at once, and the passes of the next few seconds look for
 // it four times a second.
-void wait_for_joystick();
+//
+// A change to a profile ends no wait: it makes the reading of the profiles
+// due (reload_settle_ms later) and the wait goes on. When that reading comes
+// due, `reload` does it and the wait goes on for the rest of the interval;
+// without `reload`, the wait ends then and the pass reads the profiles.
+void wait_for_joystick(void (*reload)() = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick
@@ -43,6 +49,12 @@ const DWORD lost_after_ms = 1000;
 const DWORD search_every_ms = 1000;
 const DWORD search_soon_every_ms = 250;
 const DWORD search_soon_for_ms = 3000;
+
+// The longest wait while the stick rests (no key held, every hat centred,
+// no button down) and rings at every change (stick_rings): its reading
+// cannot change before it rings, so no pass at the end of each interval;
+// the focus is compared once a second at rest anyway.
+const DWORD rest_wait_ms = 1000;
 
 // Reading again after a report that the reading did not show yet: Wine's
 // joystick service shows a change a median 1 to 4 ms after its report, and

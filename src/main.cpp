@@ -102,6 +102,18 @@ void poll_pass() {
     end_transition();
 }
 
+void take_saved_profiles() {
+    if (begin_transition() && reload_if_due(true)) {
+        // The hat as the last pass read it, with the tables that apply now:
+        // the keys follow the save at once, and the stick is not read for it.
+        DWORD hat = hat_centred;
+        int button_pressed = 0;
+        profile_reading(hat, button_pressed);
+        change(hat, button_pressed);
+    }
+    end_transition();
+}
+
 void polling_loop() {
     // A short interval needs a finer timer than Windows' default of about
     // 15.6 ms, or every wait would last at least that long. The process keeps
@@ -110,6 +122,6 @@ void polling_loop() {
     install_interrupt_handler();
     for (;;) {
         poll_pass();
-        wait_for_joystick();
+        wait_for_joystick(take_saved_profiles);
     }
 }

@@ -26,6 +26,12 @@ void change(DWORD hat_dir, int up_button);
 // One pass of the loop without its wait: read the joystick, then change.
 void poll_pass();
 
+// A saved profile's reading, when the wait finds it due: the profiles are
+// read again and, when they changed, the keys follow the new tables from the
+// last reading of the hat. Not a pass: the stick is not read, the focus not
+// asked (but where the save makes the focus matter).
+void take_saved_profiles();
+
 // Reads the joystick whenever it may have changed, and at least every
 // poll_interval ms (100 by default) where the platform cannot tell, for the
 // rest of the run.

@@ -6,6 +6,7 @@
 
 #include "console_window.h"
 #include "platform.h"
+#include "watched_names.h"
 
 // For the sticks of the joystick service (stick_winmm.cpp): the name the
 // platform keeps for joystick `id` besides the product name of its
@@ -24,7 +25,7 @@ enum class wake_cause {
     joystick_input,   // the joystick reported: its reading may have changed
     devices_changed,  // a joystick device arrived or went
     focus_changed,    // the keyboard focus may have moved to another program
-    files_changed,    // a file in a watched folder was written, created, renamed or deleted
+    files_changed,    // a profile in a watched folder was written, created, renamed or deleted
 };
 
 // Which program has the keyboard focus.
@@ -60,11 +61,15 @@ bool focus_check_may_wait();
 // name ("JEU_ÉTÉ.EXE" as "jeu_été.exe"), elsewhere A to Z alone.
 std::string folded_name(std::string name);
 
-// Watches these folders for files written, created, renamed in or deleted;
-// a wait then ends with wake_cause::files_changed. The platform only rings:
-// the caller reads the files again to see what changed. Called once at
-// start.
-void watch_folders(const std::vector<std::string>& folders);
+// Watches these folders for their profiles written, created, renamed in or
+// out, or deleted; a wait then ends with wake_cause::files_changed. Which
+// names are profiles, names_a_profile says (watched_names.h); a change to
+// any other file ends no wait, or where the platform must wake for it, it
+// waits on at once. Where the platform cannot tell which file changed (its
+// record of them overflowed), the wait ends as for a profile. The platform
+// only rings: the caller reads the files again to see what changed. Called
+// once at start.
+void watch_folders(const std::vector<watched_folder>& folders);
 
 // The next wait_for_input ends after `ms` at the latest, also where the
 // platform would otherwise wait on while the stick rests: something is due

@@ -29,8 +29,6 @@ bool ends_in(const std::string& name, const std::string& ending) {
     return true;
 }
 
-bool is_ini_name(const std::string& name) { return ends_in(name, ".ini"); }
-
 // Notepad saves "dcs.ini" typed as a file name as "dcs.ini.txt" while its
 // type is "Text documents", and Explorer hides the ".txt".
 bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
@@ -87,6 +85,8 @@ std::string set_differently(const loaded_profile& a, const loaded_profile& b, co
 }
 
 }  // namespace
+
+bool is_ini_name(const std::string& name) { return ends_in(name, ".ini"); }
 
 bool is_folder(const std::string& path) {
     std::error_code no_throw;

@@ -86,18 +86,7 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
 
 }  // namespace
 
-void watch_profile_folders() {
-    std::vector<std::string> folders;
-    for (const std::string& source : run.sources) {
-        std::string folder = source;
-        if (!(run.several && is_folder(source))) {
-            folder = std::filesystem::path(source).parent_path().string();
-            if (folder.empty()) folder = ".";
-        }
-        if (std::find(folders.begin(), folders.end(), folder) == folders.end()) folders.push_back(folder);
-    }
-    watch_folders(folders);
-}
+void watch_profile_folders() { watch_folders(watched_folders_of(run.sources, run.several)); }
 
 void note_folder_change() {
     if (run.reload_pending) return;
@@ -109,15 +98,16 @@ DWORD reload_wait_limit(DWORD max_ms) {
     if (!run.reload_pending) return max_ms;
     DWORD left = run.reload_at - GetTickCount();
     if (static_cast<LONG>(left) < 0) left = 0;
-    if (left < max_ms) max_ms = left;
-    wake_within(max_ms);
-    return max_ms;
+    // Told as the reading's own time: a platform that waits on while the
+    // stick rests wakes for it, whatever is left of the interval.
+    wake_within(left);
+    return left < max_ms ? left : max_ms;
 }
 
 bool reload_due() { return run.reload_pending && static_cast<LONG>(GetTickCount() - run.reload_at) >= 0; }
 
-void reload_if_due(bool sends_keys) {
-    if (!reload_due()) return;
+bool reload_if_due(bool sends_keys) {
+    if (!reload_due()) return false;
     run.reload_pending = false;
 
     std::vector<loaded_profile> profiles;
@@ -134,13 +124,13 @@ void reload_if_due(bool sends_keys) {
     for (const loaded_profile& p : run.profiles)
         if (std::none_of(profiles.begin(), profiles.end(), [&](const loaded_profile& q) { return q.path == p.path; }))
             removed.push_back(p.path);
-    if (reloaded.empty() && added.empty() && removed.empty()) return;
+    if (reloaded.empty() && added.empty() && removed.empty()) return false;
 
     std::string error;
     if (profiles.empty()) error = "No profiles left";
     if (!error.empty() || !profiles_fit(profiles, error)) {
         std::cerr << error << "; the profiles stay as they were" << std::endl;
-        return;
+        return false;
     }
 
     // What the profiles ask of the run, before this save and after it: a
@@ -177,7 +167,7 @@ void reload_if_due(bool sends_keys) {
                   << (run.stick.joystick_choice.empty() ? "the first with a hat" : run.stick.joystick_choice) << std::endl;
 
     // Which profile applies now: the focused program's may be another one.
-    if (!sends_keys) return;
+    if (!sends_keys) return true;
     start_following();
     if (run.following_focus) {
         // For the focus of the last switch. The focus is taken here only when
@@ -190,4 +180,5 @@ void reload_if_due(bool sends_keys) {
     } else if (run.applying_index < 0) {
         apply_profile(0, focus_info{}, false);
     }
+    return true;
 }

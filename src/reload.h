@@ -14,12 +14,12 @@ const DWORD reload_settle_ms = 100;
 // named on the command line, or the folder of a profile file) are watched.
 void watch_profile_folders();
 
-// The wait ended with files_changed: the profiles are read again once
+// A wait told of files_changed: the profiles are read again once
 // reload_settle_ms have passed since the first change not yet read.
 void note_folder_change();
 
 // The longest the next wait may last (at most max_ms) so that a reading
-// that is due is not missed; tells the platform so.
+// that is due is not missed; tells the platform when the reading is due.
 DWORD reload_wait_limit(DWORD max_ms);
 
 // Whether the reading is due now.
@@ -35,5 +35,6 @@ bool reload_due();
 // is read again at the next change. joystick and poll stay as they were
 // at start. `sends_keys`: the profile that applies is chosen again (the
 // focused program's may be another one now); --watch sends no key and
-// chooses none. In the loop, under the transition lock.
-void reload_if_due(bool sends_keys);
+// chooses none. In the loop, under the transition lock. true when the
+// profiles changed.
+bool reload_if_due(bool sends_keys);

@@ -65,6 +65,11 @@ void stick_open(int id);
 // more than the system's own calls and allocates nothing.
 bool stick_read(int id, stick_reading& reading);
 
+// true when every change of stick `id`'s reading ends the loop's wait (its
+// reports ring the platform's doorbell), so that a pass while it rests reads
+// nothing new: then the wait may last longer than the poll interval.
+bool stick_rings(int id);
+
 // true when stick `id` answers a reading now; takes nothing from the stick's
 // readings. The joystick service keeps a device that is gone among its ids,
 // and only a reading tells.

@@ -837,6 +837,46 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
     }
 }
 
+// A stick whose every change ends the wait cannot read anything new while it
+// rests: it is read once a second then, and at the interval in use.
+TEST_F(doorbell, a_stick_that_rings_at_every_change_waits_up_to_a_second_while_it_rests) {
+    const struct {
+        const char* what;
+        bool rings;
+        int poll;
+        DWORD pov;
+        UINT buttons;
+        MMRESULT read_result;
+        DWORD wait;
+    } cases[] = {
+        {"at rest", true, 100, 65535, 0, JOYERR_NOERROR, rest_wait_ms},
+        {"at rest, poll 10", true, 10, 65535, 0, JOYERR_NOERROR, rest_wait_ms},
+        {"at rest, poll 1000: never longer", true, 1000, 65535, 0, JOYERR_NOERROR, 1000},
+        {"at rest, read through the service alone", false, 100, 65535, 0, JOYERR_NOERROR, 100},
+        {"the hat held", true, 100, 9000, 0, JOYERR_NOERROR, 100},
+        {"a button held that is no up button", true, 100, 65535, 0x8, JOYERR_NOERROR, 100},
+        {"not answering: its loss is counted on the clock", true, 100, 65535, 0, JOYERR_UNPLUGGED, 100},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        run.poll_interval = k.poll;
+        test_profile().button_no = 1;
+        run.stick.joyid = 0;
+        standin::num_devs = 1;
+        standin::devices = {stick(0x10, 8, "Stick")};
+        standin::devices[0].rings = k.rings;
+        standin::devices[0].read_result = k.read_result;
+        standin::pov = k.pov;
+        standin::button_word = k.buttons;
+        DWORD hat;
+        int but;
+        getstatus(hat, but);
+        wait_for_joystick();
+        ASSERT_EQ(standin::waits.size(), 1u) << k.what;
+        EXPECT_EQ(standin::waits[0].second, k.wait) << k.what;
+    }
+}
+
 TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     run.poll_interval = 100;
     standin::num_devs = 16;

@@ -92,6 +92,47 @@ TEST_F(reload, the_keys_change_within_half_a_second_however_long_the_stick_rests
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down R"}));
 }
 
+// The loop's wait: a save ends no wait and makes no pass. Its reading comes
+// when it is due, the keys follow at once from the last reading, and the
+// wait goes on to the end of the interval; the stick is not read for any
+// of it.
+TEST_F(reload, the_loops_wait_reads_a_save_without_a_pass) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    ::run.poll_interval = 1000;
+    const struct {
+        const char* what;
+        const char* text;
+        std::vector<std::string> events;
+        const char* out;
+    } saves[] = {
+        {"a good save", "fwd L\n", {"up F", "down L"}, "Reloaded profile p.ini\n"},
+        {"the same text again", "fwd L\n", {}, ""},
+        {"a bad save", "fwd X\n", {}, ""},
+    };
+    for (const auto& save : saves) {
+        write("p.ini", save.text);
+        standin::sent.clear();
+        standin::waits.clear();
+        standin::wake_withins.clear();
+        unsigned long joystick_calls = standin::joy_call_count;
+        int focus_asks = standin::focus_asks;
+        standin::early_wakes.push_back({30, wake_cause::files_changed});
+        DWORD started = standin::now_ms;
+        captured c = capture([] { wait_for_joystick(take_saved_profiles); });
+        EXPECT_EQ(c.out, save.out) << save.what;
+        EXPECT_EQ(sent_events(), save.events) << save.what;
+        EXPECT_EQ(standin::joy_call_count, joystick_calls) << save.what;
+        EXPECT_EQ(standin::focus_asks, focus_asks) << save.what;
+        // The change at 30 ms, the reading at 130, the interval's end at 1000.
+        EXPECT_EQ(standin::now_ms - started, 1000u) << save.what;
+        EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{0, 1000}, {0, 100}, {0, 870}})) << save.what;
+        EXPECT_EQ(standin::wake_withins, std::vector<DWORD>{100}) << save.what;
+    }
+    const int L = 1;
+    EXPECT_EQ(::run.state, L);  // from the hat read before the saves
+}
+
 TEST_F(reload, a_bad_save_is_reported_once_and_the_old_profile_stays) {
     write("p.ini", "fwd F\n");
     start({"p.ini"}, 0);

@@ -76,6 +76,9 @@ protected:
         stick_ = kind;
         standin::devices[0].buttons = static_cast<UINT>(kind.buttons);
         standin::devices[0].report_hats = kind.reports ? kind.hats : 0;
+        // Read from its reports, every change ends the wait: at rest it
+        // waits longer than the interval.
+        standin::devices[0].rings = kind.reports;
     }
     std::mt19937 rng;
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
@@ -212,14 +215,14 @@ protected:
         return right ? 9000 : left ? 27000 : JOY_POVCENTERED;
     }
 
-    // Passes and waits as the loop makes them, for `ms` of the clock (at
-    // least one pass); what they wrote.
+    // Passes and waits as the loop makes them (a save read in the wait), for
+    // `ms` of the clock (at least one pass); what they wrote.
     captured passes(DWORD ms) {
         DWORD until = standin::now_ms + ms;
         return capture([&] {
             do {
                 poll_pass();
-                wait_for_joystick();
+                wait_for_joystick(take_saved_profiles);
             } while (static_cast<LONG>(standin::now_ms - until) < 0);
             poll_pass();
         });

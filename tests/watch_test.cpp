@@ -187,9 +187,11 @@ TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_
 // A saved profile's hat is checked against the watched stick as at start.
 TEST_F(watch, a_saved_hat_the_stick_cannot_give_is_refused_and_a_later_good_save_taken) {
     standin::pov = 0;
-    standin::sleeps_before_stop = 6;
+    standin::sleeps_before_stop = 8;
     captured c;
-    std::string path = watch_profile("fwd F\n", {{1, "hat 2\nfwd F\n"}, {3, "hat 1\nbutton 9\nfwd R\n"}}, c);
+    // Each save takes three waits before the pass that reads it: the one it
+    // ends, the rest of that interval, and what is left of its settle time.
+    std::string path = watch_profile("fwd F\n", {{1, "hat 2\nfwd F\n"}, {4, "hat 1\nbutton 9\nfwd R\n"}}, c);
     // The stick reads through the joystick service alone: no second hat.
     EXPECT_EQ(c.err, path + ": Can't read hat 2 of joystick 1 Stick: the joystick service shows only its first hat "
                             "and buttons 1 to 32, and no HID device of it was found; the profile stays as it was\n");
@@ -207,9 +209,9 @@ TEST_F(watch, the_hat_shown_is_the_saved_profiles) {
     standin::devices[1].report_hats = 2;
     standin::report.hat[0] = 0;
     standin::report.hat[1] = 9000;
-    standin::sleeps_before_stop = 6;
+    standin::sleeps_before_stop = 8;
     captured c;
-    std::string path = watch_profile("fwd F\n", {{1, "hat 3\n"}, {3, "hat 2\n"}}, c);
+    std::string path = watch_profile("fwd F\n", {{1, "hat 3\n"}, {4, "hat 2\n"}}, c);
     EXPECT_EQ(c.err, path + ": Joystick 1 Stick has no hat 3; the profile stays as it was\n");
     EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons and 2 POVs; Ctrl+C stops\n"
                      "\rhat fwd (a0), buttons held: none\n"

@@ -24,7 +24,7 @@ sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import check_version_info  # noqa: E402
 import golden  # noqa: E402
 from golden import diff, shown  # noqa: E402
-from wine_session import (SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
+from wine_session import (BusyWriter, SessionError, WineSession, key_events, read_bytes, timed_key_events,  # noqa: E402
                           wait_for, windows_path)
 
 RUN_TIMEOUT = 30        # s: a case whose script ends never runs this long
@@ -362,6 +362,14 @@ class Case:
             self.calls = lines_of(os.path.join(self.expected, "calls"))
             calls_pattern(self.calls)  # a bad one stops the run before it starts
 
+        # Another program's file written beside the profiles while the
+        # program runs: its name and how many times a second.
+        self.writer = None
+        if os.path.exists(os.path.join(path, "writer")):
+            words = read_bytes(os.path.join(path, "writer")).decode().split()
+            if len(words) != 2:
+                raise SessionError("%s: writer is FILE PER_SECOND" % self.name)
+            self.writer = (words[0], float(words[1]))
         self.notes = []  # measurements, shown beside the result
 
     def expect(self, name):
@@ -430,6 +438,18 @@ def run_case(session, case, exe, work):
 
 
 def run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_path):
+    writer = BusyWriter(os.path.join(cwd, case.writer[0]), case.writer[1]) if case.writer else None
+    try:
+        failures = run_started(session, case, exe, here, cwd, env, out_path, err_path, calls_path)
+    finally:
+        if writer:
+            writer.stop()
+    if writer:
+        case.notes.append(writer.note())
+    return failures
+
+
+def run_started(session, case, exe, here, cwd, env, out_path, err_path, calls_path):
     failures = []
     mark = session.keys_mark()
     launcher_out = os.path.join(here, "launcher.out")

@@ -88,6 +88,44 @@ def key_events(raw):
     return events
 
 
+class BusyWriter:
+    """Another program's file beside the profiles, written all the time: a
+    thread opens FILE, writes a line, closes it, `per_second` times a second
+    (as near as the machine lets it), as a game's log or a synced folder
+    does, until stop(). Nothing in it is a profile."""
+
+    def __init__(self, path, per_second):
+        import threading
+        self.path, self.gap = path, 1.0 / per_second
+        self.writes = 0
+        self.started = time.monotonic()
+        self.took = 0.0
+        self._stop = threading.Event()
+        self._thread = threading.Thread(target=self._write, daemon=True)
+        self._thread.start()
+
+    def _write(self):
+        due = time.monotonic()
+        while not self._stop.is_set():
+            with open(self.path, "w") as f:
+                f.write("line %d\n" % self.writes)
+            self.writes += 1
+            due += self.gap
+            left = due - time.monotonic()
+            if left > 0:
+                time.sleep(left)
+            else:
+                due = time.monotonic()  # behind: no burst to catch up
+
+    def stop(self):
+        self._stop.set()
+        self._thread.join()
+        self.took = time.monotonic() - self.started
+
+    def note(self):
+        return "%d writes beside the profile, %.0f a second" % (self.writes, self.writes / max(self.took, 1e-9))
+
+
 class WineSession:
     """A fresh prefix in `work`, its server kept alive, a key recorder running."""
 

@@ -556,6 +556,44 @@ void fly(joystick& j, int period_ms, int ms) {
     note(now_us(), "flew " + j.id + " " + std::to_string(moves) + " moves");
 }
 
+// Another program's file beside the profiles, written all the time: a
+// child process opens FILE, writes a line and closes it every PERIOD_US
+// microseconds for MS, while the script goes on. Nothing in it is a profile.
+pid_t scribbler = -1;
+std::string scribbled_path;
+
+void scribble(const std::string& path, int period_us, int ms) {
+    scribbled_path = path;
+    scribbler = fork();
+    if (scribbler != 0) return;
+    int64_t end = now_us() + static_cast<int64_t>(ms) * 1000;
+    long writes = 0;
+    for (int64_t next = now_us(); next < end; next += period_us) {
+        char line[32];
+        int n = std::snprintf(line, sizeof line, "line %ld\n", writes++);
+        int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            if (write(fd, line, static_cast<size_t>(n)) != n) _exit(2);
+            close(fd);
+        }
+        int64_t left = next + period_us - now_us();
+        if (left > 0) {
+            timespec t = {static_cast<time_t>(left / 1000000), static_cast<long>(left % 1000000) * 1000};
+            nanosleep(&t, nullptr);
+        }
+    }
+    _exit(0);
+}
+
+// Waits for the scribbler to end; the writes it made.
+long scribbled() {
+    if (scribbler <= 0) return 0;
+    waitpid(scribbler, nullptr, 0);
+    scribbler = -1;
+    std::string last = read_file(scribbled_path);
+    return last.size() > 5 ? std::atol(last.c_str() + 5) + 1 : 0;
+}
+
 std::vector<std::string> read_args(const std::string& case_dir) {
     std::vector<std::string> args;
     std::string path = case_dir + "/args";
@@ -1182,6 +1220,16 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 write_file(path, text);
             }
             note(t, "save " + w[1] + " " + w[2]);
+        } else if (op == "scribble" && w.size() == 4) {
+            // scribble FILE PERIOD_US MS: another file of the program's
+            // folder written every PERIOD_US for MS, beside the script
+            if (!parse_int(w[2], a) || !parse_int(w[3], b) || a < 1) return bad("period and milliseconds");
+            scribble(work_dir + "/cwd/" + w[1], static_cast<int>(a), static_cast<int>(b));
+            note(now_us(), "scribble " + w[1]);
+        } else if (op == "scribbled" && w.size() == 1) {
+            // scribbled: waits for the scribbler to end, and notes its writes
+            long writes = scribbled();
+            note(now_us(), "scribbled " + std::to_string(writes) + " writes");
         } else if (op == "delete" && w.size() == 2) {
             // delete FILE: a file of the program's folder goes
             if (unlink((work_dir + "/cwd/" + w[1]).c_str()) != 0) return bad(std::strerror(errno));

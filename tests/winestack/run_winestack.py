@@ -30,8 +30,8 @@ sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
 from golden import diff, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
-from wine_session import (KEY_NAMES, SessionError, WineSession, key_events, program_name, read_bytes,  # noqa: E402
-                          timed_key_events, wait_for, windows_path)
+from wine_session import (BusyWriter, KEY_NAMES, SessionError, WineSession, key_events, program_name,  # noqa: E402
+                          read_bytes, timed_key_events, wait_for, windows_path)
 
 START_TIMEOUT = 20      # s: for the program to print what a step awaits, at most
 EXIT_TIMEOUT = 20       # s: for a program that ends by itself, or after Ctrl+C
@@ -228,10 +228,11 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
-MEASUREMENTS = {"latency", "rest", "focus-latency", "cost"}
+MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost", "again", "taskkill", "kill", "relay"}
+         "agree", "cost", "again", "taskkill", "kill", "relay", "writer",
+         "rest-beside-a-bare-poller"}
 
 # The calls of the program that `start minimised` traces with Wine's relay
 # (+relay, limited to these): the console window's, and the console check
@@ -383,6 +384,7 @@ class Run:
         self.sdl_mark = stack.mark()
         self.windows = Windows(session, here)
         self.launched = False
+        self.writer = None
 
     def fail(self, number, text):
         self.failures.append("line %d: %s" % (number, text))
@@ -402,6 +404,7 @@ class Run:
             self.stop()
 
     def stop(self):
+        self.stop_writer()
         if self.proc is not None and self.proc.poll() is None:
             self.session.finish(self.proc, 0.1)  # kills it
             self.failures.append("the program was still running at the end of the case; killed")
@@ -489,10 +492,25 @@ class Run:
             self.last_event = t
         elif word in ("write", "replace", "remove"):
             self.last_event = self.save(word, args[0], more)
+        elif word == "rest-beside-a-bare-poller":
+            self.rest_beside_bare_poller(number, float(args[0]), args[1] if len(args) > 1 else "0")
+        elif word == "writer":
+            if args == ["stop"]:
+                self.stop_writer()
+            elif len(args) == 2 and not self.writer:
+                self.writer = BusyWriter(os.path.join(self.cwd, args[0]), float(args[1]))
+            else:
+                raise CaseError("line %d: writer FILE PER_SECOND, or writer stop after one" % number)
         elif word == "agree":
             self.agree(number, args[0])
         elif word == "cost":
             self.cost(number, args[0])
+
+    def stop_writer(self):
+        if self.writer:
+            self.writer.stop()
+            self.case.notes.append(self.writer.note())
+            self.writer = None
 
     def start_minimised(self, out, err, append):
         """The program in a console window of its own, minimised before it
@@ -856,6 +874,67 @@ class Run:
         self.case.notes.append(note)
         if wakes > bound:
             self.fail(number, "%s; want at most %d wake-ups a second" % (note, bound))
+
+
+    def rest_beside_bare_poller(self, number, ms, joystick_id):
+        """`rest-beside-a-bare-poller MS [ID]`: the program's CPU time and
+        wake-ups over MS ms, and beside it, in the same Wine session at the
+        same time, those of bare_poller.exe of the tools, which asks joystick
+        ID (0 without one) for its hat and buttons through the joystick
+        service and sleeps 100 ms, nothing more. The figures and their ratio
+        show beside the result; none is a bound."""
+        pids = self.session.windows_pids(self.exe)
+        if not pids:
+            self.fail(number, "no process of the program to measure")
+            return
+        poller = os.path.join(self.session.tools, "bare_poller.exe")
+        out, err = os.path.join(self.here, "poller.stdout"), os.path.join(self.here, "poller.stderr")
+        proc = self.session.start(poller, [joystick_id], self.cwd, out, err, {})
+        try:
+            wait_for(lambda: b"ready" in read_bytes(out) or proc.poll() is not None, START_TIMEOUT,
+                     "the bare poller")
+            poller_pids = self.session.windows_pids(poller)
+            if not poller_pids:
+                self.fail(number, "the bare poller did not start: %s" % read_bytes(err).decode("latin-1").strip())
+                return
+            time.sleep(0.5)
+            before = (exact_costs(pids), exact_costs(poller_pids))
+            t0 = time.monotonic()
+            time.sleep(ms / 1000.0)
+            after = (exact_costs(pids), exact_costs(poller_pids))
+            took = time.monotonic() - t0
+        except SessionError as e:
+            raise CaseError(str(e))
+        finally:
+            self.session.finish(proc, 0.1)
+            for pid in self.session.windows_pids(poller):
+                os.kill(pid, signal.SIGKILL)
+        (cpu, wakes), (bare_cpu, bare_wakes) = [
+            ((a[0] - b[0]) / took, (a[1] - b[1]) / took) for a, b in zip(after, before)]
+        ratio = cpu / bare_cpu if bare_cpu > 0 else float("inf")
+        note = ("beside a bare poller: %.2f ms CPU and %.0f wake-ups a second, the poller %.2f ms and %.0f; "
+                "CPU %.2f times the poller's" % (cpu, wakes, bare_cpu, bare_wakes, ratio))
+        self.case.notes.append(note)
+        with open(os.path.join(self.here, "beside-a-bare-poller"), "a") as f:
+            f.write("%.4f %.1f %.4f %.1f %.3f\n" % (cpu, wakes, bare_cpu, bare_wakes, ratio))
+
+
+def exact_costs(pids):
+    """(CPU ms, voluntary context switches) of all threads of the processes
+    `pids`, the CPU time to the nanosecond (schedstat) rather than in clock
+    ticks: a program at rest takes a few milliseconds a second."""
+    cpu, switches = 0.0, 0
+    for pid in pids:
+        for task in os.listdir("/proc/%d/task" % pid):
+            base = "/proc/%d/task/%s/" % (pid, task)
+            try:
+                cpu += int(read_bytes(base + "schedstat").split()[0]) / 1e6
+                for line in read_bytes(base + "status").decode().splitlines():
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        switches += int(line.split()[1])
+            except (OSError, IndexError, ValueError):
+                continue  # the thread has ended
+    return cpu, switches
 
 
 def process_costs(pids):

@@ -2,22 +2,72 @@
 
 #include <sys/inotify.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "inotify_events.h"
 #include "platform_extras.h"
+#include "profile_set.h"
 
 namespace linux_input {
 
 namespace {
 
-// IN_CLOSE_WRITE rather than IN_MODIFY: a file is read again once its
-// writer has closed it, not at each of its writes. A folder that goes
-// (IN_IGNORED) rings once more, and is watched no longer.
-const unsigned news = IN_CLOSE_WRITE | IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+// A folder: the names in it that come and go. IN_CLOSE_WRITE is asked of
+// the profile files alone, so that another file written in their folder
+// does not wake the wait.
+const unsigned folder_mask = IN_MOVED_TO | IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_ONLYDIR;
+// A profile: read again once its writer has closed it, not at each write.
+const unsigned file_mask = IN_CLOSE_WRITE;
+
+const int file_watch = -1;
 
 int watch_fd = -1;
+std::vector<watched_folder> folders;
+// Each watch descriptor with the index in `folders` of the folder it
+// watches, or file_watch for a profile file.
+std::vector<std::pair<int, int>> watches;
+
+int folder_of(int wd) {
+    for (const auto& w : watches)
+        if (w.first == wd) return w.second;
+    return file_watch;
+}
+
+void forget(int wd) {
+    watches.erase(std::remove_if(watches.begin(), watches.end(),
+                                 [wd](const std::pair<int, int>& w) { return w.first == wd; }),
+                  watches.end());
+}
+
+void watch_file(const std::string& path) {
+    int wd = inotify_add_watch(watch_fd, path.c_str(), file_mask);
+    if (wd >= 0 && std::none_of(watches.begin(), watches.end(),
+                                [wd](const std::pair<int, int>& w) { return w.first == wd; }))
+        watches.emplace_back(wd, file_watch);
+}
+
+std::string joined(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+// What one event says: true when it concerns a profile.
+bool profile_news(const inotify_event& e) {
+    if (e.mask & IN_Q_OVERFLOW) return true;
+    int folder = folder_of(e.wd);
+    if (e.mask & IN_IGNORED) {
+        forget(e.wd);
+        // A folder that went rings once more; a file's watch goes with the
+        // file, whose name's removal rang already.
+        return folder != file_watch;
+    }
+    if (folder == file_watch) return true;
+    const watched_folder& watched = folders[static_cast<std::size_t>(folder)];
+    if (!e.len || !names_a_profile(watched, e.name)) return false;
+    // A profile that came, or came back under its name: its own writes are
+    // news from now on.
+    if (e.mask & (IN_CREATE | IN_MOVED_TO)) watch_file(joined(watched.path, e.name));
+    return true;
+}
 
 }  // namespace
 
@@ -25,17 +75,32 @@ int folder_watch_fd() { return watch_fd; }
 
 bool folder_news() {
     if (watch_fd < 0) return false;
-    // Every event counts, IN_Q_OVERFLOW too: which files changed is found
-    // by reading them again, not from the events.
-    return read_inotify_events(watch_fd, [](const inotify_event&) { return true; });
+    // Every event is read, also after one that was news, so that none is
+    // left to wake the next wait.
+    return read_inotify_events(watch_fd, profile_news);
 }
 
 }  // namespace linux_input
 
-void watch_folders(const std::vector<std::string>& folders) {
-    using linux_input::watch_fd;
+void watch_folders(const std::vector<watched_folder>& folders) {
+    using namespace linux_input;
     if (watch_fd < 0) watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (watch_fd < 0) return;  // no inotify: a save takes effect at the next start
-    for (const std::string& folder : folders)
-        inotify_add_watch(watch_fd, folder.empty() ? "." : folder.c_str(), linux_input::news);
+    for (const watched_folder& folder : folders) {
+        int wd = inotify_add_watch(watch_fd, folder.path.c_str(), folder_mask);
+        if (wd < 0) continue;
+        // Two paths of one folder share its descriptor: its names are both's.
+        int index = folder_of(wd);
+        if (index == file_watch) {
+            index = static_cast<int>(linux_input::folders.size());
+            linux_input::folders.push_back({folder.path, false, {}});
+            watches.emplace_back(wd, index);
+        }
+        watched_folder& watched = linux_input::folders[static_cast<std::size_t>(index)];
+        watched.every_ini |= folder.every_ini;
+        watched.names.insert(watched.names.end(), folder.names.begin(), folder.names.end());
+        for (const std::string& name : folder.names) watch_file(joined(folder.path, name));
+        if (folder.every_ini)
+            for (const std::string& path : profiles_in_folder(folder.path)) watch_file(path);
+    }
 }

@@ -90,6 +90,10 @@ bool stick_read(int id, stick_reading& reading) {
     return true;
 }
 
+// The wait reads the stick's node: every change ends it, whatever the
+// interval.
+bool stick_rings(int) { return true; }
+
 bool stick_answers(int id) {
     hat_device* j = joystick_of(id);
     if (j && !j->frames.queued()) read_events(*j);

@@ -251,8 +251,10 @@ const focus_info& current_focus() {
 
 bool focus_check_may_wait() { return focus_may_wait; }
 
-void watch_folders(const std::vector<std::string>& folders) {
-    if (record) watched_folders.push_back(folders);
+void watch_folders(const std::vector<watched_folder>& folders) {
+    if (!record) return;
+    watched_folders.emplace_back();
+    for (const watched_folder& f : folders) watched_folders.back().push_back(f.path);
 }
 
 void wake_within(DWORD ms) {

@@ -33,6 +33,9 @@ struct device {
     // (every hat and button) and not through the service, whose pov and
     // button word it ignores. read_result still tells that it went.
     int report_hats = 0;
+    // Whether its every change ends the wait, as a stick read from its
+    // reports does on Windows (stick_rings).
+    bool rings = false;
 };
 
 // The last report of every device that has reports (stick_standin.cpp).

@@ -41,6 +41,11 @@ bool stick_read(int id, stick_reading& reading) {
     return true;
 }
 
+bool stick_rings(int id) {
+    return id >= 0 && static_cast<std::size_t>(id) < standin::devices.size() &&
+           standin::devices[static_cast<std::size_t>(id)].rings;
+}
+
 bool stick_answers(int id) { return stick_service::answers(id); }
 
 std::string stick_path_of(const std::string& path) { return path; }

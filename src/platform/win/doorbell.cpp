@@ -95,8 +95,8 @@ wake_cause wait_for_input(int, DWORD max_ms) {
     // unless a watched folder or the focus can still end the wait.
     HWND window = doorbell();
     DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
-    DWORD folders = folder_handle_count();
-    if (wake_mask == 0 && folders == 0) {
+    arm_folders();
+    if (wake_mask == 0 && !folders_watched()) {
         Sleep(max_ms);
         return wake_cause::timeout;
     }
@@ -104,6 +104,7 @@ wake_cause wait_for_input(int, DWORD max_ms) {
     double deadline = now_ms() + max_ms;
     DWORD wait_ms = max_ms;
     for (;;) {
+        DWORD folders = folder_handle_count();
         DWORD result = MsgWaitForMultipleObjectsEx(folders, folder_handles(), wait_ms, wake_mask,
                                                    MWMO_INPUTAVAILABLE);
         if (result == WAIT_TIMEOUT) return wake_cause::timeout;
@@ -112,15 +113,16 @@ wake_cause wait_for_input(int, DWORD max_ms) {
             return wake_cause::timeout;
         }
         if (result < WAIT_OBJECT_0 + folders) {
-            rearm_folder(result - WAIT_OBJECT_0);
-            return wake_cause::files_changed;
+            if (folder_news(result - WAIT_OBJECT_0)) return wake_cause::files_changed;
+        } else {
+            wake_cause cause = drain();
+            // The pass looks at the focus whatever woke it.
+            bool focus_moved = take_focus_event();
+            if (cause == wake_cause::timeout && focus_moved) cause = wake_cause::focus_changed;
+            if (cause != wake_cause::timeout) return cause;
         }
-        wake_cause cause = drain();
-        // The pass looks at the focus whatever woke it.
-        bool focus_moved = take_focus_event();
-        if (cause == wake_cause::timeout && focus_moved) cause = wake_cause::focus_changed;
-        if (cause != wake_cause::timeout) return cause;
-        // Something else for the window: wait on for the rest of the time.
+        // Another file than a profile, or something else for the window:
+        // wait on for the rest of the time.
         double left = deadline - now_ms();
         if (left < 1) return wake_cause::timeout;
         wait_ms = static_cast<DWORD>(left);

@@ -1,11 +1,29 @@
-// The change notifications of the watched folders (folder_watch.cpp), for
-// the loop's wait: it waits on their handles beside its messages.
+// The profiles' folders on Windows, for the loop's wait: one read of each
+// folder's changes (ReadDirectoryChangesW) at a time, whose event the wait
+// waits on beside its messages, and the names it gives.
 #pragma once
 #include "platform.h"
 
-// The handles to wait on, one a folder, folder_handle_count() of them.
+// How long a folder rests after a read that named no profile, before the
+// next wait reads it again: another file in it written all the time (a
+// game's log) ends a wait at most once in this time, or once a pass at
+// longer poll intervals, and a save of a profile there is seen that much
+// later at most. The wait is not cut for it: that would cost a wake-up.
+const DWORD busy_folder_rest_ms = 250;
+
+// Whether any folder is watched.
+bool folders_watched();
+
+// At the start of each wait: a read for every folder that has none going
+// and is not resting. Windows keeps what changes between two reads and
+// gives it to the next.
+void arm_folders();
+
+// The events of the reads going, to wait on, folder_handle_count() of them.
 const HANDLE* folder_handles();
 DWORD folder_handle_count();
 
-// After handle `index` ended a wait: arms it for the next change.
-void rearm_folder(DWORD index);
+// After handle `index` ended a wait: what that read gave. true when a
+// profile changed, or when Windows could not tell what did; false for
+// changes to other files alone, after which the folder rests.
+bool folder_news(DWORD index);

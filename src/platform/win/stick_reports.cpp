@@ -81,6 +81,13 @@ bool stick_read(int id, stick_reading& reading) {
     return stick_service::read(id, reading);
 }
 
+bool stick_rings(int id) {
+    // Before its first report the service reads it, and that first report
+    // rings too; a device Raw Input does not have never rings.
+    hid_report::reading report;
+    return id == followed_id && followed_reading(report) != followed_state::none;
+}
+
 bool stick_answers(int id) { return stick_service::answers(id); }
 
 std::string stick_path_of(const std::string& path) { return path; }
