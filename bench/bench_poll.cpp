@@ -102,10 +102,10 @@ const char pass_profile[] =
 
 // A loaded profile, a chosen joystick, the trace off, and a stand-in that
 // counts its calls but stores nothing.
-bool prepare_pass(benchmark::State& st) {
+bool prepare_pass(benchmark::State& st, const char* profile = pass_profile) {
     standin::reset();
     standin::record = false;
-    std::istringstream in(pass_profile);
+    std::istringstream in(profile);
     if (!use_profile(in)) {
         st.SkipWithError("the pass profile was refused");
         return false;
@@ -213,6 +213,51 @@ void BM_TransitionPass(benchmark::State& st) {
     if (!followed) st.SkipWithError("a pass did not take the wanted mask");
 }
 BENCHMARK(BM_TransitionPass);
+
+// The same two with keys by name: chords of modifiers and keys, and a
+// centre chord. An unchanged pass must cost what one of letters does and
+// allocate nothing; a transition {ShiftLeft, KeyA, KeyB} -> {} lets three
+// keys go and taps Ctrl+Home (7 events), {} -> {ShiftLeft, KeyA, KeyB}
+// presses three (3 events).
+const char named_profile[] =
+    "fwd ControlLeft+F1\nfwd-right ControlLeft+F2\nfwd-left ShiftLeft+KeyA+KeyB\nbutton 2\n"
+    "up ShiftLeft+KeyA\ncentre Ctrl+Home\n";
+
+void BM_UnchangedPassNamedKeys(benchmark::State& st) {
+    if (!prepare_pass(st, named_profile)) return;
+    standin::pov = 0;
+    poll_pass();
+    const key_chord held = run.held_names;
+
+    pass_counts counts;
+    for (auto _ : st) poll_pass();
+    counts.report(st);
+    standin::record = true;
+    if (held.empty() || run.held_names != held) st.SkipWithError("the named keys held changed");
+}
+BENCHMARK(BM_UnchangedPassNamedKeys);
+
+void BM_TransitionPassNamedKeys(benchmark::State& st) {
+    if (!prepare_pass(st, named_profile)) return;
+    const DWORD readings[2] = {31500, JOY_POVCENTERED};
+    const key_chord chords[2] = {run.applying->named[0][7], key_chord()};
+    standin::pov = readings[1];
+    poll_pass();
+
+    pass_counts counts;
+    unsigned n = 0;
+    bool followed = true;
+    for (auto _ : st) {
+        const unsigned i = n++ & 1;
+        standin::pov = readings[i];
+        poll_pass();
+        followed &= run.held_names == chords[i];
+    }
+    counts.report(st);
+    standin::record = true;
+    if (!followed || chords[0].count != 3) st.SkipWithError("a pass did not take the wanted keys");
+}
+BENCHMARK(BM_TransitionPassNamedKeys);
 
 // ---- Profile reader ------------------------------------------------------------
 

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "key_names.h"
 #include "model.h"
 #include "profile.h"
 
@@ -36,7 +37,7 @@ bool is_direction_key(const std::string& key) {
 
 bool is_known_key(const std::string& key) {
     return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
-           key == "program" || key == "hat" || is_direction_key(key);
+           key == "program" || key == "hat" || key == "centre" || is_direction_key(key);
 }
 
 bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
@@ -163,6 +164,21 @@ const char* check_message(const std::string& msg, const std::string& data) {
             if (good_setting(k, v)) return "a good value refused";
             return nullptr;
         }
+        // "hat buttons F R B L" refused: the numbers and why.
+        if (starts_with(body, value + "buttons") && body.find(" of a key hat: ") != std::string::npos) return nullptr;
+        // A value of key names: the name that is no key, or the whole value
+        // for a "+" without a name or too many keys.
+        std::string tail = " of a key ";
+        std::size_t at = body.rfind(tail);
+        if (at != std::string::npos) {
+            std::string k = body.substr(at + tail.size());
+            std::string v = body.substr(value.size(), at - value.size());
+            if (k != "centre" && !is_direction_key(k))
+                return "an invalid value for a key other than mode, debug, poll, joystick, hat, centre and the directions";
+            if (!is_token(v)) return "the invalid value is no token";
+            if (v.find('+') == std::string::npos && find_key(v)) return "a key name refused";
+            return nullptr;
+        }
         return "an invalid value for a key other than mode, debug, poll, joystick and hat";
     }
     if (starts_with(body, key)) {
@@ -234,6 +250,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
             for (int cell : row)
                 if (!is_possible_mask(cell)) fault("an accepted profile left an impossible mask", e, o);
         if (!is_possible_mask(p.profile_up)) fault("an accepted profile left an impossible up mask", e, o);
+        // A cell holds letters or names, never both; a chord holds rows of
+        // the table, each once.
+        auto chord_ok = [](const key_chord& c) {
+            if (c.count > max_chord_keys) return false;
+            for (int i = 0; i < c.count; ++i) {
+                if (c.rows[i] >= key_count) return false;
+                for (int j = 0; j < i; ++j)
+                    if (c.rows[j] == c.rows[i]) return false;
+            }
+            return true;
+        };
+        for (int row = 0; row < 2; ++row)
+            for (int s = 0; s < total_sectors; ++s)
+                if (!chord_ok(p.named[row][s]) || (!p.named[row][s].empty() && p.profile[row][s] != 0))
+                    fault("an accepted profile left a cell of letters and names", e, o);
+        if (!chord_ok(p.named_up) || !chord_ok(p.centre_keys) || (!p.named_up.empty() && p.profile_up != 0))
+            fault("an accepted profile left a bad chord", e, o);
         if ((p.use_extended != 0 && p.use_extended != 1) || (p.print_log != 0 && p.print_log != 1))
             fault("a setting other than 0 or 1", e, o);
         if (p.poll_interval < 1 || p.poll_interval > 1000) fault("a poll interval outside 1 to 1000", e, o);

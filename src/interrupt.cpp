@@ -25,7 +25,7 @@ int begin_transition() {
 void end_transition() { LeaveCriticalSection(&lock.section); }
 
 BOOL WINAPI release_on_interrupt(DWORD) {
-    // Waits for a transition under way to finish: at most eleven key events.
+    // Waits for a transition under way to finish: a few key events at most.
     EnterCriticalSection(&lock.section);
     release_keys();
     keys_released = 1;

@@ -1,17 +1,47 @@
-// Keyboard output: single synthesised key events, and the move of the held
-// keys from one direction mask to another.
+// Keyboard output: single key events, and the move of the held keys from
+// what one sector holds to what another does.
 #pragma once
+#include "key_names.h"
+#include "model.h"
 
-// One key event of virtual key `key`, sent by its scan code: a key down when
-// `press` is non-zero, else a key up. A refused event prints its error line.
-void send_key(int press, int key);
+// One key event of a key of the table, through the platform's keyboard. A
+// refused event prints its error line ("Error = 5 5").
+void key_event(const key_name& key, bool down, key_form form);
+
+// One key event of one of the seven keys of the direction letters and the
+// Home tap, by its virtual key, in the mode of the profile that applies:
+// the navigation key, or the numeric keypad's in numpad mode.
+void send_key(bool down, int key);
 void press(int key);
 void unpress(int key);
 
-// Moves the keyboard from the held mask `state` to new_state: releases the
-// held keys, presses the wanted ones in direction order, counter-taps each
-// axis that went idle, and taps Home when nothing is wanted any more.
+// The keys held down: a mask of direction letters and a chord of named
+// keys (at most one of them is not empty).
+struct held_keys {
+    int& letters;
+    key_chord& names;
+};
+
+// Moves the keyboard from the keys `held` to the wanted ones, with the
+// tables and mode of `profile`:
+// - the letters as always: every held letter's key up, every wanted one's
+//   down in direction order (also one held before and after), each axis
+//   that fell idle counter-tapped (before the named keys go down);
+// - named keys stay down while wanted; those that go are let go, the
+//   others' modifiers first; the new ones go down, modifiers first. When
+//   the modifiers change, the chord's other keys are pressed anew after
+//   them, so that a game reads the new combination;
+// - when nothing is wanted any more, the profile's centre tap (Home, the
+//   centre line's keys, or nothing).
+// Then `held` is the wanted keys.
+void move_keys(held_keys held, int wanted_letters, const key_chord& wanted_names, const profile_settings& profile);
+
+// move_keys for the run's keys and the profile that applies.
+void update_keys(int new_state, const key_chord& new_names);
 void update_state(int new_state);
 
-// Key up for every held key, in direction order, and nothing held after it.
+// Key up for every key in `held` (the letters in direction order, then the
+// named keys, their modifiers last), without any tap; nothing held after.
+void let_go(held_keys held, const profile_settings& profile);
+// let_go for the run's keys.
 void release_keys();

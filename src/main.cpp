@@ -62,13 +62,16 @@ int run_program(int argc, char** argv) {
 }
 
 void change(DWORD hat_dir, int up_button) {
-    int wanted;
+    const profile_settings& p = *run.applying;
     if (hat_dir <= max_hat_reading) {
-        wanted = run.applying->profile[up_button ? 1 : 0][hat_dir / sector_width];
+        int row = up_button ? 1 : 0;
+        DWORD sector = hat_dir / sector_width;
+        update_keys(p.profile[row][sector], p.named[row][sector]);
+    } else if (up_button) {
+        update_keys(p.profile_up, p.named_up);
     } else {
-        wanted = up_button ? run.applying->profile_up : 0;
+        update_keys(0, key_chord());
     }
-    update_state(wanted);
 }
 
 void poll_pass() {

@@ -19,8 +19,8 @@ void keep_window_open();
 // the wait for a key. Returns the exit status when it ends by itself.
 int run_program(int argc, char** argv);
 
-// Chooses the wanted direction mask for one pair of readings and hands it to
-// update_state.
+// Chooses the wanted keys (a direction mask, or named keys) for one pair of
+// readings and hands them to update_keys.
 void change(DWORD hat_dir, int up_button);
 
 // One pass of the loop without its wait: read the joystick, then change.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "followed_stick.h"
+#include "key_names.h"
 #include "platform_extras.h"
 
 // Directions by index: L, R, U, D, F, B. Bit i of a direction mask stands
@@ -27,12 +28,23 @@ extern const char* const suffixes[8][2];
 
 const int default_poll_interval = 100;
 
+enum class centre_tap { home, none, keys };
+
 // One profile file's tables and settings, as the profile reader fills them.
 struct profile_settings {
     // Mapping tables: profile[row][sector], row 1 while the up button is
     // held; profile_up for a centred hat with the up button held.
     int profile[2][8] = {};
     int profile_up = 0;
+    // A value of key names instead of letters: the chord of the same cell,
+    // whose mask is then 0.
+    key_chord named[2][8];
+    key_chord named_up;
+    // What is tapped when nothing is held any more: Home (the keypad's 7 in
+    // numpad mode), nothing, or the centre_keys of a "centre" line.
+    centre_tap centre = centre_tap::home;
+    key_chord centre_keys;
+    bool centre_set = false;  // a "centre" line said which
     int use_extended = 1;  // key events carry the extended-key flag
     int button_no = -1;    // 1-based up button; 0 or below: none
     int print_log = 0;     // debug trace on
@@ -89,5 +101,6 @@ struct run_state {
     bool wait_at_start = false;
     followed_stick stick;  // the joystick the passes read
     int state = 0;   // direction mask whose keys are held down now
+    key_chord held_names;  // the named keys held down now
 };
 extern run_state run;

@@ -88,6 +88,21 @@ wake_cause wait_for_input(int id, DWORD max_ms);
 // what stops it and what to do about it. Windows needs nothing.
 int open_keyboard();
 
+struct key_name;
+
+// How a key of the table goes out. `named`: as the key itself, by its scan
+// code and extended flag (on Linux its key code). `navigation` and
+// `keypad`: one of the keys of the direction letters and of the Home tap,
+// as they have always gone: by the scan code that the platform maps the
+// key's virtual key to, with the extended flag (the navigation key), or
+// without it (`mode numpad`: the numeric keypad's key of that scan code).
+enum class key_form { named, navigation, keypad };
+
+// One key event, a key down or a key up, sent at once. true when the
+// platform took it; false when it refused it, with its code for why in
+// `error` (Windows: GetLastError's; Linux: the errno of the write).
+bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error);
+
 // Where a user finds the README, for --help.
 extern const char* const readme_place;
 

@@ -10,6 +10,7 @@
 
 #include "button_hat.h"
 #include "choice.h"
+#include "key_names.h"
 #include "model.h"
 #include "stick.h"
 
@@ -55,6 +56,64 @@ int parse_poll_interval(const std::string& value) {
         if (n > 1000) return 0;
     }
     return n;
+}
+
+// Whether a value is key names rather than direction letters: it begins
+// with a capital and a small letter or a digit, as every key name does
+// ("Numpad8", "F1", "Ctrl"). Letters never do, so a value of letters, or
+// one with a stray character among letters, is read as letters were.
+bool is_key_names(const std::string& value) {
+    return value.size() >= 2 && value[0] >= 'A' && value[0] <= 'Z' &&
+           ((value[1] >= 'a' && value[1] <= 'z') || (value[1] >= '0' && value[1] <= '9'));
+}
+
+// Key names joined by "+" into `out`; false with the first name that is no
+// key in `bad` (the whole value for a "+" without a name beside it, or a
+// chord of more than max_chord_keys keys).
+bool read_key_names(const std::string& value, key_chord& out, std::string& bad) {
+    out = key_chord();
+    std::size_t begin = 0;
+    for (;;) {
+        std::size_t end = value.find('+', begin);
+        std::string name = value.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (name.empty()) {
+            bad = value;
+            return false;
+        }
+        const key_name* key = find_key(name);
+        if (!key) {
+            bad = name;
+            return false;
+        }
+        if (!out.add(*key)) {
+            bad = value;
+            return false;
+        }
+        if (end == std::string::npos) return true;
+        begin = end + 1;
+    }
+}
+
+// A sector's or up's value: direction letters into `mask`, or key names into
+// `names`; the other is left empty.
+bool read_keys(const std::string& key, const std::string& value, int& mask, key_chord& names, std::string& error) {
+    mask = 0;
+    names = key_chord();
+    if (!is_key_names(value)) return read_profile(key, value, mask, error);
+    std::string bad;
+    if (read_key_names(value, names, bad)) return true;
+    error = value_error(key, bad);
+    return false;
+}
+
+// Without a "centre" line, a profile whose values are all letters taps Home
+// as it always did, and one with key names taps nothing.
+void settle_centre(profile_settings& p) {
+    if (p.centre_set) return;
+    bool names = !p.named_up.empty();
+    for (const auto& row : p.named)
+        for (const key_chord& cell : row) names = names || !cell.empty();
+    p.centre = names ? centre_tap::none : centre_tap::home;
 }
 
 // The setting keys: each takes its value into the profile, or refuses it
@@ -121,6 +180,23 @@ bool take_program(std::string& value, profile_settings& p) {
     return true;
 }
 
+bool take_centre(std::string& value, profile_settings& p) {
+    if (value == "none") {
+        p.centre = centre_tap::none;
+        p.centre_keys = key_chord();
+    } else {
+        std::string bad;
+        // A refused value names the name that is no key, as a sector's does.
+        if (!read_key_names(value, p.centre_keys, bad)) {
+            value = bad;
+            return false;
+        }
+        p.centre = centre_tap::keys;
+    }
+    p.centre_set = true;
+    return true;
+}
+
 // "hat buttons F R B L": the four numbers after "buttons" in `rest`, each a
 // button from 1 to max_buttons, none twice; a remark may follow them
 // ("# ..."). false with the message for the line.
@@ -169,6 +245,7 @@ const struct {
     {"mode", take_mode}, {"button", take_button},     {"debug", take_debug},
     {"poll", take_poll}, {"joystick", take_joystick}, {"program", take_program},
     {"hat", take_hat},
+    {"centre", take_centre},
 };
 
 decltype(&setting_keys[0]) find_setting(const std::string& key) {
@@ -236,6 +313,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                     return false;
                 }
             }
+            settle_centre(out);
             return true;
         }
         std::getline(in, line);
@@ -263,7 +341,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 return false;
             }
         } else if (key == "up") {
-            if (!read_profile(key, value, out.profile_up, error)) return false;
+            if (!read_keys(key, value, out.profile_up, out.named_up, error)) return false;
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
             int* row = out.profile[up_row ? 1 : 0];
@@ -277,7 +355,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 error = "Invalid key " + key;
                 return false;
             }
-            if (!read_profile(key, value, row[i], error)) return false;
+            if (!read_keys(key, value, row[i], out.named[up_row ? 1 : 0][i], error)) return false;
         }
         error_line = 0;
     }

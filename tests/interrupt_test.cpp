@@ -89,12 +89,12 @@ TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
         loop.join();
 
         EXPECT_EQ(standin::sent.size(), after_release) << "a key event after the release, trial " << trial;
-        std::set<WORD> down;
-        for (const INPUT& in : standin::sent) {
-            if (in.ki.dwFlags & KEYEVENTF_KEYUP) {
-                down.erase(in.ki.wScan);
+        std::set<const key_name*> down;
+        for (const standin::key_sent& e : standin::sent) {
+            if (e.down) {
+                down.insert(e.key);
             } else {
-                down.insert(in.ki.wScan);
+                down.erase(e.key);
             }
         }
         EXPECT_TRUE(down.empty()) << "a key left down, trial " << trial;

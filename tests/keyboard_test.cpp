@@ -8,37 +8,24 @@ using events = std::vector<std::string>;
 
 class key_injection : public program_test {};
 
-TEST_F(key_injection, builds_one_scan_code_record_per_event) {
-    standin::extra_info = 0x1234;
+TEST_F(key_injection, the_letters_keys_go_in_the_form_of_the_profiles_mode) {
     const struct {
         int use_extended;
-        int press;
-        DWORD flags;
-    } cases[] = {
-        {1, 1, 0x0009}, {1, 0, 0x000B}, {0, 1, 0x0008}, {0, 0, 0x000A}, {1, 2, 0x0009}, {7, -1, 0x0009},
-    };
+        key_form form;
+    } cases[] = {{1, key_form::navigation}, {0, key_form::keypad}, {7, key_form::navigation}};
     for (const auto& c : cases) {
         standin::sent.clear();
         test_profile().use_extended = c.use_extended;
-        send_key(c.press, VK_PRIOR);
-        ASSERT_EQ(standin::sent.size(), 1u);
-        const INPUT& in = standin::sent[0];
-        EXPECT_EQ(in.type, INPUT_KEYBOARD);
-        EXPECT_EQ(in.ki.wVk, 0);
-        EXPECT_EQ(in.ki.wScan, 0x49);
-        EXPECT_EQ(in.ki.dwFlags, c.flags) << c.use_extended << " " << c.press;
-        EXPECT_EQ(in.ki.time, 0u);
-        EXPECT_EQ(in.ki.dwExtraInfo, 0x1234u);
+        press(VK_PRIOR);
+        unpress(VK_PRIOR);
+        ASSERT_EQ(standin::sent.size(), 2u);
+        for (const standin::key_sent& e : standin::sent) {
+            EXPECT_STREQ(e.key->name, "PageUp");
+            EXPECT_EQ(e.form, c.form) << c.use_extended;
+        }
+        EXPECT_TRUE(standin::sent[0].down);
+        EXPECT_FALSE(standin::sent[1].down);
     }
-    EXPECT_EQ(standin::send_counts, std::vector<UINT>(6, 1));
-    EXPECT_EQ(standin::sent_sizes, std::vector<int>(6, static_cast<int>(sizeof(INPUT))));
-}
-
-TEST_F(key_injection, a_key_without_scan_code_goes_out_silently) {
-    captured c = capture([] { press(0x41); });
-    ASSERT_EQ(standin::sent.size(), 1u);
-    EXPECT_EQ(standin::sent[0].ki.wScan, 0);
-    EXPECT_EQ(c.out + c.err, "");
 }
 
 TEST_F(key_injection, a_refused_event_prints_its_code_in_decimal_and_hex) {
@@ -120,17 +107,18 @@ TEST_F(key_injection, numpad_mode_sends_no_extended_flag_not_even_for_home) {
     run.state = L | U | F;
     update_state(0);
     ASSERT_EQ(standin::sent.size(), 11u);
-    for (const INPUT& in : standin::sent) EXPECT_EQ(in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY, 0u);
+    for (const standin::key_sent& e : standin::sent) EXPECT_EQ(e.form, key_form::keypad) << e.key->name;
 }
 
-TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_the_up_flag) {
+TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_going_up) {
     run.state = F;
     update_state(0);
-    const INPUT& down = standin::sent[1];
-    const INPUT& up = standin::sent[2];
-    EXPECT_EQ(down.ki.wScan, up.ki.wScan);
-    EXPECT_EQ(down.ki.dwFlags | KEYEVENTF_KEYUP, up.ki.dwFlags);
-    EXPECT_EQ(down.ki.dwFlags & KEYEVENTF_KEYUP, 0u);
+    const standin::key_sent& down = standin::sent[1];
+    const standin::key_sent& up = standin::sent[2];
+    EXPECT_EQ(down.key, up.key);
+    EXPECT_EQ(down.form, up.form);
+    EXPECT_TRUE(down.down);
+    EXPECT_FALSE(up.down);
 }
 
 TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
@@ -147,6 +135,144 @@ TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
     EXPECT_EQ(c.err, "-R\n-B\n");
     EXPECT_EQ(standin::sent.size(), 10u);
     EXPECT_EQ(run.state, 0);  // the new mask is taken all the same
+}
+
+}  // namespace
+
+namespace {
+
+// A chord from names joined by "+" ("" for none).
+key_chord chord(const std::string& text) {
+    key_chord c;
+    std::size_t begin = 0;
+    while (begin < text.size()) {
+        std::size_t end = text.find('+', begin);
+        if (end == std::string::npos) end = text.size();
+        const key_name* k = find_key(text.substr(begin, end - begin));
+        EXPECT_NE(k, nullptr) << text;
+        if (k) c.add(*k);
+        begin = end + 1;
+    }
+    return c;
+}
+
+// Rows of named keys: held letters or names, wanted letters or names, the
+// profile's centre tap, the key events in order and the trace on standard
+// output (a counter-tap's line on standard error).
+struct named_transition {
+    const char* what;
+    int held_letters;
+    const char* held;
+    int wanted_letters;
+    const char* wanted;
+    centre_tap centre;
+    const char* centre_keys;
+    events sent;
+    const char* out;
+    const char* err;
+};
+
+const named_transition named_transitions[] = {
+    {"chord_down_modifiers_first", 0, "", 0, "ControlLeft+F1", centre_tap::none, "",
+     {"down ControlLeft", "down F1"}, "ControlLeft+F1\n", ""},
+    {"chord_written_modifier_last_still_first", 0, "", 0, "F1+ShiftRight+AltLeft", centre_tap::none, "",
+     {"down ShiftRight", "down AltLeft", "down F1"}, "F1+ShiftRight+AltLeft\n", ""},
+    {"chord_up_modifiers_last_no_counter_tap", 0, "F1+ShiftRight+AltLeft", 0, "", centre_tap::none, "",
+     {"up F1", "up AltLeft", "up ShiftRight"}, " None\n", ""},
+    {"a_key_in_both_stays_down", 0, "ControlLeft+F1", 0, "ControlLeft+F2", centre_tap::none, "",
+     {"up F1", "down F2"}, "ControlLeft+F2\n", ""},
+    {"a_key_added", 0, "KeyA", 0, "KeyA+KeyB", centre_tap::none, "", {"down KeyB"}, "KeyA+KeyB\n", ""},
+    {"a_key_taken_away", 0, "KeyA+KeyB", 0, "KeyB", centre_tap::none, "", {"up KeyA"}, "KeyB\n", ""},
+    {"a_modifier_added_presses_the_key_anew", 0, "F1", 0, "ShiftLeft+F1", centre_tap::none, "",
+     {"up F1", "down ShiftLeft", "down F1"}, "ShiftLeft+F1\n", ""},
+    {"a_modifier_taken_away_presses_the_key_anew", 0, "ShiftLeft+F1", 0, "F1", centre_tap::none, "",
+     {"up F1", "up ShiftLeft", "down F1"}, "F1\n", ""},
+    {"a_modifier_kept_while_another_comes", 0, "ShiftLeft+KeyA", 0, "ShiftLeft+ControlLeft+KeyA", centre_tap::none,
+     "", {"up KeyA", "down ControlLeft", "down KeyA"}, "ShiftLeft+ControlLeft+KeyA\n", ""},
+    {"letters_to_names_counter_taps_the_letters_first", 16, "", 0, "Numpad8", centre_tap::none, "",
+     {"up F", "down B", "up B", "down Numpad8"}, "Numpad8\n", "-B\n"},
+    {"a_counter_tap_of_the_key_the_names_hold", 32, "", 0, "ShiftLeft+ArrowUp", centre_tap::none, "",
+     {"up B", "down F", "up F", "down ShiftLeft", "down ArrowUp"}, "ShiftLeft+ArrowUp\n", "-F\n"},
+    {"names_to_letters", 0, "Numpad8", 16, "", centre_tap::none, "", {"up Numpad8", "down F"}, "F\n", ""},
+    {"the_named_arrow_is_not_the_letter", 16, "", 0, "ArrowUp", centre_tap::none, "",
+     {"up F", "down B", "up B", "down ArrowUp"}, "ArrowUp\n", "-B\n"},
+    {"unchanged_sends_nothing", 0, "ControlLeft+F1", 0, "ControlLeft+F1", centre_tap::none, "", {}, "", ""},
+    {"order_changed_is_a_change", 0, "KeyA+KeyB", 0, "KeyB+KeyA", centre_tap::none, "", {}, "KeyB+KeyA\n", ""},
+    // The centre tap when nothing is held any more.
+    {"centre_keys_tapped", 0, "KeyA", 0, "", centre_tap::keys, "ControlLeft+KeyC",
+     {"up KeyA", "down ControlLeft", "down KeyC", "up KeyC", "up ControlLeft"}, " None\n", ""},
+    {"centre_home_by_name", 1, "", 0, "", centre_tap::keys, "Home",
+     {"up L", "down R", "up R", "down Home", "up Home"}, " None\n", "-R\n"},
+    {"centre_none_after_letters", 16, "", 0, "", centre_tap::none, "", {"up F", "down B", "up B"}, " None\n", "-B\n"},
+    {"centre_home_tap_after_names", 0, "KeyA", 0, "", centre_tap::home, "",
+     {"up KeyA", "down Home", "up Home"}, " None\n", ""},
+    {"no_centre_tap_while_keys_are_wanted", 0, "KeyA", 0, "KeyB", centre_tap::keys, "KeyC",
+     {"up KeyA", "down KeyB"}, "KeyB\n", ""},
+    {"nothing_to_nothing_taps_nothing", 0, "", 0, "", centre_tap::keys, "KeyC", {}, "", ""},
+};
+
+void PrintTo(const named_transition& t, std::ostream* os) { *os << t.what; }
+
+class named_key_transition : public program_test, public testing::WithParamInterface<named_transition> {};
+
+TEST_P(named_key_transition, sends_the_events_in_order_with_its_trace) {
+    const named_transition& t = GetParam();
+    profile_settings& p = test_profile();
+    p.print_log = 1;
+    p.centre = t.centre;
+    p.centre_keys = chord(t.centre_keys);
+    run.state = t.held_letters;
+    run.held_names = chord(t.held);
+    const key_chord wanted = chord(t.wanted);
+    captured c = capture([&] { update_keys(t.wanted_letters, wanted); });
+    EXPECT_EQ(sent_events(), t.sent);
+    EXPECT_EQ(c.out, t.out);
+    EXPECT_EQ(c.err, t.err);
+    EXPECT_EQ(run.state, t.wanted_letters);
+    EXPECT_TRUE(run.held_names == wanted);
+    for (const standin::key_sent& e : standin::sent)
+        if (e.key->virtual_key == 0) EXPECT_EQ(e.form, key_form::named) << e.key->name;
+}
+
+INSTANTIATE_TEST_SUITE_P(table, named_key_transition, testing::ValuesIn(named_transitions),
+                         [](const testing::TestParamInfo<named_transition>& p) { return p.param.what; });
+
+TEST_F(key_injection, named_keys_go_by_name_in_either_mode_and_the_home_tap_in_the_modes_form) {
+    for (int use_extended : {1, 0}) {
+        standin::sent.clear();
+        test_profile().use_extended = use_extended;
+        run.held_names = chord("ArrowUp+Home");
+        update_keys(0, key_chord());
+        ASSERT_EQ(standin::sent.size(), 4u);
+        EXPECT_EQ(standin::sent[0].form, key_form::named);
+        EXPECT_EQ(standin::sent[1].form, key_form::named);
+        key_form letters = use_extended ? key_form::navigation : key_form::keypad;
+        EXPECT_EQ(standin::sent[2].form, letters);
+        EXPECT_EQ(standin::sent[3].form, letters);
+    }
+}
+
+TEST_F(key_injection, release_lets_every_key_go_without_any_tap) {
+    const struct {
+        int letters;
+        const char* names;
+        events sent;
+    } cases[] = {
+        {16 | 1, "", {"up L", "up F"}},
+        {0, "ShiftLeft+KeyA+ControlRight", {"up KeyA", "up ControlRight", "up ShiftLeft"}},
+        {0, "", {}},
+    };
+    for (const auto& c : cases) {
+        standin::sent.clear();
+        test_profile().centre = centre_tap::keys;
+        test_profile().centre_keys = chord("KeyC");
+        run.state = c.letters;
+        run.held_names = chord(c.names);
+        release_keys();
+        EXPECT_EQ(sent_events(), c.sent) << c.names;
+        EXPECT_EQ(run.state, 0);
+        EXPECT_TRUE(run.held_names.empty());
+    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The Linux backend's pure translations: hat axes to hundredths, scan codes
-// to key codes, button numbering, the sysfs hat test and the joystick order.
+// The Linux backend's pure translations: hat axes to hundredths, keys to
+// key codes, button numbering, the sysfs hat test and the joystick order.
 #include "input_tables.h"
 
 #include <gtest/gtest.h>
@@ -46,48 +46,35 @@ TEST(linux_hat, axes_give_the_hundredths_of_each_direction) {
     EXPECT_EQ(pov_hundredths(INT_MIN, INT_MIN), 31500u);
 }
 
-TEST(linux_keys, scan_codes_become_navigation_or_keypad_keys) {
+TEST(linux_keys, the_letters_keys_become_navigation_or_keypad_keys) {
     const struct {
-        unsigned scan;
-        int extended, keypad;
+        int vk;
+        int navigation, keypad;
     } cases[] = {
-        {0x4B, KEY_LEFT, KEY_KP4},   {0x4D, KEY_RIGHT, KEY_KP6},    {0x48, KEY_UP, KEY_KP8},
-        {0x50, KEY_DOWN, KEY_KP2},   {0x49, KEY_PAGEUP, KEY_KP9},   {0x51, KEY_PAGEDOWN, KEY_KP3},
-        {0x47, KEY_HOME, KEY_KP7},
+        {VK_LEFT, KEY_LEFT, KEY_KP4},   {VK_RIGHT, KEY_RIGHT, KEY_KP6},   {VK_UP, KEY_UP, KEY_KP8},
+        {VK_DOWN, KEY_DOWN, KEY_KP2},   {VK_PRIOR, KEY_PAGEUP, KEY_KP9},  {VK_NEXT, KEY_PAGEDOWN, KEY_KP3},
+        {VK_HOME, KEY_HOME, KEY_KP7},
     };
-    std::set<int> codes;
     for (const auto& c : cases) {
-        EXPECT_EQ(key_code(c.scan, true), c.extended) << std::hex << c.scan;
-        EXPECT_EQ(key_code(c.scan, false), c.keypad) << std::hex << c.scan;
-        codes.insert(c.extended);
-        codes.insert(c.keypad);
-    }
-    // The keyboard declares exactly the keys that can be sent.
-    EXPECT_EQ(std::set<int>(std::begin(keyboard_keys), std::end(keyboard_keys)), codes);
-    EXPECT_EQ(codes.size(), 14u);
-}
-
-TEST(linux_keys, other_scan_codes_have_no_key) {
-    // Keypad 5, Insert, Delete, End, Enter, nothing, and codes past a byte.
-    for (unsigned scan : {0x4Cu, 0x52u, 0x53u, 0x4Fu, 0x1Cu, 0x00u, 0x14Bu, 0xE04Bu}) {
-        EXPECT_EQ(key_code(scan, true), 0) << std::hex << scan;
-        EXPECT_EQ(key_code(scan, false), 0) << std::hex << scan;
+        const key_name& key = *key_of_virtual_key(c.vk);
+        EXPECT_EQ(key_code(key, key_form::navigation), c.navigation) << key.name;
+        EXPECT_EQ(key_code(key, key_form::keypad), c.keypad) << key.name;
+        // By its name the key is the navigation key in either mode.
+        EXPECT_EQ(key_code(key, key_form::named), c.navigation) << key.name;
     }
 }
 
-TEST(linux_keys, virtual_keys_map_to_the_scan_codes_of_their_keys) {
+TEST(linux_keys, named_keys_are_their_own_codes_in_every_form) {
+    // A key without a keypad twin stays itself, also in the keypad form.
     const struct {
-        unsigned vk;
-        int key;
+        const char* name;
+        int code;
     } cases[] = {
-        {VK_LEFT, KEY_LEFT},     {VK_RIGHT, KEY_RIGHT}, {VK_UP, KEY_UP},     {VK_DOWN, KEY_DOWN},
-        {VK_PRIOR, KEY_PAGEUP},  {VK_NEXT, KEY_PAGEDOWN}, {VK_HOME, KEY_HOME},
+        {"KeyA", KEY_A}, {"Numpad8", KEY_KP8}, {"End", KEY_END}, {"ControlRight", KEY_RIGHTCTRL}, {"F24", KEY_F24},
     };
-    for (const auto& c : cases) {
-        ASSERT_NE(scan_code(c.vk), 0u) << c.vk;
-        EXPECT_EQ(key_code(scan_code(c.vk), true), c.key) << c.vk;
-    }
-    for (unsigned vk : {0u, 0x23u, 0x2Du, 0x41u, 0x0Du, 0x65u}) EXPECT_EQ(scan_code(vk), 0u) << vk;
+    for (const auto& c : cases)
+        for (key_form form : {key_form::named, key_form::navigation, key_form::keypad})
+            EXPECT_EQ(key_code(*find_key(c.name), form), c.code) << c.name;
 }
 
 TEST(linux_buttons, are_the_controller_codes_in_code_order) {

@@ -148,8 +148,8 @@ TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_i
     EXPECT_EQ(c.out, "Profile il2.ini for Il-2.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up U", "up F", "down L", "down F"}));
     ASSERT_EQ(standin::sent.size(), 4u);
-    EXPECT_TRUE(standin::sent[0].ki.dwFlags & KEYEVENTF_EXTENDEDKEY) << "released as it was pressed";
-    EXPECT_FALSE(standin::sent[2].ki.dwFlags & KEYEVENTF_EXTENDEDKEY) << "pressed as the new profile says";
+    EXPECT_EQ(standin::sent[0].form, key_form::navigation) << "released as it was pressed";
+    EXPECT_EQ(standin::sent[2].form, key_form::keypad) << "pressed as the new profile says";
     EXPECT_EQ(::run.state, L | F);
 
     // Another program: the fallback.

@@ -79,6 +79,29 @@ const refused_case refused_cases[] = {
     {"joystick_hash_huge", "joystick Stick#100\n", "Invalid value Stick#100 of a key joystick\n"},
     {"joystick_alone", "joystick\n", "Invalid Entry joystick\n"},
     {"joystick_case", "Joystick 1\n", "Invalid key Joystick\n"},
+    // Key names: the first name that is no key, or the whole value when a
+    // "+" has no name beside it or the chord holds too many keys.
+    {"name_no_key", "fwd Numpad88\n", "Invalid value Numpad88 of a key fwd\n"},
+    {"name_in_chord_no_key", "fwd-right ControlLeft+F99\n", "Invalid value F99 of a key fwd-right\n"},
+    {"name_before_a_good_one", "up Keya+KeyB\n", "Invalid value Keya of a key up\n"},
+    {"name_letter_in_chord", "up-bck KeyA+B\n", "Invalid value B of a key up-bck\n"},
+    {"name_plus_at_the_end", "up Ctrl+\n", "Invalid value Ctrl+ of a key up\n"},
+    {"name_plus_twice", "a45 Ctrl++KeyA\n", "Invalid value Ctrl++KeyA of a key a45\n"},
+    {"name_chord_of_nine", "fwd KeyA+KeyB+KeyC+KeyD+KeyE+KeyF+KeyG+KeyH+KeyI\n",
+     "Invalid value KeyA+KeyB+KeyC+KeyD+KeyE+KeyF+KeyG+KeyH+KeyI of a key fwd\n"},
+    {"name_alias_case", "fwd CTRL+KeyA\n", "Invalid position for fwd=C\n"},
+    {"name_letter_then_small", "fwd Fx\n", "Invalid value Fx of a key fwd\n"},
+    // A value that does not begin as a name is letters, as it always was.
+    {"letters_plus_first", "fwd +KeyA\n", "Invalid position for fwd=+\n"},
+    {"letters_small_first", "fwd kEYa\n", "Invalid position for fwd=k\n"},
+    {"letters_pair_with_name_after", "fwd LR+KeyA\n", "Invalid position for fwd=+\n"},
+    {"centre_letters", "centre F\n", "Invalid value F of a key centre\n"},
+    {"centre_no_key", "centre Numpad88\n", "Invalid value Numpad88 of a key centre\n"},
+    {"centre_none_case", "centre None\n", "Invalid value None of a key centre\n"},
+    {"centre_in_chord", "centre ControlLeft+Kex\n", "Invalid value Kex of a key centre\n"},
+    {"centre_alone", "centre\n", "Invalid Entry centre\n"},
+    {"centre_case", "Centre none\n", "Invalid key Centre\n"},
+    {"center_spelling", "center none\n", "Invalid key center\n"},
 };
 
 void PrintTo(const refused_case& c, std::ostream* os) { *os << c.name; }
@@ -94,6 +117,68 @@ TEST_P(refused_profile, gives_exactly_its_message) {
 
 INSTANTIATE_TEST_SUITE_P(messages, refused_profile, testing::ValuesIn(refused_cases),
                          [](const testing::TestParamInfo<refused_case>& p) { return p.param.name; });
+
+// What a profile holds, as text: each cell that holds something, by its
+// angle name ("a0=F", "up-a45=ControlLeft+F1", "up=..."), and the centre tap.
+std::string holdings(const profile_settings& p) {
+    std::string text;
+    auto cell = [&](const std::string& name, int mask, const key_chord& names) {
+        if (mask) {
+            text += name + "=";
+            for (int i = 0; i < total_directions; ++i)
+                if (mask & (1 << i)) text += cdir[i];
+            text += " ";
+        }
+        if (!names.empty()) text += name + "=" + chord_text(names) + " ";
+    };
+    for (int row = 0; row < 2; ++row)
+        for (int s = 0; s < total_sectors; ++s)
+            cell(std::string(row ? "up-" : "") + suffixes[s][0], p.profile[row][s], p.named[row][s]);
+    cell("up", p.profile_up, p.named_up);
+    switch (p.centre) {
+    case centre_tap::home: text += "centre=Home-tap"; break;
+    case centre_tap::none: text += "centre=none"; break;
+    case centre_tap::keys: text += "centre=" + chord_text(p.centre_keys); break;
+    }
+    return text;
+}
+
+TEST_F(profile_reader, values_of_letters_or_key_names_and_the_centre_tap) {
+    const struct {
+        const char* text;
+        const char* holds;
+    } cases[] = {
+        {"fwd Numpad8\n", "a0=Numpad8 centre=none"},
+        {"fwd-right ControlLeft+F1\n", "a45=ControlLeft+F1 centre=none"},
+        {"up ShiftLeft+KeyA\n", "up=ShiftLeft+KeyA centre=none"},
+        {"up-bck Ctrl+Shift+Alt+KeyZ\n", "up-a180=ControlLeft+ShiftLeft+AltLeft+KeyZ centre=none"},
+        {"a90 KeyA+KeyA\n", "a90=KeyA centre=none"},
+        {"a90 Ctrl+ControlLeft\n", "a90=ControlLeft centre=none"},
+        {"fwd KeyA+KeyB+KeyC+KeyD+KeyE+KeyF+KeyG+KeyH\n", "a0=KeyA+KeyB+KeyC+KeyD+KeyE+KeyF+KeyG+KeyH centre=none"},
+        // Letters keep their meaning, and with letters alone Home is tapped.
+        {"fwd F\nbck BL\n", "a0=F a180=LB centre=Home-tap"},
+        {"fwd F1\n", "a0=F1 centre=none"},
+        {"fwd ArrowUp\nbck B\n", "a0=ArrowUp a180=B centre=none"},
+        // A later entry replaces the earlier one, letters or names.
+        {"fwd KeyA\nfwd F\n", "a0=F centre=Home-tap"},
+        {"fwd F\nfwd KeyA\n", "a0=KeyA centre=none"},
+        {"up KeyA\nup U\n", "up=U centre=Home-tap"},
+        // centre, before or after the values; the last line wins.
+        {"centre Home\nfwd KeyA\n", "a0=KeyA centre=Home"},
+        {"fwd F\ncentre ControlLeft+KeyC\n", "a0=F centre=ControlLeft+KeyC"},
+        {"fwd F\ncentre none\n", "a0=F centre=none"},
+        {"centre KeyA\ncentre none\nfwd KeyB\n", "a0=KeyB centre=none"},
+        {"centre none\ncentre Numpad7\n", "centre=Numpad7"},
+        {"", "centre=Home-tap"},
+    };
+    for (const auto& c : cases) {
+        profile_settings p;
+        std::string error;
+        std::istringstream in(c.text);
+        ASSERT_TRUE(load_profile(in, p, error)) << c.text << ": " << error;
+        EXPECT_EQ(holdings(p), c.holds) << c.text;
+    }
+}
 
 TEST_F(profile_reader, empty_profile_changes_nothing) {
     load_result r = load("");
@@ -374,11 +459,11 @@ TEST(program_lines, are_kept_in_order_each_its_second_token) {
 // refused as an unknown key.
 TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
     const std::vector<std::string>& keys = profile_keys();
-    EXPECT_EQ(keys.size(), 7u + 1u + 32u);
+    EXPECT_EQ(keys.size(), 8u + 1u + 32u);
     for (const std::string& key : keys) {
         // A value each key takes: letters for the direction keys, a number
         // for the others that want one.
-        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" ? "Stick" : "F";
+        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" ? "Stick" : key == "centre" ? "Home" : "F";
         profile_settings p;
         std::string error;
         std::istringstream good(key + " " + value + "\n");
@@ -389,7 +474,7 @@ TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
         EXPECT_FALSE(load_profile(bad, p, error)) << other;
         EXPECT_EQ(error, "Invalid key " + other);
     }
-    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "up", "fwd", "a315", "up-bck-left"})
+    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "up", "fwd", "a315", "up-bck-left"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 

@@ -64,8 +64,8 @@ TEST_F(reload, a_good_save_releases_the_old_keys_and_applies_the_new_at_once) {
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
     ASSERT_EQ(standin::sent.size(), 2u);
-    EXPECT_TRUE(standin::sent[0].ki.dwFlags & KEYEVENTF_EXTENDEDKEY);
-    EXPECT_FALSE(standin::sent[1].ki.dwFlags & KEYEVENTF_EXTENDEDKEY);
+    EXPECT_EQ(standin::sent[0].form, key_form::navigation);
+    EXPECT_EQ(standin::sent[1].form, key_form::keypad);
     // The reading came after the settle, and the waits on the way were cut
     // to it, each told to the platform.
     ASSERT_FALSE(standin::wake_withins.empty());

@@ -1,7 +1,8 @@
 // Random runs against a small model of the rules: hat moves, button presses,
 // focus changes (told by the platform, or only by asking it), good and bad saves of the profiles and unplugs, each
 // followed by the passes the loop would make, and after every step the keys
-// held (from the events the keyboard received) must be the model's. At the
+// held (from the events the keyboard received: letters' keys and named
+// keys, never one pressed while it is down) must be the model's. At the
 // end the console's Ctrl+C lets every key go. With one profile of debug yes
 // and no program line, the focus is followed for its trace alone: every
 // change after the start is named once, and the keys are the profile's
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bitset>
 #include <cctype>
 #include <fstream>
@@ -36,6 +38,9 @@ struct model_profile {
     int hat_buttons[4] = {};     // forward, right, back, left
     int table[2][8] = {};
     int up = 0;
+    // Cells of key names instead of letters: the rows, in the order held.
+    std::vector<const key_name*> named[2][8];
+    std::vector<const key_name*> named_up;
     int button = 0;
     bool numpad = false;
 };
@@ -93,6 +98,33 @@ protected:
             if (mask & (1 << i)) s += cdir[i];
         return s;
     }
+    // Key names, often shared between cells and between profiles: chords of
+    // one to three keys, modifiers among them, written now by the table's
+    // name and now by an alias.
+    std::string random_chord(std::vector<const key_name*>& rows) {
+        static const char* const pool[] = {"ControlLeft", "ShiftLeft", "AltRight", "KeyA", "KeyB",
+                                           "F1",          "Numpad8",   "ArrowUp",  "Home", "Space"};
+        static const char* const aliases[][2] = {{"ControlLeft", "Ctrl"}, {"ShiftLeft", "Shift"}};
+        rows.clear();
+        std::string text;
+        for (int n = 1 + pick(3); n > 0; --n) {
+            std::string name = pool[pick(10)];
+            for (const auto& a : aliases)
+                if (name == a[0] && pick(2)) name = a[1];
+            const key_name* k = find_key(name);
+            if (std::find(rows.begin(), rows.end(), k) == rows.end()) rows.push_back(k);
+            text += (text.empty() ? "" : "+") + name;
+        }
+        return text;
+    }
+    // A value for a cell: letters, or now and then key names.
+    std::string random_value(int& mask, std::vector<const key_name*>& rows) {
+        mask = 0;
+        rows.clear();
+        if (pick(4) == 0) return random_chord(rows);
+        mask = random_mask();
+        return letters(mask);
+    }
     // A random good profile for `file`, written out.
     model_profile random_profile(const std::string& file, const std::string& program, bool debug = false) {
         model_profile p;
@@ -129,21 +161,28 @@ protected:
         text += p.numpad ? "mode numpad\n" : "mode normal\n";
         for (int row = 0; row < 2; ++row) {
             for (int s = 0; s < total_sectors; ++s) {
-                int m = random_mask();
-                if (!m) continue;
-                p.table[row][s] = m;
-                text += std::string(row ? "up-" : "") + suffixes[s][pick(2)] + " " + letters(m) + "\n";
+                std::string value = random_value(p.table[row][s], p.named[row][s]);
+                if (value.empty()) continue;
+                text += std::string(row ? "up-" : "") + suffixes[s][pick(2)] + " " + value + "\n";
             }
         }
-        p.up = random_mask();
-        if (p.up) text += "up " + letters(p.up) + "\n";
+        std::string up = random_value(p.up, p.named_up);
+        if (!up.empty()) text += "up " + up + "\n";
+        const char* centres[] = {"", "", "centre none\n", "centre KeyC\n", "centre Ctrl+KeyC\n", "centre Home\n"};
+        text += centres[pick(6)];
         std::ofstream(file, std::ios::binary) << text;
         return p;
     }
 
     // The rules: the first profile whose program is the focused one, else
-    // the fallback, else none; its table for the hat and button as read.
+    // the fallback, else none; its table for the hat and button as read:
+    // the letters' mask, and the named keys in `names`.
     int model_wanted() const {
+        std::vector<const key_name*> names;
+        return model_wanted(names);
+    }
+    int model_wanted(std::vector<const key_name*>& names) const {
+        names.clear();
         const model_profile* applying = nullptr;
         for (const model_profile& p : profiles_) {
             if (!p.program.empty() && !focus_.empty() && lower(p.program) == lower(focus_)) {
@@ -157,7 +196,11 @@ protected:
         if (!applying || unplugged_) return 0;
         bool up = applying->button > 0 && buttons_[static_cast<std::size_t>(applying->button - 1)];
         DWORD hat = applying->hat ? hats_[applying->hat - 1] : hat_of(*applying);
-        if (hat > 35999) return up ? applying->up : 0;
+        if (hat > 35999) {
+            if (up) names = applying->named_up;
+            return up ? applying->up : 0;
+        }
+        names = applying->named[up ? 1 : 0][hat / 4500];
         return applying->table[up ? 1 : 0][hat / 4500];
     }
 
@@ -186,34 +229,35 @@ protected:
     }
 
     // The keys down now by the events received, and whether each key up
-    // carried the flag of its key down.
-    std::map<WORD, bool> held_;  // scan code -> extended
+    // went in the form of its key down.
+    std::map<const key_name*, key_form> held_;
     bool flags_matched_ = true;
+    std::string pressed_twice_;  // a key that went down while it was down
     void take_events() {
-        for (const INPUT& in : standin::sent) {
-            bool up = in.ki.dwFlags & KEYEVENTF_KEYUP;
-            bool extended = in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY;
-            if (!up) {
-                held_[in.ki.wScan] = extended;
+        for (const standin::key_sent& e : standin::sent) {
+            if (e.down) {
+                if (held_.count(e.key) && pressed_twice_.empty()) pressed_twice_ = e.key->name;
+                held_[e.key] = e.form;
                 continue;
             }
-            auto it = held_.find(in.ki.wScan);
+            auto it = held_.find(e.key);
             if (it != held_.end()) {
-                flags_matched_ &= it->second == extended;
+                flags_matched_ &= it->second == e.form;
                 held_.erase(it);
             }
         }
         standin::sent.clear();
     }
-    static std::map<WORD, bool> keys_of(int mask) {
-        std::map<WORD, bool> keys;
+    static std::map<const key_name*, key_form> keys_of(int mask, const std::vector<const key_name*>& names) {
+        std::map<const key_name*, key_form> keys;
         for (int i = 0; i < total_directions; ++i)
-            if (mask & (1 << i)) keys[standin::scan_code(directions[i])] = true;
+            if (mask & (1 << i)) keys[key_of_virtual_key(directions[i])] = key_form::navigation;
+        for (const key_name* k : names) keys[k] = key_form::named;
         return keys;
     }
-    static std::vector<WORD> codes(const std::map<WORD, bool>& keys) {
-        std::vector<WORD> c;
-        for (const auto& k : keys) c.push_back(k.first);
+    static std::vector<std::string> codes(const std::map<const key_name*, key_form>& keys) {
+        std::vector<std::string> c;
+        for (const auto& k : keys) c.push_back(k.first->name);
         return c;
     }
 
@@ -307,9 +351,11 @@ protected:
                 out = passes(unplugged_ ? 1200 : 1300);
             }
             take_events();
-            int wanted = model_wanted();
+            std::vector<const key_name*> names;
+            int wanted = model_wanted(names);
             ASSERT_EQ(::run.state, wanted) << "seed " << seed << " step " << step << ": " << what;
-            ASSERT_EQ(codes(held_), codes(keys_of(wanted))) << "seed " << seed << " step " << step << ": " << what;
+            ASSERT_EQ(codes(held_), codes(keys_of(wanted, names))) << "seed " << seed << " step " << step << ": " << what;
+            ASSERT_EQ(pressed_twice_, "") << "seed " << seed << " step " << step << ": " << what << ": pressed while down";
             ASSERT_TRUE(flags_matched_) << "seed " << seed << " step " << step << ": a key let go in another mode";
             if (debug_alone) {
                 // Every pass asks for the focus here: a change is named at

@@ -119,8 +119,9 @@ private:
     char old_cwd_[4096];
 };
 
-// The key events recorded by the stand-in, one word pair each, such as
-// "down L" or "up Home"; "?" for a scan code that is none of the program's.
+// The key events recorded by the stand-in, one word pair each: "down L" or
+// "up Home" for the keys of the letters and the Home tap (in either mode),
+// "down KeyA" for a named key.
 inline std::vector<std::string> sent_events() {
     static const struct {
         int vk;
@@ -128,11 +129,14 @@ inline std::vector<std::string> sent_events() {
     } keys[] = {{VK_LEFT, "L"}, {VK_RIGHT, "R"}, {VK_PRIOR, "U"}, {VK_NEXT, "D"},
                 {VK_UP, "F"},   {VK_DOWN, "B"},  {VK_HOME, "Home"}};
     std::vector<std::string> events;
-    for (const INPUT& in : standin::sent) {
-        std::string name = "?";
-        for (const auto& k : keys)
-            if (standin::scan_code(k.vk) == in.ki.wScan) name = k.name;
-        events.push_back(std::string(in.ki.dwFlags & KEYEVENTF_KEYUP ? "up " : "down ") + name);
+    for (const standin::key_sent& e : standin::sent) {
+        std::string name = e.key->name;
+        if (e.form != key_form::named) {
+            name = "?";
+            for (const auto& k : keys)
+                if (e.key->virtual_key == k.vk) name = k.name;
+        }
+        events.push_back(std::string(e.down ? "down " : "up ") + name);
     }
     return events;
 }

@@ -93,31 +93,37 @@ std::string rest_after(const std::string& line, int n) {
     return line.substr(i);
 }
 
+// The names of the keys a keyboard may send, as the kernel's header spells
+// them; other codes show as "key N".
 const char* key_name(int code) {
-    switch (code) {
-        case KEY_LEFT: return "KEY_LEFT";
-        case KEY_RIGHT: return "KEY_RIGHT";
-        case KEY_UP: return "KEY_UP";
-        case KEY_DOWN: return "KEY_DOWN";
-        case KEY_PAGEUP: return "KEY_PAGEUP";
-        case KEY_PAGEDOWN: return "KEY_PAGEDOWN";
-        case KEY_HOME: return "KEY_HOME";
-        case KEY_END: return "KEY_END";
-        case KEY_INSERT: return "KEY_INSERT";
-        case KEY_DELETE: return "KEY_DELETE";
-        case KEY_KP0: return "KEY_KP0";
-        case KEY_KP1: return "KEY_KP1";
-        case KEY_KP2: return "KEY_KP2";
-        case KEY_KP3: return "KEY_KP3";
-        case KEY_KP4: return "KEY_KP4";
-        case KEY_KP5: return "KEY_KP5";
-        case KEY_KP6: return "KEY_KP6";
-        case KEY_KP7: return "KEY_KP7";
-        case KEY_KP8: return "KEY_KP8";
-        case KEY_KP9: return "KEY_KP9";
-        case KEY_NUMLOCK: return "KEY_NUMLOCK";
-        default: return nullptr;
-    }
+#define K(code) {code, #code}
+    static const struct {
+        int code;
+        const char* name;
+    } names[] = {
+        K(KEY_LEFT), K(KEY_RIGHT), K(KEY_UP), K(KEY_DOWN), K(KEY_PAGEUP), K(KEY_PAGEDOWN), K(KEY_HOME),
+        K(KEY_END), K(KEY_INSERT), K(KEY_DELETE), K(KEY_KP0), K(KEY_KP1), K(KEY_KP2), K(KEY_KP3), K(KEY_KP4),
+        K(KEY_KP5), K(KEY_KP6), K(KEY_KP7), K(KEY_KP8), K(KEY_KP9), K(KEY_NUMLOCK), K(KEY_KPPLUS),
+        K(KEY_KPMINUS), K(KEY_KPASTERISK), K(KEY_KPSLASH), K(KEY_KPDOT), K(KEY_KPENTER), K(KEY_KPEQUAL),
+        K(KEY_KPCOMMA), K(KEY_A), K(KEY_B), K(KEY_C), K(KEY_D), K(KEY_E), K(KEY_F), K(KEY_G), K(KEY_H),
+        K(KEY_I), K(KEY_J), K(KEY_K), K(KEY_L), K(KEY_M), K(KEY_N), K(KEY_O), K(KEY_P), K(KEY_Q), K(KEY_R),
+        K(KEY_S), K(KEY_T), K(KEY_U), K(KEY_V), K(KEY_W), K(KEY_X), K(KEY_Y), K(KEY_Z), K(KEY_0), K(KEY_1),
+        K(KEY_2), K(KEY_3), K(KEY_4), K(KEY_5), K(KEY_6), K(KEY_7), K(KEY_8), K(KEY_9), K(KEY_MINUS),
+        K(KEY_EQUAL), K(KEY_LEFTBRACE), K(KEY_RIGHTBRACE), K(KEY_BACKSLASH), K(KEY_SEMICOLON),
+        K(KEY_APOSTROPHE), K(KEY_GRAVE), K(KEY_COMMA), K(KEY_DOT), K(KEY_SLASH), K(KEY_102ND), K(KEY_RO),
+        K(KEY_YEN), K(KEY_SPACE), K(KEY_ENTER), K(KEY_TAB), K(KEY_BACKSPACE), K(KEY_ESC), K(KEY_CAPSLOCK),
+        K(KEY_LEFTCTRL), K(KEY_RIGHTCTRL), K(KEY_LEFTSHIFT), K(KEY_RIGHTSHIFT), K(KEY_LEFTALT),
+        K(KEY_RIGHTALT), K(KEY_LEFTMETA), K(KEY_RIGHTMETA), K(KEY_COMPOSE), K(KEY_HENKAN), K(KEY_MUHENKAN),
+        K(KEY_KATAKANAHIRAGANA), K(KEY_F1), K(KEY_F2), K(KEY_F3), K(KEY_F4), K(KEY_F5), K(KEY_F6), K(KEY_F7),
+        K(KEY_F8), K(KEY_F9), K(KEY_F10), K(KEY_F11), K(KEY_F12), K(KEY_F13), K(KEY_F14), K(KEY_F15),
+        K(KEY_F16), K(KEY_F17), K(KEY_F18), K(KEY_F19), K(KEY_F20), K(KEY_F21), K(KEY_F22), K(KEY_F23),
+        K(KEY_F24), K(KEY_SYSRQ), K(KEY_SCROLLLOCK), K(KEY_PAUSE), K(KEY_MUTE), K(KEY_VOLUMEDOWN),
+        K(KEY_VOLUMEUP), K(KEY_PLAYPAUSE), K(KEY_STOPCD), K(KEY_NEXTSONG), K(KEY_PREVIOUSSONG),
+    };
+#undef K
+    for (const auto& n : names)
+        if (n.code == code) return n.name;
+    return nullptr;
 }
 
 // ---------------------------------------------------------------- joysticks

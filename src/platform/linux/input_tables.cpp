@@ -13,20 +13,6 @@ namespace {
 
 int sign(int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; }
 
-struct key_pair {
-    unsigned scan;
-    int extended_code;  // with KEYEVENTF_EXTENDEDKEY
-    int keypad_code;    // without it
-};
-
-// The scan codes of the program's seven keys, shared by the navigation keys
-// and the keypad keys in the same places.
-const key_pair key_pairs[] = {
-    {0x4B, KEY_LEFT, KEY_KP4},     {0x4D, KEY_RIGHT, KEY_KP6}, {0x48, KEY_UP, KEY_KP8},
-    {0x50, KEY_DOWN, KEY_KP2},     {0x49, KEY_PAGEUP, KEY_KP9}, {0x51, KEY_PAGEDOWN, KEY_KP3},
-    {0x47, KEY_HOME, KEY_KP7},
-};
-
 const int bits_per_long = static_cast<int>(8 * sizeof(unsigned long));
 
 // The number of the node's eventN, or -1 for another name.
@@ -50,28 +36,9 @@ std::uint32_t pov_hundredths(int x, int y) {
     return table[sign(y) + 1][sign(x) + 1];
 }
 
-int key_code(unsigned scan, bool extended) {
-    for (const key_pair& k : key_pairs)
-        if (k.scan == scan) return extended ? k.extended_code : k.keypad_code;
-    return 0;
-}
-
-const int keyboard_keys[14] = {
-    KEY_LEFT, KEY_RIGHT, KEY_UP, KEY_DOWN, KEY_PAGEUP, KEY_PAGEDOWN, KEY_HOME,
-    KEY_KP4,  KEY_KP6,   KEY_KP8, KEY_KP2, KEY_KP9,    KEY_KP3,      KEY_KP7,
-};
-
-unsigned scan_code(unsigned vk) {
-    switch (vk) {
-    case VK_LEFT: return 0x4B;
-    case VK_RIGHT: return 0x4D;
-    case VK_UP: return 0x48;
-    case VK_DOWN: return 0x50;
-    case VK_PRIOR: return 0x49;
-    case VK_NEXT: return 0x51;
-    case VK_HOME: return 0x47;
-    default: return 0;
-    }
+int key_code(const key_name& key, key_form form) {
+    const key_name* twin = form == key_form::keypad ? keypad_twin(key) : nullptr;
+    return twin ? twin->linux_code : key.linux_code;
 }
 
 bool is_joystick_button(int code) {

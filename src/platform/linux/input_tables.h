@@ -1,5 +1,5 @@
 // The Linux backend's translations between what the program's logic speaks
-// (hat hundredths, scan codes, button words) and the kernel's input codes.
+// (hat hundredths, keys, button words) and the kernel's input codes.
 // Pure functions, no device touched, so the native unit tests check them.
 #pragma once
 #include <bitset>
@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "key_names.h"
+#include "platform_extras.h"
 #include "stick.h"
 
 namespace linux_input {
@@ -17,16 +19,10 @@ namespace linux_input {
 // sign counts, so hats with a range wider than -1..1 read the same.
 std::uint32_t pov_hundredths(int x, int y);
 
-// The key code for a scan code the program sends: the extended flag picks
-// the navigation key, without it the keypad key of the same scan code.
-// 0 for a scan code the program never sends.
-int key_code(unsigned scan, bool extended);
-
-// Every key code key_code can give: the virtual keyboard declares these.
-extern const int keyboard_keys[14];
-
-// The US-layout scan code of a virtual key the program uses, else 0.
-unsigned scan_code(unsigned vk);
+// The key code of a key event: the key's own, or in the keypad form (`mode
+// numpad`) that of the numeric keypad's key of the same scan code. The
+// virtual keyboard declares the key codes of every key of the table.
+int key_code(const key_name& key, key_form form);
 
 // Key codes that count as joystick buttons (see input_tables.cpp).
 bool is_joystick_button(int code);

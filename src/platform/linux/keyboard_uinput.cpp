@@ -13,6 +13,7 @@
 #include <iostream>
 
 #include "input_tables.h"
+#include "key_names.h"
 #include "platform_extras.h"
 
 using namespace linux_input;
@@ -20,7 +21,6 @@ using namespace linux_input;
 namespace {
 
 int keyboard_fd = -1;
-thread_local DWORD last_error = 0;
 
 // Desktops (udev, then libinput or the X server) open a new device a moment
 // after it appears; a key sent before that would be lost to them.
@@ -39,8 +39,8 @@ bool create_device(int fd) {
     // game reads them as held), and no joystick codes, so nothing takes the
     // device for a game controller.
     if (ioctl(fd, UI_SET_EVBIT, EV_KEY) < 0 || ioctl(fd, UI_SET_EVBIT, EV_SYN) < 0) return false;
-    for (int key : keyboard_keys)
-        if (ioctl(fd, UI_SET_KEYBIT, key) < 0) return false;
+    for (std::size_t i = 0; i < key_count; ++i)
+        if (ioctl(fd, UI_SET_KEYBIT, key_table[i].linux_code) < 0) return false;
     uinput_setup setup;
     std::memset(&setup, 0, sizeof setup);
     setup.id.bustype = BUS_VIRTUAL;
@@ -90,33 +90,8 @@ int open_keyboard() {
     return 1;
 }
 
-UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize) {
-    if (!pInputs || cbSize != static_cast<int>(sizeof(INPUT)) || keyboard_fd < 0) {
-        last_error = keyboard_fd < 0 ? EBADF : EINVAL;
-        return 0;
-    }
-    UINT sent = 0;
-    for (; sent < cInputs; ++sent) {
-        const INPUT& in = pInputs[sent];
-        // The program sends scan codes only; anything else would be a fault
-        // in it, and a wrong key in the game is worse than none.
-        int code = in.type == INPUT_KEYBOARD && (in.ki.dwFlags & KEYEVENTF_SCANCODE)
-                       ? key_code(in.ki.wScan, (in.ki.dwFlags & KEYEVENTF_EXTENDEDKEY) != 0)
-                       : 0;
-        int error = code ? write_key(code, (in.ki.dwFlags & KEYEVENTF_KEYUP) ? 0 : 1) : EINVAL;
-        if (error) {
-            last_error = static_cast<DWORD>(error);
-            break;
-        }
-    }
-    return sent;
+bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {
+    int failed = keyboard_fd < 0 ? EBADF : write_key(key_code(key, form), down ? 1 : 0);
+    error = static_cast<DWORD>(failed);
+    return failed == 0;
 }
-
-UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType) {
-    return uMapType == MAPVK_VK_TO_VSC ? scan_code(uCode) : 0;
-}
-
-LPARAM WINAPI GetMessageExtraInfo() { return 0; }
-
-// Only SendInput sets an error that the program reads.
-DWORD WINAPI GetLastError() { return last_error; }

@@ -18,12 +18,9 @@ MMRESULT pos_ex_result;
 MMRESULT pos_result;
 std::vector<joy_call> joy_calls;
 
-std::vector<INPUT> sent;
-std::vector<int> sent_sizes;
-std::vector<UINT> send_counts;
+std::vector<key_sent> sent;
 UINT send_result;
 DWORD last_error;
-LPARAM extra_info;
 std::vector<DWORD> sleeps;
 std::deque<early_wake> early_wakes;
 std::function<void()> on_wait;
@@ -66,11 +63,8 @@ void reset() {
     pos_result = JOYERR_NOERROR;
     joy_calls.clear();
     sent.clear();
-    sent_sizes.clear();
-    send_counts.clear();
     send_result = 1;
     last_error = 0;
-    extra_info = 0;
     sleeps.clear();
     early_wakes.clear();
     on_wait = nullptr;
@@ -99,19 +93,6 @@ void reset() {
     wake_withins.clear();
 }
 
-WORD scan_code(int vk) {
-    switch (vk) {
-    case VK_LEFT: return 0x4B;
-    case VK_RIGHT: return 0x4D;
-    case VK_PRIOR: return 0x49;
-    case VK_NEXT: return 0x51;
-    case VK_UP: return 0x48;
-    case VK_DOWN: return 0x50;
-    case VK_HOME: return 0x47;
-    default: return 0;
-    }
-}
-
 namespace {
 void log_joy_call(const char* function, UINT id, UINT size, DWORD flags) {
     ++joy_call_count;
@@ -128,23 +109,12 @@ struct initial_reset {
 
 using namespace standin;
 
-UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize) {
+bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {
     ++send_call_count;
-    if (record) {
-        send_counts.push_back(cInputs);
-        sent_sizes.push_back(cbSize);
-        sent.insert(sent.end(), pInputs, pInputs + cInputs);
-    }
-    return send_result ? cInputs : 0;
+    if (record) sent.push_back({&key, down, form});
+    error = last_error;
+    return send_result != 0;
 }
-
-UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType) {
-    return uMapType == MAPVK_VK_TO_VSC ? scan_code(static_cast<int>(uCode)) : 0;
-}
-
-LPARAM WINAPI GetMessageExtraInfo() { return extra_info; }
-
-DWORD WINAPI GetLastError() { return last_error; }
 
 void WINAPI Sleep(DWORD dwMilliseconds) {
     if (record) sleeps.push_back(dwMilliseconds);

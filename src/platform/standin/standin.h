@@ -1,5 +1,5 @@
 // Controls of the stand-in platform for native tests: a scripted joystick
-// service and a recorder of every keyboard event passed to SendInput.
+// service and a recorder of every key event.
 #pragma once
 #include <deque>
 #include <functional>
@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "key_names.h"
 #include "platform.h"
 #include "platform_extras.h"
 #include "single_run.h"
@@ -60,16 +61,17 @@ extern MMRESULT pos_ex_result;
 extern MMRESULT pos_result;
 extern std::vector<joy_call> joy_calls;
 
-// The keyboard: every record passed to SendInput, with the size given.
-// SendInput answers send_result (1, or 0 to refuse) and GetLastError then
-// answers last_error. MapVirtualKeyA maps the seven keys the program uses to
-// the scan codes of a US layout, anything else to 0.
-extern std::vector<INPUT> sent;
-extern std::vector<int> sent_sizes;
-extern std::vector<UINT> send_counts;
+// The keyboard: every key event asked of it, in the program's words. It
+// takes an event while send_result is 1, and refuses it with last_error
+// while it is 0.
+struct key_sent {
+    const key_name* key;
+    bool down;
+    key_form form;
+};
+extern std::vector<key_sent> sent;
 extern UINT send_result;
 extern DWORD last_error;
-extern LPARAM extra_info;
 extern std::vector<DWORD> sleeps;
 
 // The clock: GetTickCount answers now_ms, and every Sleep moves it on by
@@ -154,8 +156,5 @@ extern std::vector<DWORD> wake_withins;
 
 // Back to a machine with no joystick and a keyboard that takes every event.
 void reset();
-
-// The scan code of a virtual key, as the stand-in maps it.
-WORD scan_code(int vk);
 
 }  // namespace standin

@@ -31,13 +31,14 @@ const int VK_UP = 0x26;
 const int VK_RIGHT = 0x27;
 const int VK_DOWN = 0x28;
 
-// Keyboard input synthesis.
+// Keyboard input synthesis: the records alone, which the native tests
+// check (src/platform/win/key_input.cpp); the program's keyboard is
+// platform_extras.h's send_key_event.
 const DWORD INPUT_MOUSE = 0;
 const DWORD INPUT_KEYBOARD = 1;
 const DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
 const DWORD KEYEVENTF_KEYUP = 0x0002;
 const DWORD KEYEVENTF_SCANCODE = 0x0008;
-const UINT MAPVK_VK_TO_VSC = 0;
 
 struct MOUSEINPUT {
     LONG dx;
@@ -71,10 +72,6 @@ struct INPUT {
     };
 };
 
-UINT WINAPI SendInput(UINT cInputs, INPUT* pInputs, int cbSize);
-UINT WINAPI MapVirtualKeyA(UINT uCode, UINT uMapType);
-LPARAM WINAPI GetMessageExtraInfo();
-DWORD WINAPI GetLastError();
 void WINAPI Sleep(DWORD dwMilliseconds);
 DWORD WINAPI GetTickCount();
 
