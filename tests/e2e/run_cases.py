@@ -578,6 +578,16 @@ def warm_up(session, exe, work):
         raise SessionError("the warm-up run did not work (status %s, %d key events): see %s" % (status, len(keys), here))
 
 
+# What Wine prints when its loader cannot start an executable at all (the
+# program never ran): start.exe's words for a ShellExecuteEx that failed.
+WINE_START_FAILED = b"ShellExecuteEx failed"
+
+
+def wine_did_not_start(here):
+    """True when the case's output shows that Wine never started the program."""
+    return any(WINE_START_FAILED in read_bytes(os.path.join(here, name)) for name in ("stdout", "stderr"))
+
+
 def install_program(work, exe, tools):
     """Empties `work` and copies the program under test into its bin/, beside
     the scripted service, which it loads instead of the system's; the build
@@ -633,6 +643,12 @@ def main():
             for case in cases:
                 t = time.monotonic()
                 failures = run_case(session, case, exe, work)
+                if failures and wine_did_not_start(os.path.join(work, "cases", case.name)):
+                    # Wine's loader, not the program: it now and then fails to
+                    # start an executable on a busy machine, and the program
+                    # never ran. Once more, with a note.
+                    case.notes.append("Wine could not start the program the first time; ran again")
+                    failures = run_case(session, case, exe, work)
                 took = time.monotonic() - t
                 if failures:
                     failed.append(case.name)
