@@ -117,14 +117,6 @@ TEST(button_hat, the_profile_line_takes_four_button_numbers) {
     for (int b : p.hat_buttons) EXPECT_EQ(b, 0);
 }
 
-standin::device stick(UINT caps, UINT buttons, std::string name) {
-    standin::device d;
-    d.caps = caps;
-    d.buttons = buttons;
-    d.name = std::move(name);
-    return d;
-}
-
 class button_hat_run : public program_test {
 protected:
     void use_buttons(profile_settings& p, int f, int r, int b, int l) {

@@ -8,14 +8,6 @@ namespace {
 
 class discovery : public program_test {};
 
-standin::device stick(UINT caps, UINT buttons, std::string name) {
-    standin::device d;
-    d.caps = caps;
-    d.buttons = buttons;
-    d.name = std::move(name);
-    return d;
-}
-
 standin::device failing(MMRESULT code) {
     standin::device d;
     d.caps_result = code;

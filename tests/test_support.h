@@ -79,6 +79,16 @@ protected:
     void TearDown() override { reset_program(); }
 };
 
+// A stick of the stand-in's joystick service: its capability bits (16: a
+// hat), buttons and name.
+inline standin::device stick(UINT caps, UINT buttons, std::string name) {
+    standin::device d;
+    d.caps = caps;
+    d.buttons = buttons;
+    d.name = std::move(name);
+    return d;
+}
+
 // The stand-in's joystick service with one stick, "Stick": a hat and
 // `buttons` buttons.
 inline void one_stick(UINT buttons = 4) {
