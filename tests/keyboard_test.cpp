@@ -231,7 +231,9 @@ TEST_P(named_key_transition, sends_the_events_in_order_with_its_trace) {
     EXPECT_EQ(run.state, t.wanted_letters);
     EXPECT_TRUE(run.held_names == wanted);
     for (const standin::key_sent& e : standin::sent)
-        if (e.key->virtual_key == 0) EXPECT_EQ(e.form, key_form::named) << e.key->name;
+        if (e.key->virtual_key == 0) {
+            EXPECT_EQ(e.form, key_form::named) << e.key->name;
+        }
 }
 
 INSTANTIATE_TEST_SUITE_P(table, named_key_transition, testing::ValuesIn(named_transitions),
