@@ -192,10 +192,12 @@ BENCHMARK(BM_UnchangedPassFollowingFocus);
 // The hat flips between forward-left and centred, so every pass is a
 // transition: {F, L} -> {} releases two keys, counter-taps two axes and taps
 // Home (8 events); {} -> {F, L} presses two keys (2 events).
-void BM_TransitionPass(benchmark::State& st) {
-    if (!prepare_pass(st)) return;
+// Passes that flip the hat between forward-left and centred, from centred;
+// true when after each the keys held are those `took(i)` expects of
+// reading i (0 forward-left, 1 centred).
+template <typename Took>
+bool flipping_passes(benchmark::State& st, Took took) {
     const DWORD readings[2] = {31500, JOY_POVCENTERED};
-    const int masks[2] = {run.applying->profile[0][7], 0};
     standin::pov = readings[1];
     poll_pass();
 
@@ -206,11 +208,18 @@ void BM_TransitionPass(benchmark::State& st) {
         const unsigned i = n++ & 1;
         standin::pov = readings[i];
         poll_pass();
-        followed &= run.state == masks[i];
+        followed &= took(i);
     }
     counts.report(st);
     standin::record = true;
-    if (!followed) st.SkipWithError("a pass did not take the wanted mask");
+    return followed;
+}
+
+void BM_TransitionPass(benchmark::State& st) {
+    if (!prepare_pass(st)) return;
+    const int masks[2] = {run.applying->profile[0][7], 0};
+    if (!flipping_passes(st, [&](unsigned i) { return run.state == masks[i]; }))
+        st.SkipWithError("a pass did not take the wanted mask");
 }
 BENCHMARK(BM_TransitionPass);
 
@@ -239,22 +248,8 @@ BENCHMARK(BM_UnchangedPassNamedKeys);
 
 void BM_TransitionPassNamedKeys(benchmark::State& st) {
     if (!prepare_pass(st, named_profile)) return;
-    const DWORD readings[2] = {31500, JOY_POVCENTERED};
     const key_chord chords[2] = {run.applying->named[0][7], key_chord()};
-    standin::pov = readings[1];
-    poll_pass();
-
-    pass_counts counts;
-    unsigned n = 0;
-    bool followed = true;
-    for (auto _ : st) {
-        const unsigned i = n++ & 1;
-        standin::pov = readings[i];
-        poll_pass();
-        followed &= run.held_names == chords[i];
-    }
-    counts.report(st);
-    standin::record = true;
+    bool followed = flipping_passes(st, [&](unsigned i) { return run.held_names == chords[i]; });
     if (!followed || chords[0].count != 3) st.SkipWithError("a pass did not take the wanted keys");
 }
 BENCHMARK(BM_TransitionPassNamedKeys);

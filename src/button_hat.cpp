@@ -8,7 +8,7 @@ bool held(const std::bitset<max_buttons>& buttons, int number) {
 
 }  // namespace
 
-DWORD button_hat_reading(const std::bitset<max_buttons>& buttons, const int (&numbers)[hat_button_count]) {
+DWORD button_hat_reading(const std::bitset<max_buttons>& buttons, const hat_button_numbers& numbers) {
     // Each axis on its own, so that opposite buttons cancel: y below 0 is
     // forward, x above 0 right.
     int y = held(buttons, numbers[2]) - held(buttons, numbers[0]);

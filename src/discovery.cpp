@@ -175,8 +175,8 @@ int wait_for_first_joystick() {
         std::cerr << "No joystick " << run.stick.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
                   << std::endl;
     }
-    run.stick.lost = 1;
-    run.stick.failing = 0;
+    run.stick.lost = true;
+    run.stick.failing = false;
     run.stick.last_search = GetTickCount();
     return 1;
 }

@@ -37,8 +37,8 @@ namespace {
     run.stick.passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(id, info);
-    run.stick.lost = 0;
-    run.stick.failing = 0;
+    run.stick.lost = false;
+    run.stick.failing = false;
     return 1;
 }
 
@@ -46,21 +46,22 @@ namespace {
 void hat_query_failed() {
     DWORD now = GetTickCount();
     if (!run.stick.failing) {
-        run.stick.failing = 1;
+        run.stick.failing = true;
         run.stick.failing_since = now;
         return;
     }
     if (now - run.stick.failing_since < lost_after_ms) return;
-    run.stick.lost = 1;
+    run.stick.lost = true;
     run.stick.last_search = now;
-    std::cerr << "Lost joystick " << run.stick.joyid << " " << run.stick.info.name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << run.stick.joyid << " " << run.stick.info.name << ", looking for it again"
+              << std::endl;
     show_news(window_news::stick_lost, run.own_console);
 }
 
 // The chosen stick's reading; a stick that does not answer reads centred.
 void query(stick_reading& reading) {
     if (stick_read(run.stick.joyid, reading)) {
-        run.stick.failing = 0;
+        run.stick.failing = false;
     } else {
         hat_query_failed();
     }
@@ -70,10 +71,11 @@ void query(stick_reading& reading) {
 
 void profile_reading(DWORD& hat, int& but) {
     const profile_settings& p = *run.applying;
-    hat = p.hat > 0 ? run.stick.last_reading.hat[p.hat - 1] : button_hat_reading(run.stick.last_reading.buttons, p.hat_buttons);
+    const stick_reading& reading = run.stick.last_reading;
+    hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
     // Numbers past the last button have no bit: they read released.
-    int button_no = run.applying->button_no;
-    but = button_no > 0 && button_no <= max_buttons && run.stick.last_reading.buttons[static_cast<std::size_t>(button_no - 1)];
+    int button_no = p.button_no;
+    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
 }
 
 bool stick_resting() { return run.state == 0 && run.stick.last_reading == stick_reading(); }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "button_hat.h"
 #include "followed_stick.h"
 #include "key_names.h"
 #include "platform_extras.h"
@@ -52,7 +53,7 @@ struct profile_settings {
                            // 0: the hat is made of the buttons hat_buttons
     // "hat buttons F R B L": the hat's four buttons, from 1, forward, right,
     // back and left; all 0 for one of the stick's own hats.
-    int hat_buttons[4] = {};
+    hat_button_numbers hat_buttons = {};
     // These two belong to the whole run; a profile may leave them unset.
     int poll_interval = default_poll_interval;  // milliseconds between passes
     bool poll_set = false;

@@ -163,7 +163,7 @@ bool take_hat(std::string& value, profile_settings& p) {
     }
     if (n < 1) return false;
     p.hat = n;
-    for (int& button : p.hat_buttons) button = 0;
+    p.hat_buttons.fill(0);
     return true;
 }
 
@@ -197,6 +197,10 @@ bool take_centre(std::string& value, profile_settings& p) {
     return true;
 }
 
+// The start of a "hat buttons" line's message: the value as the line wrote
+// it ("buttons 1 2 3"), before the reason.
+std::string hat_buttons_refused(const std::string& shown) { return "Invalid value " + shown + " of a key hat: "; }
+
 // "hat buttons F R B L": the four numbers after "buttons" in `rest`, each a
 // button from 1 to max_buttons, none twice; a remark may follow them
 // ("# ..."). false with the message for the line.
@@ -207,13 +211,13 @@ bool take_hat_buttons(const std::string& rest, profile_settings& p, std::string&
     while (next_token(rest, pos, token) && token[0] != '#') numbers.push_back(token);
     std::string shown = "buttons";
     for (const std::string& n : numbers) shown += " " + n;
-    std::string refused = "Invalid value " + shown + " of a key hat: ";
+    std::string refused = hat_buttons_refused(shown);
     if (numbers.size() != hat_button_count) {
         error = refused + "four button numbers are needed (forward, right, back, left), not " +
                 std::to_string(numbers.size());
         return false;
     }
-    int taken[hat_button_count] = {};
+    hat_button_numbers taken = {};
     for (int i = 0; i < hat_button_count; ++i) {
         const std::string& n = numbers[static_cast<std::size_t>(i)];
         int number = 0;
@@ -226,15 +230,15 @@ bool take_hat_buttons(const std::string& rest, profile_settings& p, std::string&
             return false;
         }
         for (int j = 0; j < i; ++j) {
-            if (taken[j] == number) {
+            if (taken[static_cast<std::size_t>(j)] == number) {
                 error = refused + "button " + n + " stands twice";
                 return false;
             }
         }
-        taken[i] = number;
+        taken[static_cast<std::size_t>(i)] = number;
     }
     p.hat = 0;
-    for (int i = 0; i < hat_button_count; ++i) p.hat_buttons[i] = taken[i];
+    p.hat_buttons = taken;
     return true;
 }
 
@@ -307,9 +311,9 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             for (int button : out.hat_buttons) {
                 if (out.hat == 0 && button == out.button_no) {
                     error_line = hat_line;
-                    error = "Invalid value buttons";
-                    for (int b : out.hat_buttons) error += " " + std::to_string(b);
-                    error += " of a key hat: button " + std::to_string(button) + " is the up button";
+                    std::string shown = "buttons";
+                    for (int b : out.hat_buttons) shown += " " + std::to_string(b);
+                    error = hat_buttons_refused(shown) + "button " + std::to_string(button) + " is the up button";
                     return false;
                 }
             }

@@ -40,7 +40,7 @@ std::string sector_shown(bool answered, DWORD hat) {
 }  // namespace
 
 std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
-                       const std::vector<hat_buttons_shown>& button_hats) {
+                       const std::vector<hat_button_numbers>& button_hats) {
     std::string text;
     for (int n : hats) {
         // The first hat alone is shown as it always was, without its number.
@@ -48,8 +48,7 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
         text += alone ? "hat " : "hat " + std::to_string(n) + " ";
         text += sector_shown(answered, reading.hat[n - 1]) + ", ";
     }
-    for (const hat_buttons_shown& b : button_hats) {
-        const int numbers[hat_button_count] = {b[0], b[1], b[2], b[3]};
+    for (const hat_button_numbers& numbers : button_hats) {
         text += "hat buttons";
         for (int n : numbers) text += " " + std::to_string(n);
         text += " " + sector_shown(answered, button_hat_reading(reading.buttons, numbers)) + ", ";
@@ -74,12 +73,11 @@ std::vector<int> watched_hats(const stick_info& info, bool has_profile) {
     return hats;
 }
 
-std::vector<hat_buttons_shown> watched_button_hats() {
-    std::vector<hat_buttons_shown> hats;
+std::vector<hat_button_numbers> watched_button_hats() {
+    std::vector<hat_button_numbers> hats;
     for (const loaded_profile& p : run.profiles) {
-        const int* b = p.settings.hat_buttons;
-        hat_buttons_shown shown = {b[0], b[1], b[2], b[3]};
-        if (p.settings.hat == 0 && std::find(hats.begin(), hats.end(), shown) == hats.end()) hats.push_back(shown);
+        const hat_button_numbers& numbers = p.settings.hat_buttons;
+        if (p.settings.hat == 0 && std::find(hats.begin(), hats.end(), numbers) == hats.end()) hats.push_back(numbers);
     }
     return hats;
 }
@@ -109,7 +107,7 @@ int watch_joystick(const command_line& command) {
     if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
     std::cout << "; Ctrl+C stops" << std::endl;
     std::vector<int> hats = watched_hats(info, has_profile);
-    std::vector<hat_buttons_shown> button_hats = watched_button_hats();
+    std::vector<hat_button_numbers> button_hats = watched_button_hats();
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);

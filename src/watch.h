@@ -2,10 +2,10 @@
 // line that is written over in place, so that a player sees which number a
 // button has and that the stick is seen. It sends no key.
 #pragma once
-#include <array>
 #include <string>
 #include <vector>
 
+#include "button_hat.h"
 #include "command_line.h"
 #include "platform.h"
 #include "stick.h"
@@ -17,14 +17,13 @@
 // from 1, as the profile numbers them. Each hat of buttons of
 // `button_hats` (forward, right, back, left) comes after them as "hat
 // buttons F R B L" and its sector.
-using hat_buttons_shown = std::array<int, 4>;
 std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
-                       const std::vector<hat_buttons_shown>& button_hats = {});
+                       const std::vector<hat_button_numbers>& button_hats = {});
 
 // The hats --watch shows of a stick: those the run's profiles follow, or
 // without a profile every hat it has; and the profiles' hats of buttons.
 std::vector<int> watched_hats(const stick_info& info, bool has_profile);
-std::vector<hat_buttons_shown> watched_button_hats();
+std::vector<hat_button_numbers> watched_button_hats();
 
 // What writes `text` over a line of `shown` characters: a carriage return,
 // the text and the blanks that cover the rest of the old line. `shown`

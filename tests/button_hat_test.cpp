@@ -18,7 +18,7 @@ std::bitset<max_buttons> held(std::initializer_list<int> numbers) {
 
 TEST(button_hat, one_button_is_its_direction_two_neighbours_the_diagonal_opposites_cancel) {
     // Forward 5, right 6, back 7, left 8, as "hat buttons 5 6 7 8".
-    const int numbers[hat_button_count] = {5, 6, 7, 8};
+    const hat_button_numbers numbers = {5, 6, 7, 8};
     const struct {
         std::initializer_list<int> down;
         DWORD reading;
@@ -46,7 +46,7 @@ TEST(button_hat, one_button_is_its_direction_two_neighbours_the_diagonal_opposit
         EXPECT_EQ(button_hat_reading(held(c.down), numbers), c.reading) << what;
     }
     // The last button has a bit like any other.
-    const int high[hat_button_count] = {125, 126, 127, 128};
+    const hat_button_numbers high = {125, 126, 127, 128};
     EXPECT_EQ(button_hat_reading(held({128}), high), 27000u);
 }
 
@@ -102,7 +102,7 @@ TEST(button_hat, the_profile_line_takes_four_button_numbers) {
         EXPECT_EQ(load_profile(in, p, error, line), c.good) << c.text;
         if (c.good) {
             EXPECT_EQ(p.hat, 0) << c.text;
-            for (int i = 0; i < hat_button_count; ++i) EXPECT_EQ(p.hat_buttons[i], c.buttons[i]) << c.text;
+            for (int i = 0; i < hat_button_count; ++i) EXPECT_EQ(p.hat_buttons[static_cast<std::size_t>(i)], c.buttons[i]) << c.text;
         } else {
             EXPECT_EQ(error, c.error) << c.text;
             EXPECT_EQ(line, c.line) << c.text;
@@ -240,7 +240,7 @@ TEST_F(button_hat_run, watch_shows_the_hat_of_buttons_by_its_numbers) {
     stick_info info;
     info.hats = 2;
     EXPECT_EQ(watched_hats(info, true), std::vector<int>{2});
-    EXPECT_EQ(watched_button_hats(), (std::vector<hat_buttons_shown>{{5, 6, 7, 8}}));
+    EXPECT_EQ(watched_button_hats(), (std::vector<hat_button_numbers>{{5, 6, 7, 8}}));
 }
 
 }  // namespace
