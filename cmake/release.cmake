@@ -16,12 +16,15 @@ configure_file(${PROJECT_SOURCE_DIR}/src/hatkeys.rc.in ${PROJECT_BINARY_DIR}/hat
 target_sources(hatkeys PRIVATE ${PROJECT_BINARY_DIR}/hatkeys.rc)
 
 # The ZIP holds exactly these (the README, the documents it links to and its
-# one picture, the scripts that start hatkeys with a game and --watch), at
+# one picture, the profile editor, the scripts that start hatkeys with a game
+# and --watch), at
 # its top, with no folder around them: Explorer's "Extract All" puts them
 # straight into the folder the player names (the README's C:\Games\hatkeys),
 # as the README's paths have them. Nothing else of the build tree goes in.
 install(TARGETS hatkeys RUNTIME DESTINATION .)
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION .)
+# The profile editor, opened from the file itself by a double-click.
+install(FILES ${editor_page} DESTINATION .)
 # profiles\ is a folder that hatkeys can follow as it is (hatkeys --wait
 # profiles): it holds the one profile without a program line. The other
 # example stays beside it.

@@ -3,7 +3,7 @@
 # to be found, in a tree of its own; then installs it with --strip under
 # /usr/local into a scratch folder and checks what lands there: a stripped
 # program, the manual page, the unit starting the program at that prefix,
-# the example profiles for Linux, and none of the Debian package's own files.
+# the example profiles for Linux, the profile editor, and none of the Debian package's own files.
 #   check_build_without_tests.sh SOURCE_DIR BUILD_DIR
 set -eu
 src=$1
@@ -34,6 +34,7 @@ expected=$(sort <<LIST
 ./usr/local/share/doc/hatkeys/docs/linux.md
 ./usr/local/share/doc/hatkeys/docs/performance.md
 ./usr/local/share/doc/hatkeys/docs/profile.md
+./usr/local/share/doc/hatkeys/editor.html
 ./usr/local/share/doc/hatkeys/examples/numpad.ini
 ./usr/local/share/doc/hatkeys/profiles/default.ini
 ./usr/local/share/man/man1/hatkeys.1.gz

@@ -3,7 +3,7 @@
 # it holds exactly the program and its manual page, the udev rule, the module
 # list, the user unit, the README with its picture, the profile's reference,
 # the Linux notes and the figures, the licence, the example
-# profiles and Debian's copyright, changelog and lintian overrides, each where
+# profiles, the profile editor and Debian's copyright, changelog and lintian overrides, each where
 # a Debian system looks for it and each made from the file in the sources;
 # and that every link of its documents leads to a file it holds.
 #   check_deb.sh BUILD_DIR SOURCE_DIR VERSION static|dynamic
@@ -46,6 +46,7 @@ expected=$(sort <<LIST
 -rw-r--r-- ./usr/share/lintian/overrides/hatkeys
 -rw-r--r-- ./usr/share/doc/hatkeys/README.md
 -rw-r--r-- ./usr/share/doc/hatkeys/LICENSE
+-rw-r--r-- ./usr/share/doc/hatkeys/editor.html
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/hat-sectors.svg
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/profile.md
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/linux.md
@@ -71,6 +72,9 @@ same usr/share/doc/hatkeys/docs/linux.md docs/linux.md
 same usr/share/doc/hatkeys/docs/performance.md docs/performance.md
 same usr/share/lintian/overrides/hatkeys packaging/linux/lintian-overrides
 same usr/share/doc/hatkeys/copyright packaging/linux/copyright
+# The profile editor is the build's page, whose tables check_editor_page.py
+# holds to the program's.
+cmp -s "$work/root/usr/share/doc/hatkeys/editor.html" "$build/editor.html" || fail "editor.html is not the build's"
 zcat "$work/root/usr/share/doc/hatkeys/changelog.gz" | cmp -s - "$src/packaging/linux/changelog" || fail "changelog.gz is not packaging/linux/changelog"
 # The copyright file's licence is LICENSE's, in Debian's form.
 sed -n '/^Permission/,$p' "$src/LICENSE" | sed -e 's/^$/./' -e 's/^/ /' >"$work/licence"

@@ -1,13 +1,13 @@
 #!/bin/sh
 # Fails unless the release ZIP holds exactly the program, the README with its
 # picture and the documents it links to (the profile's reference, the Linux
-# notes, the figures), the licence, the example profiles and the scripts that
-# start hatkeys with a game and hatkeys --watch, at its top with no folder
+# notes, the figures), the licence, the example profiles, the profile editor
+# and the scripts that start hatkeys with a game and hatkeys --watch, at its top with no folder
 # around them (as the README's paths have them once it is unpacked), each the
 # same as the file it was made from: nothing else of the build tree may reach
 # a user, and no stale copy either. Every link of its documents must lead to
 # a file in the ZIP.
-#   check_package.sh ZIP SOURCE_DIR   (the ZIP lies beside its hatkeys.exe)
+#   check_package.sh ZIP SOURCE_DIR   (the ZIP lies beside its hatkeys.exe and editor.html)
 set -eu
 zip=$1
 src=$2
@@ -20,7 +20,7 @@ profiles/default.ini:profiles/default.ini examples/numpad.ini:examples/numpad.in
 hatkeys-and-game.bat:windows/hatkeys-and-game.bat watch-the-stick.bat:windows/watch-the-stick.bat"
 # cmake -E tar reads ZIP files too, so no unzip is needed.
 listing=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)
-expected=$( (for pair in $files; do echo "${pair%%:*}"; done; echo hatkeys.exe) | sort)
+expected=$( (for pair in $files; do echo "${pair%%:*}"; done; echo hatkeys.exe; echo editor.html) | sort)
 echo "$listing"
 if [ "$listing" != "$expected" ]; then
     echo "the ZIP should hold exactly:"
@@ -34,6 +34,9 @@ for pair in $files; do
     in_zip=${pair%%:*}
     cmp -s "$dir/$in_zip" "$src/${pair#*:}" || { echo "differs from $src/${pair#*:}: $in_zip"; exit 1; }
 done
-exe=$(dirname "$zip")/hatkeys.exe
-cmp -s "$dir/hatkeys.exe" "$exe" || { echo "differs from $exe: hatkeys.exe"; exit 1; }
+# The build's own program and page (the page's tables are checked against
+# the program's by check_editor_page.py).
+for built in hatkeys.exe editor.html; do
+    cmp -s "$dir/$built" "$(dirname "$zip")/$built" || { echo "differs from $(dirname "$zip")/$built: $built"; exit 1; }
+done
 "$src/tests/check_doc_links.py" --shipped "$dir"
