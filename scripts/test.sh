@@ -1,12 +1,13 @@
 #!/bin/sh
 # Builds everything and runs all the tests: the native unit tests and the
-# checks of the real Windows builds (also on Wine's own joystick stack), and
-# the Linux program in a virtual machine. Installs what it needs first.
+# checks of the real Windows builds (also on Wine's own joystick stack), the
+# Linux program in a virtual machine, and the profile editor in a real
+# browser. Installs what it needs first.
 set -eu
 cd "$(dirname "$0")/.."
 jobs=$(nproc 2>/dev/null || echo 2)
 
-scripts/install-deps.sh native windows wine fuzz vm package winestack
+scripts/install-deps.sh native windows wine fuzz vm package winestack editor
 
 echo "== building the native tests"
 cmake --preset native >/dev/null

@@ -79,7 +79,8 @@ int show_help() {
                  "\n"
                  "The README ("
               << readme_place << ") gives the first steps, and\n"
-                 "docs/profile.md beside it explains every key." << std::endl;
+                 "docs/profile.md beside it explains every key. editor.html beside the README\n"
+                 "edits a profile in the browser: click a sector of the hat, press its keys." << std::endl;
     return 0;
 }
 
