@@ -223,6 +223,17 @@ const cases = {
     const want = reading(file).text.replace(/^fwd F$/m, "fwd KeyW").replace("centre home", "centre none");
     equal(reading(out).text, want, "the saved file as the reader makes it");
 
+    // In mode numpad the letters send the keypad's keys: those keys are
+    // written as letters there.
+    const numpad = path.join(args.sources, "examples", "numpad.ini");
+    await openFile(page, numpad);
+    await clickSector(page, "fwd");
+    await pressChord(page, ["Numpad8", "Numpad9"]);
+    await shot("numpad-fwd-set-to-FU");
+    const numpadOut = path.join(dir, "numpad-edited.ini");
+    await save(page, numpadOut);
+    equal(reading(numpadOut).text, reading(numpad).text.replace(/^fwd F$/m, "fwd UF"), "Numpad8+Numpad9 in mode numpad");
+
     // CR LF: the edited line and a new one end in CR LF as the others.
     const crlf = path.join(dir, "crlf.ini");
     fs.writeFileSync(crlf, "# a remark\r\nfwd F\r\nbutton 2   # the up button\r\n");
@@ -353,7 +364,7 @@ const cases = {
       "fwd\n", "   \n", "fwd=F\n", "Fwd F\n", "up- F\n", "upfwd F\n", " # remark\n", "# remark\nfwd F\n",
       "\xEF\xBB\xBFfwd F\n", "fwd F\r\nbck B\r\n", "fwd F\r\nbck\r\n", "fwd F   # remark\n", "fwd F trailing words\n",
       "mode numpad\n", "mode Numpad\n", "debug yes\n", "debug 1\n", "poll 1\n", "poll 1000\n", "poll 0\n", "poll 1001\n",
-      "poll 01\n", "poll +5\n", "poll 10ms\n", "button 2\n", "button -1\n", "button x\n", "button 99999999999\n",
+      "poll 01\n", "poll 01000\n", "poll 000000000007\n", "poll 10000\n", "poll +5\n", "poll 10ms\n", "button 2\n", "button -1\n", "button x\n", "button 99999999999\n",
       "hat 1\n", "hat 4\n", "hat 0\n", "hat 5\n", "hat +2\n", "hat 02\n", "hat x\n",
       "hat buttons 1 2 3 4\n", "hat buttons 1 2 3\n", "hat buttons\n", "hat buttons 1 2 3 4 5\n", "hat buttons 1 2 3 4 # r\n",
       "hat buttons 1 2 3 129\n", "hat buttons 0 1 2 3\n", "hat buttons 1 2 2 3\n", "hat buttons 1 2 3 x\n",
