@@ -110,8 +110,8 @@ bool prepare_pass(benchmark::State& st, const char* profile = pass_profile) {
         st.SkipWithError("the pass profile was refused");
         return false;
     }
-    run.stick.joyid = 0;
-    run.state = 0;
+    run.sticks[0].joyid = 0;
+    run.holds[0].state = 0;
     return true;
 }
 
@@ -134,13 +134,13 @@ void BM_UnchangedPass(benchmark::State& st) {
     if (!prepare_pass(st)) return;
     standin::pov = 0;
     poll_pass();  // takes hold of F once, outside the measurement
-    const int held = run.state;
+    const int held = run.holds[0].state;
 
     pass_counts counts;
     for (auto _ : st) poll_pass();
     counts.report(st);
     standin::record = true;
-    if (run.state != held) st.SkipWithError("the held mask changed");
+    if (run.holds[0].state != held) st.SkipWithError("the held mask changed");
 }
 BENCHMARK(BM_UnchangedPass);
 
@@ -179,13 +179,13 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     start_following();
     poll_pass();
     std::cout.rdbuf(out);
-    const int held = run.state;
+    const int held = run.holds[0].state;
 
     pass_counts counts;
     for (auto _ : st) poll_pass();
     counts.report(st);
     standin::record = true;
-    if (run.state != held || run.applying_index != 1) st.SkipWithError("the profile or the held mask changed");
+    if (run.holds[0].state != held || run.applying_index != 1) st.SkipWithError("the profile or the held mask changed");
 }
 BENCHMARK(BM_UnchangedPassFollowingFocus);
 
@@ -218,7 +218,7 @@ bool flipping_passes(benchmark::State& st, Took took) {
 void BM_TransitionPass(benchmark::State& st) {
     if (!prepare_pass(st)) return;
     const int masks[2] = {run.applying->profile[0][7], 0};
-    if (!flipping_passes(st, [&](unsigned i) { return run.state == masks[i]; }))
+    if (!flipping_passes(st, [&](unsigned i) { return run.holds[0].state == masks[i]; }))
         st.SkipWithError("a pass did not take the wanted mask");
 }
 BENCHMARK(BM_TransitionPass);
@@ -236,20 +236,20 @@ void BM_UnchangedPassNamedKeys(benchmark::State& st) {
     if (!prepare_pass(st, named_profile)) return;
     standin::pov = 0;
     poll_pass();
-    const key_chord held = run.held_names;
+    const key_chord held = run.holds[0].held_names;
 
     pass_counts counts;
     for (auto _ : st) poll_pass();
     counts.report(st);
     standin::record = true;
-    if (held.empty() || run.held_names != held) st.SkipWithError("the named keys held changed");
+    if (held.empty() || run.holds[0].held_names != held) st.SkipWithError("the named keys held changed");
 }
 BENCHMARK(BM_UnchangedPassNamedKeys);
 
 void BM_TransitionPassNamedKeys(benchmark::State& st) {
     if (!prepare_pass(st, named_profile)) return;
     const key_chord chords[2] = {run.applying->named[0][7], key_chord()};
-    bool followed = flipping_passes(st, [&](unsigned i) { return run.held_names == chords[i]; });
+    bool followed = flipping_passes(st, [&](unsigned i) { return run.holds[0].held_names == chords[i]; });
     if (!followed || chords[0].count != 3) st.SkipWithError("a pass did not take the wanted keys");
 }
 BENCHMARK(BM_TransitionPassNamedKeys);
