@@ -6,6 +6,7 @@
 
 #include "console_window.h"
 #include "platform.h"
+#include "stick.h"
 #include "watched_names.h"
 
 // For the sticks of the joystick service (stick_winmm.cpp): the name the
@@ -82,7 +83,7 @@ void wake_within(DWORD ms);
 // `max_ms` ms have passed. A platform that cannot wake a program on input
 // simply sleeps `max_ms`; one that can tell when the stick reports may wait
 // longer while it rests, since its reading cannot change then.
-wake_cause wait_for_input(int id, DWORD max_ms);
+wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms);
 
 // Makes the keyboard ready for the first key event: 1, or 0 after printing
 // what stops it and what to do about it. Windows needs nothing.

@@ -46,6 +46,18 @@ inline bool operator==(const stick_reading& a, const stick_reading& b) {
 }
 inline bool operator!=(const stick_reading& a, const stick_reading& b) { return !(a == b); }
 
+// The most sticks one run follows at once.
+const int max_sticks = 8;
+
+// What the loop's wait waits for: the followed sticks that are there, by
+// id, and whether one is lost (then a joystick device's arrival ends the
+// wait too).
+struct waited_sticks {
+    int count = 0;
+    int ids[max_sticks] = {};
+    bool lost_one = false;
+};
+
 // How many ids there are to try; some may answer nothing.
 int stick_count();
 

@@ -211,8 +211,8 @@ void wake_within(DWORD ms) {
     due_at = GetTickCount() + ms;
 }
 
-wake_cause wait_for_input(int id, DWORD max_ms) {
-    wake_cause cause = wait_once(id, max_ms);
+wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
+    wake_cause cause = wait_once(sticks.count && !sticks.lost_one ? sticks.ids[0] : -1, max_ms);
     due = false;  // wake_within counts for one wait
     return cause;
 }

@@ -124,7 +124,8 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 DWORD WINAPI GetTickCount() { return now_ms; }
 
-wake_cause wait_for_input(int id, DWORD max_ms) {
+wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
+    int id = sticks.count && !sticks.lost_one ? sticks.ids[0] : -1;
     if (record) waits.emplace_back(id, max_ms);
     if (on_wait) on_wait();
     if (early_wakes.empty()) {

@@ -90,7 +90,7 @@ HWND doorbell() {
 
 bool doorbell_rings() { return doorbell() != nullptr; }
 
-wake_cause wait_for_input(int, DWORD max_ms) {
+wake_cause wait_for_input(const waited_sticks&, DWORD max_ms) {
     // Where the doorbell cannot be set up, the loop sleeps as it always did,
     // unless a watched folder or the focus can still end the wait.
     HWND window = doorbell();

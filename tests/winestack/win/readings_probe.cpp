@@ -71,7 +71,10 @@ int main(int argc, char** argv) {
         if (joyGetDevCapsA(id, &caps, sizeof caps) == JOYERR_NOERROR && caps.wMid == vendor && caps.wPid == product)
             break;
     }
-    wait_for_input(static_cast<int>(id), 0);  // the doorbell, before the first report
+    waited_sticks waited;
+    waited.count = 1;
+    waited.ids[0] = static_cast<int>(id);
+    wait_for_input(waited, 0);  // the doorbell, before the first report
     follow_device(hid_device_path(id, caps.wMid, caps.wPid));
     hid_report::reading report, service;
     const std::bitset<hid_report::most_buttons> first_32(0xffffffffUL);
@@ -81,7 +84,7 @@ int main(int argc, char** argv) {
                 state == followed_state::known ? "known" : state == followed_state::waiting ? "waiting" : "none");
     std::fflush(stdout);
     for (;;) {
-        if (wait_for_input(static_cast<int>(id), 1000) != wake_cause::joystick_input) continue;
+        if (wait_for_input(waited, 1000) != wake_cause::joystick_input) continue;
         double at = now_ms();
         if (followed_reading(report) != followed_state::known) continue;
         bool same = false;
