@@ -112,6 +112,19 @@ const std::vector<message_form>& message_forms() {
         {"hat_buttons_up", {"{shown}", "{number}"},
          [](parts p) { return "button " + p[1] + "\nhat " + p[0]; }, {"buttons 1 2 3 4", "2"},
          {"buttons 9 8 7 6", "7"}},
+        // The sections'.
+        {"section_unnamed", {"{line}"}, [](parts p) { return p[0]; }, {"[]"}, {"[  ]"}},
+        {"section_twice", {"{name}"}, [](parts p) { return "[" + p[0] + "]\nhat 2\n[" + p[0] + "]"; }, {"Qz"},
+         {"Zq x"}},
+        {"section_key", {"{key}", "{name}"}, [](parts p) { return "[" + p[1] + "]\n" + p[0] + " x"; }, {"mode", "Qz"},
+         {"poll", "Zq x"}},
+        // The hats' labels as hat_label gives them, which these parts are.
+        {"same_hat", {"{second}", "{hat}", "{first}"},
+         [](parts p) { return p[2] + "\nhat " + p[1] + "\n" + p[0] + "\nhat " + p[1]; }, {"[Bb]", "2", "[Aa]"},
+         {"[Dd]", "3", "[Cc]"}},
+        {"same_button", {"{second}", "{button}", "{first}"},
+         [](parts p) { return p[2] + "\nhat buttons 1 2 3 " + p[1] + "\n" + p[0] + "\nhat buttons 5 6 7 " + p[1]; },
+         {"[Bb]", "4", "[Aa]"}, {"[Dd]", "9", "[Cc]"}},
     };
     return forms;
 }
@@ -195,10 +208,7 @@ int main() {
     }
     out << "},\n";
 
-    // Sections: whether the reader takes a second hat's [NAME] line, and
-    // which settings belong to the whole profile (refused in a section).
-    bool sections = reader_message("fwd F\n[S]\nfwd B").empty();
-    out << "  \"sections\": " << (sections ? "true" : "false") << ",\n";
+    // Which settings belong to the whole profile: a section refuses them.
     std::vector<std::string> whole_profile;
     for (const auto& probe : setting_probes) {
         std::string line = std::string(probe.key) + " " + probe.value;
@@ -206,9 +216,17 @@ int main() {
             std::cerr << "editor_tables: the reader refuses \"" << line << "\"\n";
             return 1;
         }
-        if (sections && !reader_message("[S]\n" + line).empty()) whole_profile.push_back(probe.key);
+        if (!reader_message("[S]\n" + line).empty()) whole_profile.push_back(probe.key);
     }
     out << "  \"whole_profile_keys\": " << json_list(whole_profile) << ",\n";
+    hat_settings unnamed, named;
+    named.name = "{name}";
+    out << "  \"max_profile_hats\": " << max_profile_hats << ",\n";
+    out << "  \"hat_labels\": {\"first\": " << json_string(hat_label(unnamed))
+        << ", \"section\": " << json_string(hat_label(named)) << "},\n";
+    std::string too_many;
+    for (int i = 0; i < max_profile_hats; ++i) too_many += "[S" + std::to_string(i) + "]\nhat 1\n";
+    out << "  \"too_many_sections\": " << json_string(reader_message(too_many)) << ",\n";
 
     out << "  \"messages\": {";
     bool first = true;

@@ -2,8 +2,9 @@
 // cell in one fixed order and form, so that two files can be compared by
 // what they mean rather than by their bytes: the editor's tests compare a
 // profile with the editor's save of it, and a profile made by clicks with
-// the tables the clicks meant. A refused file prints "refused LINE: MESSAGE"
-// and exits with status 1.
+// the tables the clicks meant. The first hat comes first, then each section
+// after its "[NAME]". A refused file prints "refused LINE: MESSAGE" and exits
+// with status 1.
 //
 //     print_profile FILE
 #include <iostream>
@@ -23,7 +24,7 @@ std::string keys_text(int mask, const key_chord& names) {
     return letters;
 }
 
-void print_hat(const profile_settings& p) {
+void print_hat(const hat_settings& p) {
     std::cout << "joystick " << (p.joystick_set ? p.joystick_choice : "(first with a hat)") << '\n';
     if (p.hat == 0) {
         std::cout << "hat buttons";
@@ -62,6 +63,13 @@ int main(int argc, char** argv) {
     std::cout << "debug " << (p.print_log ? "yes" : "no") << '\n';
     std::cout << "poll " << (p.poll_set ? std::to_string(p.poll_interval) : "(not set)") << '\n';
     for (const std::string& program : p.programs) std::cout << "program " << program << '\n';
+    // The first hat's tables, also where its lines are no hat (those of a
+    // profile whose sections hold every hat), then each section's.
+    if (!p.first_hat) std::cout << "(no first hat)\n";
     print_hat(p);
+    for (const hat_settings& section : p.sections) {
+        std::cout << '[' << section.name << "]\n";
+        print_hat(section);
+    }
     return 0;
 }

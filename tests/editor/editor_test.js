@@ -125,7 +125,7 @@ async function pressButtons(page, pad, numbers) {
 const pageTables = page => page.evaluate(() => tables);
 
 // ---- The cases ------------------------------------------------------------------
-let failures = 0, passes = 0, failedCases = 0, skips = 0;
+let failures = 0, passes = 0, failedCases = 0;
 function expect(ok, what) {
   if (ok) return true;
   failures++;
@@ -281,13 +281,7 @@ const cases = {
         if (got) expected += `${row}${s.word} ${order(got[1])}\n`;
       }
     expected += "up U\n";
-    if (!tables.sections) {
-      await save(page, out);
-      equal(reading(out).text, expected, "the profile made by clicks, as the reader makes it");
-      equal(check(out).status, 0, "hatkeys --check of the profile made by clicks");
-      skips++;
-      console.log("  SKIP: the throttle's section: this hatkeys reads no [NAME] sections yet");
-    } else {
+    {
       await page.fill("#section-name", "Throttle");
       await page.click("#add-section");
       await page.fill("#joystick", "044F:B687");
@@ -374,11 +368,17 @@ const cases = {
       "centre none\n", "centre Home\n", "centre ControlLeft+F1\n", "centre F\n", "centre Homee\n",
       "fwd F\nbck B\nfwd FB\n", "fwd F\n\n\nleft L\nright RL\n",
     ];
-    if (tables.sections)
-      probes.push("fwd F\n[Throttle]\nfwd B\n", "[ Throttle ]\nhat 2\n", "fwd F\n[Throttle]\nmode numpad\n",
+    probes.push("fwd F\n[Throttle]\nfwd B\n", "[ Throttle ]\nhat 2\n", "fwd F\n[Throttle]\nmode numpad\n",
                   "fwd F\n[Throttle]\nprogram x.exe\n", "fwd F\n[Throttle]\npoll 10\n", "fwd F\n[Throttle]\ndebug yes\n",
                   "[A]\njoystick 1\nhat buttons 1 2 3 4\nbutton 2\n[B]\nbutton 2\n", "[]\nfwd F\n", "[A] x\n",
-                  "fwd F\n[A]\nbutton 1\nhat buttons 1 2 3 4\n[B]\nfwd F\n");
+                  "fwd F\n[A]\nbutton 1\nhat buttons 1 2 3 4\n[B]\nfwd F\n", "[A]\n[A]\n", "[A]\nhat 2\n[ A ]\n",
+                  "  [A]\n", "[A]]\nhat 2\n", "[A] # remark\n", "[A\n", "[\n", "[]]\nhat 3\n", "fwd F\n[B]\nfwd F\n",
+                  "joystick 1\n[A]\nfwd F\n[B]\nfwd F\n", "joystick 1\nfwd F\n[B]\njoystick 2\nfwd F\n",
+                  "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 1\n", "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 8\n",
+                  "fwd F\n[A]\nhat 2\n[B]\nhat 2\nbutton 3\nfwd-left FB\n", "centre none\n[A]\nfwd F\n[B]\nhat 2\n",
+                  "mode numpad\n[A]\nfwd F\n[B]\njoystick 3\n",
+                  Array.from({length: 15}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
+                  Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""));
     for (const text of probes) {
       const want = readerMessage(dir, text);
       const got = await page.evaluate(t => {
@@ -416,7 +416,6 @@ const cases = {
     console.log(`${ok ? "ok  " : "FAIL"} ${name} (${((Date.now() - started) / 1000).toFixed(1)} s; screenshots in ${dir})`);
   }
   await browser.close();
-  if (skips) console.log(`${skips} part(s) of the cases skipped, as SKIP says`);
   console.log(`${passes} passed, ${failedCases} failed`);
   process.exit(failures ? 1 : 0);
 })();
