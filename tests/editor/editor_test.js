@@ -165,6 +165,7 @@ const cases = {
     const sectors = await page.locator("path.sector").count();
     const tables = await pageTables(page);
     equal(sectors, 2 * tables.sectors.length, "sectors drawn, both layers");
+    equal(await page.locator("#problems").textContent(), "", "problems shown on a new page (keys of the profile it cannot edit)");
     const asked = requests.slice(before);
     expect(asked.length > 0 && asked.every(u => u === pageUrl), `requests other than the page itself: ${asked.join(", ")}`);
     equal(errors.join("; "), "", "errors of the page");
@@ -387,6 +388,7 @@ const cases = {
       }, text);
       equal(`${got.line}: ${got.message}`, `${want.line}: ${want.message}`, `the reading of ${JSON.stringify(text)}`);
     }
+    console.log(`  ${probes.length} profiles read as hatkeys reads them`);
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },
