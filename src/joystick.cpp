@@ -133,12 +133,18 @@ void wait_for_joystick(void (*reload)()) {
     // A saved profile is read when it is due, however long the stick rests.
     // Its change and its reading are the reload's work alone: the wait goes
     // on for the rest of the interval, and no pass reads the stick for them.
+    waited_sticks sticks;
+    if (run.stick.lost) {
+        sticks.lost_one = true;
+    } else {
+        sticks.count = 1;
+        sticks.ids[0] = run.stick.joyid;
+    }
     DWORD started = GetTickCount();
     wake_cause cause;
     for (;;) {
         DWORD spent = GetTickCount() - started;
-        cause = wait_for_input(run.stick.lost ? -1 : run.stick.joyid,
-                               reload_wait_limit(spent < max_ms ? max_ms - spent : 0));
+        cause = wait_for_input(sticks, reload_wait_limit(spent < max_ms ? max_ms - spent : 0));
         if (cause == wake_cause::files_changed) {
             note_folder_change();
             continue;

@@ -749,7 +749,8 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     wait_for_joystick();
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_EQ(calls().front(), "joyConfigChanged 0");
-    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{1, 10}, {-1, 10}, {-1, 10}}));
+    EXPECT_EQ(standin::waits,
+              (std::vector<standin::wait_call>{{{1}, false, 10}, {{}, true, 10}, {{}, true, 10}}));
 }
 
 }  // namespace
@@ -820,8 +821,9 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         wait_for_joystick();
         std::vector<DWORD> waits;
         for (const auto& wait : standin::waits) {
-            EXPECT_EQ(wait.first, 0) << k.what;
-            waits.push_back(wait.second);
+            EXPECT_EQ(wait.ids, std::vector<int>{0}) << k.what;
+            EXPECT_FALSE(wait.lost_one) << k.what;
+            waits.push_back(wait.max_ms);
         }
         EXPECT_EQ(waits, k.waits) << k.what;
         EXPECT_EQ(standin::timer_periods, k.timer) << k.what;
@@ -865,7 +867,7 @@ TEST_F(doorbell, a_stick_that_rings_at_every_change_waits_up_to_a_second_while_i
         getstatus(hat, but);
         wait_for_joystick();
         ASSERT_EQ(standin::waits.size(), 1u) << k.what;
-        EXPECT_EQ(standin::waits[0].second, k.wait) << k.what;
+        EXPECT_EQ(standin::waits[0].max_ms, k.wait) << k.what;
     }
 }
 
@@ -888,7 +890,7 @@ TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     wait_for_joystick();
     getstatus(hat, but);
     wait_for_joystick();
-    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{-1, 100}, {-1, 100}}));
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{}, true, 100}, {{}, true, 100}}));
 }
 
 }  // namespace

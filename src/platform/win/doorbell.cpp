@@ -1,7 +1,8 @@
 // The wait between two passes on Windows: Raw Input rings when a joystick
 // or gamepad sends a report, or one arrives or goes, so that the pass reads
-// the stick (through the joystick service, as always) at once instead of at
-// the end of the poll interval.
+// the sticks at once instead of at the end of the poll interval. Raw Input
+// brings every device's reports to the one window, so one wait serves every
+// followed stick, whichever the loop names.
 #include "platform_extras.h"
 
 #include "focus.h"
@@ -90,7 +91,7 @@ HWND doorbell() {
 
 bool doorbell_rings() { return doorbell() != nullptr; }
 
-wake_cause wait_for_input(int, DWORD max_ms) {
+wake_cause wait_for_input(const waited_sticks&, DWORD max_ms) {
     // Where the doorbell cannot be set up, the loop sleeps as it always did,
     // unless a watched folder or the focus can still end the wait.
     HWND window = doorbell();
