@@ -34,8 +34,7 @@ void build_table() {
     // search for a lost one is quiet anyway: it tries again when udev has
     // changed the node's access rights.
     bool tell = !table_built;
-    for (hat_device& d : table) close(d.fd);
-    table = open_hat_devices(tell);
+    table = open_hat_devices(tell, std::move(table));
     table_built = true;
 }
 
@@ -53,7 +52,9 @@ int stick_count() {
 
 void stick_rescan() {
     // Devices come and go: the ids are handed out afresh only here, so that
-    // they stay the same between two calls.
+    // they stay the same between two calls. The devices still there stay
+    // open with what they sent, so that a search for a lost throttle drops
+    // nothing of the stick's.
     build_table();
 }
 
