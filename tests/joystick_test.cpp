@@ -893,4 +893,36 @@ TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{}, true, 100}, {{}, true, 100}}));
 }
 
+// Several sticks at once, as the stand-in gives them to the loop: each
+// device with reports reads its own, whatever the others hold, and the sticks
+// followed are those opened, each once and up to max_sticks, until a rescan.
+class several_sticks : public program_test {};
+
+TEST_F(several_sticks, each_reads_its_own_report_and_is_followed_once_until_a_rescan) {
+    const int total = max_sticks + 1;
+    standin::num_devs = total;
+    standin::devices.assign(total, stick(JOYCAPS_HASPOV, 16, "Stick"));
+    for (int id = 0; id < total; ++id) {
+        standin::device& d = standin::devices[static_cast<std::size_t>(id)];
+        d.report_hats = 2;
+        d.report.hat[1] = static_cast<DWORD>(1000 * id);
+        d.report.buttons[static_cast<std::size_t>(id)] = true;
+    }
+    for (int id = 0; id < total; ++id) {
+        stick_reading reading;
+        ASSERT_TRUE(stick_read(id, reading)) << id;
+        EXPECT_EQ(reading.hat[0], hat_centred) << id;
+        EXPECT_EQ(reading.hat[1], static_cast<DWORD>(1000 * id)) << id;
+        EXPECT_EQ(reading.buttons, std::bitset<max_buttons>().set(static_cast<std::size_t>(id))) << id;
+    }
+    stick_open(2);
+    stick_open(0);
+    stick_open(2);
+    for (int id = 3; id < total; ++id) stick_open(id);
+    stick_open(1);  // one too many
+    EXPECT_EQ(standin::followed, (std::vector<int>{2, 0, 3, 4, 5, 6, 7, 8}));
+    stick_rescan();
+    EXPECT_TRUE(standin::followed.empty());
+}
+
 }  // namespace
