@@ -74,8 +74,8 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
         st.SkipWithError("the profile was refused");
         return;
     }
-    run.stick.joyid = 0;
-    run.state = 0;
+    run.sticks[0].joyid = 0;
+    run.holds[0].state = 0;
     int pipe_fds[2];
     if (pipe2(pipe_fds, O_NONBLOCK | O_CLOEXEC) != 0) {
         st.SkipWithError("no pipe");
@@ -107,7 +107,7 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
     close(pipe_fds[0]);
     close(pipe_fds[1]);
     standin::record = true;
-    if (!whole || stick.gone || run.state != 0) st.SkipWithError("the pipe did not carry the events");
+    if (!whole || stick.gone || run.holds[0].state != 0) st.SkipWithError("the pipe did not carry the events");
     st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * events.size()));
     st.counters["passes_per_event"] =
         benchmark::Counter(double(passes) / double(st.iterations() * events.size()));

@@ -19,7 +19,7 @@ std::string applies_to(const profile_settings& p, bool several) {
 
 // What the profile asks of a stick, as the line names it: "hat 2, up
 // button 3", "hat buttons 5 6 7 8".
-std::string needs(const profile_settings& p) {
+std::string needs(const hat_settings& p) {
     std::string text = "hat ";
     if (p.hat > 0) {
         text += std::to_string(p.hat);
@@ -33,23 +33,30 @@ std::string needs(const profile_settings& p) {
 
 }  // namespace
 
-profile_check check_profile(const loaded_profile& profile, bool several, int id, const stick_info& stick,
-                            const std::string& why_not) {
+profile_check check_profile(const loaded_profile& profile, bool several, const stick_to_use* sticks) {
     const profile_settings& p = profile.settings;
     profile_check check;
-    if (id >= 0) {
-        std::string lacks = stick_lacks(id, stick, p, true);
+    for (int i = 0; i < hat_count(p); ++i) {
+        const hat_settings& hat = hat_at(p, i);
+        const stick_to_use& stick = sticks[hat.stick];
+        if (stick.id < 0) continue;
+        std::string lacks = stick_lacks(stick.id, stick.info, hat, true);
         if (!lacks.empty()) {
-            check.line = profile.path + ": " + lacks;
+            check.line = profile.path + ": " + (hat.name.empty() ? "" : hat_label(hat) + ": ") + lacks;
             return check;
         }
     }
     check.good = true;
-    check.line = profile.path + ": good, for " + applies_to(p, several) + "; " + needs(p);
-    if (id >= 0)
-        check.line += " of joystick " + std::to_string(id) + " " + stick.name;
-    else
-        check.line += " not checked: " + why_not;
+    check.line = profile.path + ": good, for " + applies_to(p, several);
+    for (int i = 0; i < hat_count(p); ++i) {
+        const hat_settings& hat = hat_at(p, i);
+        const stick_to_use& stick = sticks[hat.stick];
+        check.line += "; " + (hat.name.empty() ? "" : hat_label(hat) + " ") + needs(hat);
+        if (stick.id >= 0)
+            check.line += " of joystick " + std::to_string(stick.id) + " " + stick.info.name;
+        else
+            check.line += " not checked: " + stick.why_not;
+    }
     return check;
 }
 
@@ -62,14 +69,22 @@ int check_profiles(const command_line& command) {
         return 1;
     }
     bool all_good = set.all_read;
-    // The run's joystick rule and hat, from the profiles that were read.
+    // The run's joystick rules and hats, from the profiles that were read;
+    // each rule's stick as a start would choose it, the named ones first.
     take_profile_set(std::move(set));
-    stick_info stick;
-    int id = stick_to_check(stick);
-    std::string why_not = id < 0 ? no_stick_to_check() : "";
+    stick_to_use sticks[max_sticks];
+    for (bool named : {true, false}) {
+        for (int k = 0; k < run.followed_count; ++k) {
+            if (run.sticks[k].joystick_choice.empty() == named) continue;
+            sticks[k].id = stick_to_check(k, sticks[k].info);
+            // Taken, so that the next rule passes over it as a start would.
+            run.sticks[k].joyid = sticks[k].id;
+            if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(k);
+        }
+    }
     bool several = run.profiles.size() > 1;
     for (const loaded_profile& profile : run.profiles) {
-        profile_check check = check_profile(profile, several, id, stick, why_not);
+        profile_check check = check_profile(profile, several, sticks);
         (check.good ? std::cout : std::cerr) << check.line << std::endl;
         all_good = all_good && check.good;
     }

@@ -15,13 +15,20 @@ struct profile_check {
     std::string line;  // the good line for standard output, or the message for standard error
 };
 
+// The stick a start would choose for one of the run's followed sticks:
+// its id and description, or id -1 and why there is none.
+struct stick_to_use {
+    int id = -1;
+    stick_info info;
+    std::string why_not;
+};
+
 // The line of a good profile at `path` (or the message of a bad one):
 // whom it applies to (`several`: whether other profiles take the other
-// programs), its hat and up button, and the stick `id`, as `stick`
-// describes it, that has them, or with `id` -1 that they could not be
-// checked for want of a stick (`why_not` says which).
-profile_check check_profile(const loaded_profile& profile, bool several, int id, const stick_info& stick,
-                            const std::string& why_not);
+// programs), and for each hat its hat and up button and the stick of
+// `sticks` (by hat_settings::stick) that has them, or that they could not
+// be checked for want of a stick.
+profile_check check_profile(const loaded_profile& profile, bool several, const stick_to_use* sticks);
 
 // The whole of --check; returns the exit status: 0 when every profile is
 // good, 1 otherwise.

@@ -20,44 +20,61 @@ const unsigned service_hat_bit = 16;
 const int service_hats = 1;
 const int service_buttons = 32;
 
-// The highest up button of the run's profiles: a stick with fewer buttons
-// cannot serve them all.
-int highest_up_button() {
-    int highest = run.applying->button_no;
-    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.button_no);
+// Calls f(hat, path) for each hat of the run's profiles that reads stick
+// `k` (the applying profile's before any profile is read), with its
+// profile's file.
+template <typename F>
+void each_hat_of(int k, F f) {
+    auto of_profile = [&](const profile_settings& p, const std::string& path) {
+        for (int i = 0; i < hat_count(p); ++i)
+            if (hat_at(p, i).stick == k) f(hat_at(p, i), path);
+    };
+    if (run.profiles.empty()) {
+        of_profile(*run.applying, "");
+        return;
+    }
+    for (const loaded_profile& p : run.profiles) of_profile(p.settings, p.path);
+}
+
+// The highest up button of the hats that read stick `k`: a stick with
+// fewer buttons cannot serve them all.
+int highest_up_button(int k) {
+    int highest = -1;
+    each_hat_of(k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.button_no); });
     return highest;
 }
 
-// The highest hat of the run's profiles: only a stick that has it can serve
-// them all. 0 when every profile's hat is made of buttons.
-int highest_hat() {
-    if (run.profiles.empty()) return run.applying->hat;
+// The highest hat of the hats that read stick `k`: only a stick that has
+// it can serve them all. 0 when every one is made of buttons.
+int highest_hat(int k) {
     int highest = 0;
-    for (const loaded_profile& p : run.profiles) highest = std::max(highest, p.settings.hat);
+    each_hat_of(k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.hat); });
     return highest;
 }
 
-// The highest button of a profile's hat of buttons, 0 for none: a stick
-// has that hat only when it has that button.
-int highest_hat_button(const profile_settings& p) {
+// The highest button of a hat of buttons, 0 for none: a stick has that hat
+// only when it has that button.
+int highest_hat_button(const hat_settings& p) {
     int highest = 0;
     for (int button : p.hat_buttons) highest = std::max(highest, button);
     return highest;
 }
 
-int highest_hat_button() {
-    int highest = highest_hat_button(*run.applying);
-    for (const loaded_profile& p : run.profiles) highest = std::max(highest, highest_hat_button(p.settings));
+int highest_hat_button(int k) {
+    int highest = 0;
+    each_hat_of(k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, highest_hat_button(h)); });
     return highest;
 }
 
-// With several profiles, the file of the first whose hat of buttons needs
-// `button`, as "b.ini: "; "" with one.
-std::string file_of_hat_button(int button) {
+// With several profiles, the file of the first whose hat of buttons on
+// stick `k` needs `button`, as "b.ini: "; "" with one.
+std::string file_of_hat_button(int k, int button) {
     if (run.profiles.size() <= 1) return "";
-    for (const loaded_profile& p : run.profiles)
-        if (highest_hat_button(p.settings) == button) return p.path + ": ";
-    return "";
+    std::string file;
+    each_hat_of(k, [&](const hat_settings& h, const std::string& path) {
+        if (file.empty() && highest_hat_button(h) == button) file = path + ": ";
+    });
+    return file;
 }
 
 std::string too_few_buttons(int id, const stick_info& info, const char* what, int button) {
@@ -65,22 +82,45 @@ std::string too_few_buttons(int id, const stick_info& info, const char* what, in
            " buttons, too few for " + what + " " + std::to_string(button);
 }
 
-// With several profiles, the file of the first that asks for `hat` (or with
-// `button`, for that up button) before a message, as "b.ini: "; "" with one.
-std::string asking_file(int hat, int button = 0) {
+// With several profiles, the file of the first that asks stick `k` for
+// `hat` (or with `button`, for that up button) before a message, as
+// "b.ini: "; "" with one.
+std::string asking_file(int k, int hat, int button = 0) {
     if (run.profiles.size() <= 1) return "";
-    for (const loaded_profile& p : run.profiles)
-        if ((hat && p.settings.hat == hat) || (button && p.settings.button_no == button)) return p.path + ": ";
-    return "";
+    std::string file;
+    each_hat_of(k, [&](const hat_settings& h, const std::string& path) {
+        if (file.empty() && ((hat && h.hat == hat) || (button && h.button_no == button))) file = path + ": ";
+    });
+    return file;
 }
 
 // What a stick must have, in the messages of none found: "POV", as they
 // have always said, for the first hat; "hat N" for another; the buttons
 // when every hat is made of buttons.
-std::string wanted_hat() {
-    int hat = highest_hat();
-    if (hat == 0) return std::to_string(highest_hat_button()) + " buttons";
+std::string wanted_hat(int k) {
+    int hat = highest_hat(k);
+    if (hat == 0) return std::to_string(highest_hat_button(k)) + " buttons";
     return hat == 1 ? "POV" : "hat " + std::to_string(hat);
+}
+
+// With several profiles, the file before a message of stick `k` not found:
+// the first that asks it for its highest hat past the first; with several
+// rules, the first whose hat reads it; "" with one profile.
+std::string rule_file(int k) {
+    std::string file = asking_file(k, highest_hat(k) > 1 ? highest_hat(k) : 0);
+    if (!file.empty() || run.followed_count == 1 || run.profiles.size() <= 1) return file;
+    each_hat_of(k, [&](const hat_settings&, const std::string& path) {
+        if (file.empty()) file = path + ": ";
+    });
+    return file;
+}
+
+// Whether stick `id` is followed already by another of the run's sticks
+// than `k`: each device serves one rule.
+bool taken_by_another(int k, int id) {
+    for (int j = 0; j < run.followed_count; ++j)
+        if (j != k && run.sticks[j].joyid == id && !run.sticks[j].lost) return true;
+    return false;
 }
 
 // A stick the rule names, that may have the profile's hat, but whose other
@@ -102,9 +142,9 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
 // An up button past the stick's last, in the words it has always had.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
-void say_service_cannot_show(const char* what, int number, int id, const std::string& name) {
+void say_service_cannot_show(int k, const char* what, int number, int id, const std::string& name) {
     bool hat = what[0] == 'h';
-    std::cerr << asking_file(hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+    std::cerr << asking_file(k, hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
               << std::endl;
 }
 
@@ -112,18 +152,18 @@ void say_service_cannot_show(const char* what, int number, int id, const std::st
 // its id, or -1. `loud` prints the capability line of every device looked
 // at, as start-up does. `unseen` names the first stick passed over only
 // because the joystick service shows none of its hats past the first.
-int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
+int find_joystick(int k, bool loud, stick_info& info, unseen_hat& unseen) {
     joystick_choice_rule rule;
-    parse_joystick_choice(run.stick.joystick_choice, rule);  // the profile reader accepted it
+    parse_joystick_choice(run.sticks[k].joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
-    int hat = highest_hat();
-    int hat_button = highest_hat_button();
+    int hat = highest_hat(k);
+    int hat_button = highest_hat_button(k);
     int count = stick_count();
     int matches = 0;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
-        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info)) continue;
+        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info) || taken_by_another(k, i)) continue;
         if (info.hats < hat) {
             if (info.service_only && unseen.id < 0) unseen.id = i, unseen.name = info.name;
             continue;
@@ -131,7 +171,7 @@ int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
         if (info.buttons < hat_button) {
             if (unseen.short_of_buttons.empty()) {
                 unseen.short_of_buttons =
-                    file_of_hat_button(hat_button) + too_few_buttons(i, info, "hat button", hat_button);
+                    file_of_hat_button(k, hat_button) + too_few_buttons(i, info, "hat button", hat_button);
                 unseen.short_id = i;
             }
             continue;
@@ -141,25 +181,38 @@ int find_joystick(bool loud, stick_info& info, unseen_hat& unseen) {
     return -1;
 }
 
-// true when the stick's buttons serve the up button of every profile, else
-// false after the message.
-bool up_buttons_fit(int id, const stick_info& info) {
+// true when the stick's buttons serve the up button of every hat that
+// reads stick `k`, else false after the message.
+bool up_buttons_fit(int k, int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
-        if (info.buttons < run.applying->button_no) {
-            // No line end: the message has never had one.
-            std::cerr << up_button_too_high(run.applying->button_no);
+        // One profile: its hats' up buttons; the message of the first hat's
+        // as it always was, without a line end.
+        int button = 0;
+        bool first = true;
+        each_hat_of(k, [&](const hat_settings& h, const std::string&) {
+            if (!button && info.buttons < h.button_no) button = h.button_no, first = h.name.empty();
+        });
+        if (button) {
+            if (first) {
+                std::cerr << up_button_too_high(button);
+            } else {
+                std::cerr << up_button_too_high(button) << std::endl;
+            }
             return false;
         }
     } else {
-        for (const loaded_profile& p : run.profiles) {
-            if (info.buttons >= p.settings.button_no) continue;
-            std::cerr << p.path << ": " << up_button_too_high(p.settings.button_no) << std::endl;
+        std::string refused;
+        each_hat_of(k, [&](const hat_settings& h, const std::string& path) {
+            if (refused.empty() && info.buttons < h.button_no) refused = path + ": " + up_button_too_high(h.button_no);
+        });
+        if (!refused.empty()) {
+            std::cerr << refused << std::endl;
             return false;
         }
     }
-    int button = std::max(highest_up_button(), highest_hat_button());
+    int button = std::max(highest_up_button(k), highest_hat_button(k));
     if (info.service_only && button > service_buttons) {
-        say_service_cannot_show("button", button, id, info.name);
+        say_service_cannot_show(k, "button", button, id, info.name);
         return false;
     }
     return true;
@@ -167,17 +220,18 @@ bool up_buttons_fit(int id, const stick_info& info) {
 
 // --wait with no joystick yet: the state of a lost one, looked for by the
 // same rule from now on.
-int wait_for_first_joystick() {
-    std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
-    if (run.stick.joystick_choice.empty()) {
-        std::cerr << "No joystick with " << wanted_hat() << " yet: waiting for one" << std::endl;
+int wait_for_first_joystick(int k) {
+    followed_stick& stick = run.sticks[k];
+    std::cerr << rule_file(k);
+    if (stick.joystick_choice.empty()) {
+        std::cerr << "No joystick with " << wanted_hat(k) << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << run.stick.joystick_choice << " with " << wanted_hat() << " yet: waiting for it"
+        std::cerr << "No joystick " << stick.joystick_choice << " with " << wanted_hat(k) << " yet: waiting for it"
                   << std::endl;
     }
-    run.stick.lost = true;
-    run.stick.failing = false;
-    run.stick.last_search = GetTickCount();
+    stick.lost = true;
+    stick.failing = false;
+    stick.last_search = GetTickCount();
     return 1;
 }
 
@@ -188,13 +242,13 @@ int wait_for_first_joystick() {
 // button is not taken, and neither is any after it. A search that takes
 // nothing asks every id: Wine's joystick service reads its list of devices
 // again only when asked for an id that has none.
-int search_joystick(stick_info& info, std::string& passed_over) {
+int search_joystick(int k, stick_info& info, std::string& passed_over) {
     joystick_choice_rule rule;
-    parse_joystick_choice(run.stick.joystick_choice, rule);
+    parse_joystick_choice(run.sticks[k].joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
-    int hat = highest_hat();
-    int up_button = highest_up_button();
-    int hat_button = highest_hat_button();
+    int hat = highest_hat(k);
+    int up_button = highest_up_button(k);
+    int hat_button = highest_hat_button(k);
     int button = std::max(up_button, hat_button);
     int count = stick_count();
     int matches = 0;
@@ -202,7 +256,7 @@ int search_joystick(stick_info& info, std::string& passed_over) {
     passed_over.clear();
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
-        if (info.hats < hat || !choice_matches(rule, i, info)) continue;
+        if (info.hats < hat || !choice_matches(rule, i, info) || taken_by_another(k, i)) continue;
         // The buttons first: a device that cannot be taken is not read. A
         // stick that the joystick service alone shows yet is passed over
         // quietly: its HID device comes a moment after it (as Wine's does
@@ -212,8 +266,8 @@ int search_joystick(stick_info& info, std::string& passed_over) {
             turned_down = true;
             if (info.buttons < button)
                 passed_over = hat_button > up_button
-                                  ? file_of_hat_button(hat_button) + too_few_buttons(i, info, "hat button", hat_button)
-                                  : asking_file(0, button) + too_few_buttons(i, info, "up button", button);
+                                  ? file_of_hat_button(k, hat_button) + too_few_buttons(i, info, "hat button", hat_button)
+                                  : asking_file(k, 0, button) + too_few_buttons(i, info, "up button", button);
             continue;
         }
         if (stick_answers(i) && ++matches == rule.nth) return i;
@@ -221,39 +275,61 @@ int search_joystick(stick_info& info, std::string& passed_over) {
     return -1;
 }
 
-void take_joystick(int id, const stick_info& info) {
-    follow_stick(id, info);
-    run.stick.up_button_checked = true;
+void take_joystick(int k, int id, const stick_info& info) {
+    follow_stick(k, id, info);
+    run.sticks[k].up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
     std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
               << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
-int prepare_joystick() {
-    run.stick.joyid = -1;
-    run.stick.info = stick_info();
+namespace {
+
+// Chooses stick `k` by its rule, as prepare_joystick tells. `loud`: the
+// capability line of each device looked at.
+int prepare_stick(int k, bool loud) {
+    followed_stick& stick = run.sticks[k];
+    stick.joyid = -1;
+    stick.info = stick_info();
     stick_info info;
     unseen_hat unseen;
-    int id = find_joystick(true, info, unseen);
+    int id = find_joystick(k, loud, info, unseen);
     if (id < 0) {
         // The stick is there: waiting would not show it better.
         if (unseen.id >= 0) {
-            say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+            say_service_cannot_show(k, "hat", highest_hat(k), unseen.id, unseen.name);
             return 0;
         }
         // The stick the rule names has too few buttons: waiting would not
         // give it more. By the first that has them, another may still come.
-        bool another_may_come = run.wait_at_start && run.stick.joystick_choice.empty();
+        bool another_may_come = run.wait_at_start && stick.joystick_choice.empty();
         if (!unseen.short_of_buttons.empty() && !another_may_come) {
             std::cerr << unseen.short_of_buttons << std::endl;
             return 0;
         }
-        if (run.wait_at_start) return wait_for_first_joystick();
-        say_no_joystick_found(true);
+        if (run.wait_at_start) return wait_for_first_joystick(k);
+        say_no_joystick_found(k, true);
         return 0;
     }
-    take_joystick(id, info);
-    return up_buttons_fit(id, info) ? 1 : 0;
+    take_joystick(k, id, info);
+    return up_buttons_fit(k, id, info) ? 1 : 0;
+}
+
+}  // namespace
+
+int prepare_joystick() {
+    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
+    // The rules that name their stick first: the first with a hat is then
+    // one of the others.
+    bool loud = true;
+    for (bool named : {true, false}) {
+        for (int k = 0; k < run.followed_count; ++k) {
+            if (run.sticks[k].joystick_choice.empty() == named) continue;
+            if (!prepare_stick(k, loud)) return 0;
+            loud = false;
+        }
+    }
+    return 1;
 }
 
 int list_joysticks() {
@@ -276,23 +352,24 @@ int list_joysticks() {
     return 0;
 }
 
-void say_no_joystick_found(bool at_start) {
-    std::cerr << asking_file(highest_hat() > 1 ? highest_hat() : 0);
-    if (run.stick.joystick_choice.empty()) {
+void say_no_joystick_found(int k, bool at_start) {
+    const std::string& choice = run.sticks[k].joystick_choice;
+    std::cerr << rule_file(k);
+    if (choice.empty()) {
         // At start the message has always been followed by an empty line.
-        std::cerr << "Can't find joysticks with " << wanted_hat() << "!" << (at_start ? "\n" : "") << std::endl;
+        std::cerr << "Can't find joysticks with " << wanted_hat(k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << run.stick.joystick_choice << " with " << wanted_hat() << "!" << std::endl;
+        std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(k) << "!" << std::endl;
     }
 }
 
-void follow_stick(int id, const stick_info& info) {
-    run.stick.joyid = id;
-    run.stick.info = info;
+void follow_stick(int k, int id, const stick_info& info) {
+    run.sticks[k].joyid = id;
+    run.sticks[k].info = info;
     stick_open(id);
 }
 
-std::string stick_lacks(int id, const stick_info& stick, const profile_settings& p, bool buttons_checked) {
+std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, bool buttons_checked) {
     if (stick.service_only && p.hat > service_hats) return service_cannot_show("hat", p.hat, id, stick.name);
     if (p.hat > stick.hats) return "Joystick " + std::to_string(id) + " " + stick.name + " has no hat " + std::to_string(p.hat);
     int hat_button = highest_hat_button(p);
@@ -306,35 +383,40 @@ std::string stick_lacks(int id, const stick_info& stick, const profile_settings&
 }
 
 std::string what_the_stick_lacks(const profile_settings& p) {
-    const followed_stick& stick = run.stick;
-    if (stick.joyid < 0) return "";  // none followed yet
-    // The up button only where it was checked at start: --watch shows every
-    // button and needs none.
-    return stick_lacks(stick.joyid, stick.info, p, stick.up_button_checked);
+    for (int i = 0; i < hat_count(p); ++i) {
+        const hat_settings& hat = hat_at(p, i);
+        const followed_stick& stick = run.sticks[hat.stick];
+        if (stick.joyid < 0) continue;  // none followed yet
+        // The up button only where it was checked at start: --watch shows
+        // every button and needs none.
+        std::string lacks = stick_lacks(stick.joyid, stick.info, hat, stick.up_button_checked);
+        if (!lacks.empty()) return hat.name.empty() ? lacks : hat_label(hat) + ": " + lacks;
+    }
+    return "";
 }
 
-int stick_to_check(stick_info& info) {
+int stick_to_check(int k, stick_info& info) {
     unseen_hat unseen;
-    int id = find_joystick(false, info, unseen);
+    int id = find_joystick(k, false, info, unseen);
     // A stick that a start would stop at, for a hat it cannot show or too
     // few buttons for a hat of buttons: each profile is checked against it.
     int stopped_at = unseen.id >= 0 ? unseen.id : unseen.short_id;
     if (id >= 0 || stopped_at < 0) return id;
     joystick_choice_rule rule;
-    parse_joystick_choice(run.stick.joystick_choice, rule);
+    parse_joystick_choice(run.sticks[k].joystick_choice, rule);
     return stick_describe(stopped_at, info, rule.kind == joystick_choice_rule::by_name) ? stopped_at : -1;
 }
 
-std::string no_stick_to_check() {
-    const std::string& choice = run.stick.joystick_choice;
-    return "no joystick" + (choice.empty() ? "" : " " + choice) + " with " + wanted_hat() + " plugged in";
+std::string no_stick_to_check(int k) {
+    const std::string& choice = run.sticks[k].joystick_choice;
+    return "no joystick" + (choice.empty() ? "" : " " + choice) + " with " + wanted_hat(k) + " plugged in";
 }
 
-int joystick_by_rule(stick_info& info) {
+int joystick_by_rule(int k, stick_info& info) {
     unseen_hat unseen;
-    int id = find_joystick(false, info, unseen);
+    int id = find_joystick(k, false, info, unseen);
     if (id < 0 && unseen.id >= 0) {
-        say_service_cannot_show("hat", highest_hat(), unseen.id, unseen.name);
+        say_service_cannot_show(k, "hat", highest_hat(k), unseen.id, unseen.name);
         return -2;
     }
     if (id < 0 && !unseen.short_of_buttons.empty()) {

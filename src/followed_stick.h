@@ -1,7 +1,8 @@
-// The joystick that the run follows, as one value: the rule it is chosen
-// by, which stick it is, its last reading, and its loss and search. The run
-// holds it (run_state::stick); discovery chooses it, the passes read it and
-// the waits between them wait for it.
+// A joystick that the run follows, as one value: the rule it is chosen by,
+// which stick it is, its last reading, and its loss and search. The run
+// holds one for each rule of its profiles' hats (run_state::sticks);
+// discovery chooses it, the passes read it and the waits between them wait
+// for it.
 #pragma once
 #include <string>
 
@@ -28,14 +29,7 @@ struct followed_stick {
     bool arrival_seen = false;  // a device arrived while it was lost,
     DWORD last_arrival = 0;     // at this time
 
-    // Its last reading, and the pair of the last hat trace line.
+    // Its last reading.
     stick_reading last_reading;
     bool reading_changed = false;  // the last pass read other hats or buttons than the pass before
-    DWORD prev_hat = 65535;
-    int prev_but = 0;
-
-    // What the passes and waits tell the next wait.
-    bool woken_by_input = false;     // the last wait ended with a report
-    int rechecks_left = 0;           // short waits left for a report the reading has not shown
-    bool recheck_timer_held = false; // the short waits hold a 1 ms timer (timeBeginPeriod)
 };

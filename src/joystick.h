@@ -1,5 +1,5 @@
-// Joystick input: reading the followed joystick's hat and up button at every
-// pass, losing it when it stops answering and finding it again (the choice
+// Joystick input: reading the followed joysticks at every pass, losing
+// each when it stops answering and finding it again (the choice
 // itself, by the profiles' rule, is discovery.h's).
 #pragma once
 #include <string>
@@ -8,28 +8,31 @@
 #include "platform.h"
 #include "stick.h"
 
-// One reading of the chosen joystick: the hat reading (65535 when centred or
-// when the query failed) and the up-button flag, 1 or 0. Writes a trace line
-// when print_log is on and the pair differs from the last line's.
+// One reading of each followed stick, into its last_reading.
 //
 // A joystick whose hat query has failed for a second counts as lost: it is
 // no longer queried, and once a second the joysticks are looked through
-// again, by the same rule, until it is back (at any id). While looking, a
-// device counts only when it answers a reading: the joystick service may
-// keep the capabilities of one that is gone.
-void getstatus(DWORD& hat, int& but);
+// again, by the same rule, until it is back (at any id); the others are
+// found again at their ids after that look. While looking, a device counts
+// only when it answers a reading: the joystick service may keep the
+// capabilities of one that is gone.
+void read_sticks();
 
-// The applying profile's hat and up-button flag of the last reading, as
-// getstatus gave them: for a pass whose profile changed after the reading.
-void profile_reading(DWORD& hat, int& but);
+// Hat `p`'s reading and up-button flag (1 or 0) in the last reading of its
+// stick: the hat reading is 65535 when centred or when the query failed.
+void hat_reading(const hat_settings& p, DWORD& hat, int& but);
 
-// Whether the stick rests: no key held, and in the last reading every hat
-// centred and no button down.
+// With debug on, a trace line of hat `p` when the pair differs from its
+// last line's: "Dir   90 up"; a section's after its name, "[Castle] ".
+void trace_hat(const hat_settings& p, hat_hold& hold, DWORD hat, int but);
+
+// Whether the sticks rest: no key held, and in the last reading of each
+// every hat centred and no button down.
 bool stick_resting();
 
 // Waits between two passes, at most poll_interval ms (rest_wait_ms while the
-// stick rests and rings at every change). A report that moved
-// the hat or a button ends the wait; when the pass so woken reads no change
+// sticks rest and each rings at every change). A report of any stick that
+// moved a hat or a button ends the wait; when the pass so woken reads no change
 // (the joystick service had not taken the report in yet), the stick is read
 // again every recheck_after_ms, up to recheck_tries times, until it shows
 // one. A joystick device that arrives while the stick is lost makes the next

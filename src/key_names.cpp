@@ -83,6 +83,7 @@ const key_name key_table[] = {
     extended_key("MediaTrackPrevious", 0x10, 165),
 };
 const std::size_t key_count = sizeof key_table / sizeof key_table[0];
+static_assert(sizeof key_table / sizeof key_table[0] <= max_keys, "key_holders counts every key");
 static_assert(sizeof key_table / sizeof key_table[0] <= 256, "a chord holds its rows as bytes");
 
 const key_alias key_aliases[] = {

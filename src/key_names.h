@@ -46,6 +46,13 @@ const key_name* key_of_virtual_key(int virtual_key);
 // nullptr for a key without one.
 const key_name* keypad_twin(const key_name& key);
 
+// For each key of the table, by its row, how many of the run's hats hold it
+// down now.
+const std::size_t max_keys = 160;
+struct key_holders {
+    unsigned char count[max_keys] = {};
+};
+
 // Keys held together: one or more rows of the table, in the order the
 // profile names them, each once. A value of fixed size, so that comparing
 // and copying one allocates nothing.

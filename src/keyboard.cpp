@@ -27,23 +27,49 @@ key_form letters_form(const profile_settings& profile) {
     return profile.use_extended ? key_form::navigation : key_form::keypad;
 }
 
-void letter_event(const profile_settings& profile, bool down, int direction) {
-    key_event(*letter_rows().of_direction[direction], down, letters_form(profile));
+// The count of the key that `key` in `form` sends: in numpad mode the
+// letters' keys are the keypad's.
+unsigned char& holders_of(key_holders& holders, const key_name& key, key_form form) {
+    const key_name* sent = form == key_form::keypad ? keypad_twin(key) : &key;
+    if (!sent) sent = &key;
+    return holders.count[static_cast<std::size_t>(sent - key_table)];
 }
+
+// A key down for one hat: sent only when no other hat holds the key.
+void hold(key_holders& holders, const key_name& key, key_form form) {
+    unsigned char& count = holders_of(holders, key, form);
+    if (count++ == 0) key_event(key, true, form);
+}
+
+// A key up for one hat: sent only when no other hat holds the key any more.
+// true when it went up.
+bool unhold(key_holders& holders, const key_name& key, key_form form) {
+    unsigned char& count = holders_of(holders, key, form);
+    if (count > 0 && --count > 0) return false;
+    key_event(key, false, form);
+    return true;
+}
+
+// A tap (down and up) of a key that no hat holds; a held key is left down.
+void tap(key_holders& holders, const key_name& key, key_form form) {
+    if (holders_of(holders, key, form) > 0) return;
+    key_event(key, true, form);
+    key_event(key, false, form);
+}
+
+const key_name& letter_key(int direction) { return *letter_rows().of_direction[direction]; }
 
 // Key downs of the chord's keys that `kept` does not hold, modifiers first;
 // key ups in the reverse order, modifiers last.
-void chord_downs(const key_chord& chord, const key_chord& kept) {
+void chord_downs(key_holders& holders, const key_chord& chord, const key_chord& kept) {
     for (bool modifiers : {true, false})
         for (int i = 0; i < chord.count; ++i)
-            if (chord[i].modifier == modifiers && !kept.holds(chord.rows[i]))
-                key_event(chord[i], true, key_form::named);
+            if (chord[i].modifier == modifiers && !kept.holds(chord.rows[i])) hold(holders, chord[i], key_form::named);
 }
-void chord_ups(const key_chord& chord, const key_chord& kept) {
+void chord_ups(key_holders& holders, const key_chord& chord, const key_chord& kept) {
     for (bool modifiers : {false, true})
         for (int i = chord.count - 1; i >= 0; --i)
-            if (chord[i].modifier == modifiers && !kept.holds(chord.rows[i]))
-                key_event(chord[i], false, key_form::named);
+            if (chord[i].modifier == modifiers && !kept.holds(chord.rows[i])) unhold(holders, chord[i], key_form::named);
 }
 
 // The keys of `from` that stay down on the way to `to`: all that both
@@ -56,16 +82,19 @@ key_chord kept_keys(const key_chord& from, const key_chord& to) {
     return kept;
 }
 
-void centre_tap_of(const profile_settings& profile) {
-    switch (profile.centre) {
-    case centre_tap::home:
-        key_event(*letter_rows().home, true, letters_form(profile));
-        key_event(*letter_rows().home, false, letters_form(profile));
+// A hat's own centre tap, of keys that no hat holds.
+void centre_tap_of(key_holders& holders, const hat_settings& hat, const profile_settings& profile) {
+    switch (hat.centre) {
+    case centre_tap::home: tap(holders, *letter_rows().home, letters_form(profile)); break;
+    case centre_tap::keys: {
+        // Only the keys that no other hat holds go down, and up again.
+        key_chord held;
+        for (int i = 0; i < hat.centre_keys.count; ++i)
+            if (holders_of(holders, hat.centre_keys[i], key_form::named) > 0) held.add(hat.centre_keys[i]);
+        chord_downs(holders, hat.centre_keys, held);
+        chord_ups(holders, hat.centre_keys, held);
         break;
-    case centre_tap::keys:
-        chord_downs(profile.centre_keys, key_chord());
-        chord_ups(profile.centre_keys, key_chord());
-        break;
+    }
     case centre_tap::none: break;
     }
 }
@@ -88,56 +117,62 @@ void press(int key) { send_key(true, key); }
 
 void unpress(int key) { send_key(false, key); }
 
-void move_keys(held_keys held, int wanted_letters, const key_chord& wanted_names, const profile_settings& profile) {
+void move_keys(held_keys held, key_holders& holders, int wanted_letters, const key_chord& wanted_names,
+               const hat_settings& hat, const profile_settings& profile) {
     if (wanted_letters == held.letters && wanted_names == held.names) return;
     const bool trace = profile.print_log != 0;
+    const key_form form = letters_form(profile);
     const int old_letters = held.letters;
     const key_chord kept = kept_keys(held.names, wanted_names);
     const bool held_any = old_letters != 0 || !held.names.empty();
+    int released = 0;  // the letters whose key went up: another hat holds the others
     for (int i = 0; i < total_directions; ++i)
-        if (old_letters & (1 << i)) letter_event(profile, false, i);
-    chord_ups(held.names, kept);
+        if ((old_letters & (1 << i)) && unhold(holders, letter_key(i), form)) released |= 1 << i;
+    chord_ups(holders, held.names, kept);
     for (int i = 0; i < total_directions; ++i) {
         if (wanted_letters & (1 << i)) {
-            letter_event(profile, true, i);
+            hold(holders, letter_key(i), form);
             if (trace) std::cout << cdir[i];
         }
     }
     // An axis that falls idle gets a tap of its opposite key, which stops
     // games that let a view keep drifting after the key is let go. It comes
-    // before the named keys go down, which may hold the key it taps.
+    // before the named keys go down, which may hold the key it taps. A key
+    // that another hat keeps down was not let go, and gets none.
     for (int k = 0; k < total_directions; k += 2) {
         int pair = (old_letters >> k) & 3;
-        if (pair == 0 || ((wanted_letters >> k) & 3) != 0) continue;
-        int tap = pair == 1 ? k + 1 : k;
-        letter_event(profile, true, tap);
-        letter_event(profile, false, tap);
-        if (trace) std::cerr << "-" << cdir[tap] << std::endl;
+        if (pair == 0 || ((wanted_letters >> k) & 3) != 0 || ((released >> k) & 3) == 0) continue;
+        int tapped = pair == 1 ? k + 1 : k;
+        tap(holders, letter_key(tapped), form);
+        if (trace) std::cerr << "-" << cdir[tapped] << std::endl;
     }
-    chord_downs(wanted_names, kept);
+    chord_downs(holders, wanted_names, kept);
     if (trace && !wanted_names.empty()) std::cout << chord_text(wanted_names);
     held.letters = wanted_letters;
     held.names = wanted_names;
     const bool wanted_any = wanted_letters != 0 || !wanted_names.empty();
-    if (held_any && !wanted_any) centre_tap_of(profile);
+    if (held_any && !wanted_any) centre_tap_of(holders, hat, profile);
     if (trace) {
         if (!wanted_any) std::cout << " None";
         std::cout << std::endl;
     }
 }
 
-void update_keys(int new_state, const key_chord& new_names) {
-    move_keys({run.state, run.held_names}, new_state, new_names, *run.applying);
+void update_keys(int i, int new_state, const key_chord& new_names) {
+    hat_hold& hold = run.holds[i];
+    move_keys({hold.state, hold.held_names}, run.holders, new_state, new_names, hat_at(*run.applying, i), *run.applying);
 }
 
-void update_state(int new_state) { update_keys(new_state, key_chord()); }
+void update_state(int new_state) { update_keys(0, new_state, key_chord()); }
 
-void let_go(held_keys held, const profile_settings& profile) {
+void let_go(held_keys held, key_holders& holders, const profile_settings& profile) {
     for (int i = 0; i < total_directions; ++i)
-        if (held.letters & (1 << i)) letter_event(profile, false, i);
-    chord_ups(held.names, key_chord());
+        if (held.letters & (1 << i)) unhold(holders, letter_key(i), letters_form(profile));
+    chord_ups(holders, held.names, key_chord());
     held.letters = 0;
     held.names = key_chord();
 }
 
-void release_keys() { let_go({run.state, run.held_names}, *run.applying); }
+void release_keys() {
+    for (hat_hold& hold : run.holds) let_go({hold.state, hold.held_names}, run.holders, *run.applying);
+}

@@ -22,26 +22,33 @@ struct held_keys {
     key_chord& names;
 };
 
-// Moves the keyboard from the keys `held` to the wanted ones, with the
-// tables and mode of `profile`:
+// Moves the keyboard from the keys `held` by one hat to the wanted ones,
+// with the centre of `hat` and the mode of `profile`, through `holders`, the
+// counts of the keys that every hat holds: a key goes down when the first
+// hat takes it and up when the last lets it go, so that a key another hat
+// holds is never pressed again, let go or tapped for this one.
 // - the letters as always: every held letter's key up, every wanted one's
 //   down in direction order (also one held before and after), each axis
-//   that fell idle counter-tapped (before the named keys go down);
+//   whose key went up and that fell idle counter-tapped (before the named
+//   keys go down);
 // - named keys stay down while wanted; those that go are let go, the
 //   others' modifiers first; the new ones go down, modifiers first. When
 //   the modifiers change, the chord's other keys are pressed anew after
 //   them, so that a game reads the new combination;
-// - when nothing is wanted any more, the profile's centre tap (Home, the
+// - when nothing is wanted any more, the hat's centre tap (Home, the
 //   centre line's keys, or nothing).
 // Then `held` is the wanted keys.
-void move_keys(held_keys held, int wanted_letters, const key_chord& wanted_names, const profile_settings& profile);
+void move_keys(held_keys held, key_holders& holders, int wanted_letters, const key_chord& wanted_names,
+               const hat_settings& hat, const profile_settings& profile);
 
-// move_keys for the run's keys and the profile that applies.
-void update_keys(int new_state, const key_chord& new_names);
+// move_keys for hat `i` of the profile that applies, with the run's keys.
+void update_keys(int i, int new_state, const key_chord& new_names);
+// update_keys of the first hat, with letters alone.
 void update_state(int new_state);
 
 // Key up for every key in `held` (the letters in direction order, then the
-// named keys, their modifiers last), without any tap; nothing held after.
-void let_go(held_keys held, const profile_settings& profile);
-// let_go for the run's keys.
+// named keys, their modifiers last) that no other hat holds, without any
+// tap; nothing held after.
+void let_go(held_keys held, key_holders& holders, const profile_settings& profile);
+// let_go for every hat of the run.
 void release_keys();

@@ -61,22 +61,45 @@ int run_program(int argc, char** argv) {
     return status;
 }
 
-void change(DWORD hat_dir, int up_button) {
-    const profile_settings& p = *run.applying;
+void change(int i, DWORD hat_dir, int up_button) {
+    const hat_settings& p = hat_at(*run.applying, i);
     if (hat_dir <= max_hat_reading) {
         int row = up_button ? 1 : 0;
         DWORD sector = hat_dir / sector_width;
-        update_keys(p.profile[row][sector], p.named[row][sector]);
+        update_keys(i, p.profile[row][sector], p.named[row][sector]);
     } else if (up_button) {
-        update_keys(p.profile_up, p.named_up);
+        update_keys(i, p.profile_up, p.named_up);
     } else {
-        update_keys(0, key_chord());
+        update_keys(i, 0, key_chord());
     }
 }
 
+namespace {
+
+// Every hat of the profile that applies, from its stick's last reading; a
+// hat whose stick reads what it read when the hat's keys were chosen by
+// the same tables is left as it is.
+void change_hats(bool traced) {
+    for (int i = 0; i < hat_count(*run.applying); ++i) {
+        const hat_settings& hat = hat_at(*run.applying, i);
+        hat_hold& hold = run.holds[i];
+        const stick_reading& reading = run.sticks[hat.stick].last_reading;
+        if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
+        hold.chosen_by = &hat;
+        hold.chosen_at = reading;
+        DWORD hat_dir = hat_centred;
+        int button_pressed = 0;
+        hat_reading(hat, hat_dir, button_pressed);
+        if (traced) trace_hat(hat, run.holds[i], hat_dir, button_pressed);
+        change(i, hat_dir, button_pressed);
+    }
+}
+
+}  // namespace
+
 void poll_pass() {
     // A saved profile and the focused program's profile first, so that the
-    // reading takes the up button and the change the tables of the profile
+    // reading takes the up buttons and the change the tables of the profile
     // that applies now.
     bool focus_asked = false;
     if (run.following_focus || run.reload_pending) {
@@ -86,31 +109,21 @@ void poll_pass() {
         }
         end_transition();
     }
-    DWORD current_status = 0;
-    int button_pressed = 0;
-    getstatus(current_status, button_pressed);
+    read_sticks();
     // The stick moved after a rest that left the focus unasked: asked now,
     // before its first keys, and read with the profile that applies.
     if (!focus_asked && run.following_focus && !stick_resting()) {
-        if (begin_transition()) {
-            follow_focus();
-            profile_reading(current_status, button_pressed);
-        }
+        if (begin_transition()) follow_focus();
         end_transition();
     }
-    if (begin_transition()) change(current_status, button_pressed);
+    if (begin_transition()) change_hats(true);
     end_transition();
 }
 
 void take_saved_profiles() {
-    if (begin_transition() && reload_if_due(true)) {
-        // The hat as the last pass read it, with the tables that apply now:
-        // the keys follow the save at once, and the stick is not read for it.
-        DWORD hat = hat_centred;
-        int button_pressed = 0;
-        profile_reading(hat, button_pressed);
-        change(hat, button_pressed);
-    }
+    // The hats as the last pass read them, with the tables that apply now:
+    // the keys follow the save at once, and the stick is not read for it.
+    if (begin_transition() && reload_if_due(true)) change_hats(false);
     end_transition();
 }
 

@@ -19,16 +19,18 @@ void keep_window_open();
 // the wait for a key. Returns the exit status when it ends by itself.
 int run_program(int argc, char** argv);
 
-// Chooses the wanted keys (a direction mask, or named keys) for one pair of
-// readings and hands them to update_keys.
-void change(DWORD hat_dir, int up_button);
+// Chooses the wanted keys (a direction mask, or named keys) of hat `i` of
+// the profile that applies for one pair of its readings and hands them to
+// update_keys.
+void change(int i, DWORD hat_dir, int up_button);
 
-// One pass of the loop without its wait: read the joystick, then change.
+// One pass of the loop without its wait: read the joysticks, then change
+// each hat.
 void poll_pass();
 
 // A saved profile's reading, when the wait finds it due: the profiles are
 // read again and, when they changed, the keys follow the new tables from the
-// last reading of the hat. Not a pass: the stick is not read, the focus not
+// last reading of the hats. Not a pass: the stick is not read, the focus not
 // asked (but where the save makes the focus matter).
 void take_saved_profiles();
 

@@ -11,3 +11,16 @@ const char* const suffixes[8][2] = {
 const profile_settings no_profile;
 
 run_state run;
+
+int hat_count(const profile_settings& p) { return (p.first_hat ? 1 : 0) + static_cast<int>(p.sections.size()); }
+
+const hat_settings& hat_at(const profile_settings& p, int i) {
+    if (p.first_hat && i == 0) return p;
+    return p.sections[static_cast<std::size_t>(i - (p.first_hat ? 1 : 0))];
+}
+
+hat_settings& hat_at(profile_settings& p, int i) {
+    return const_cast<hat_settings&>(hat_at(static_cast<const profile_settings&>(p), i));
+}
+
+std::string hat_label(const hat_settings& hat) { return hat.name.empty() ? "the first hat" : "[" + hat.name + "]"; }

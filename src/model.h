@@ -31,8 +31,15 @@ const int default_poll_interval = 100;
 
 enum class centre_tap { home, none, keys };
 
-// One profile file's tables and settings, as the profile reader fills them.
-struct profile_settings {
+// The most hats one profile holds: the lines above the first section and
+// its sections.
+const int max_profile_hats = 16;
+
+// One hat of a profile: the stick and the hat (or four buttons) it follows,
+// its up button and its tables. The lines above a profile's first section
+// are its first hat; each "[NAME]" line starts another.
+struct hat_settings {
+    std::string name;  // the section's name; "" for the lines above the first section
     // Mapping tables: profile[row][sector], row 1 while the up button is
     // held; profile_up for a centred hat with the up button held.
     int profile[2][8] = {};
@@ -46,22 +53,61 @@ struct profile_settings {
     centre_tap centre = centre_tap::home;
     key_chord centre_keys;
     bool centre_set = false;  // a "centre" line said which
-    int use_extended = 1;  // key events carry the extended-key flag
     int button_no = -1;    // 1-based up button; 0 or below: none
-    int print_log = 0;     // debug trace on
     int hat = 1;           // which of the stick's hats the tables follow, 1 to max_hats;
                            // 0: the hat is made of the buttons hat_buttons
     // "hat buttons F R B L": the hat's four buttons, from 1, forward, right,
     // back and left; all 0 for one of the stick's own hats.
     hat_button_numbers hat_buttons = {};
-    // These two belong to the whole run; a profile may leave them unset.
+    // The "joystick" value that chooses its stick; empty: the first with a
+    // hat. A section without a "joystick" line takes the lines above the
+    // first section's.
+    std::string joystick_choice;
+    bool joystick_set = false;  // a "joystick" line in the profile chose it
+    // Which of the run's followed sticks it reads (run_state::sticks): set
+    // when the run takes the profile, 0 until then.
+    int stick = 0;
+};
+
+// One profile file's tables and settings, as the profile reader fills them:
+// its first hat, the settings of the whole profile, and its sections.
+struct profile_settings : hat_settings {
+    int use_extended = 1;  // key events carry the extended-key flag
+    int print_log = 0;     // debug trace on
+    // The whole run's; a profile may leave it unset.
     int poll_interval = default_poll_interval;  // milliseconds between passes
     bool poll_set = false;
-    std::string joystick_choice;  // the "joystick" value; empty: the first with a hat
-    bool joystick_set = false;
     // The "program" lines: the profile applies while one of these has the
     // keyboard focus; none: it applies to every program (the fallback).
     std::vector<std::string> programs;
+    // The hats of its "[NAME]" sections, in the order they stand.
+    std::vector<hat_settings> sections;
+    // Whether the lines above the first section are a hat: always without
+    // sections; with them, only when they hold a direction, "up", "button"
+    // or "hat" line.
+    bool first_hat = true;
+};
+
+// How many hats a profile holds, and its hat `i` of them: the first hat
+// (when it is one) and then its sections.
+int hat_count(const profile_settings& p);
+const hat_settings& hat_at(const profile_settings& p, int i);
+hat_settings& hat_at(profile_settings& p, int i);
+
+// How messages name a hat: "[Throttle]", or "the first hat" for the lines
+// above the first section.
+std::string hat_label(const hat_settings& hat);
+
+// What one hat holds down now, and the pair of its last trace line.
+struct hat_hold {
+    int state = 0;         // direction mask whose keys are held down now
+    key_chord held_names;  // the named keys held down now
+    DWORD prev_hat = 65535;
+    int prev_but = 0;
+    // The tables its keys were last chosen from, and what its stick read
+    // then: a pass whose reading and tables are the same has nothing to do.
+    const hat_settings* chosen_by = nullptr;
+    stick_reading chosen_at;
 };
 
 // A profile as the run read it.
@@ -100,8 +146,18 @@ struct run_state {
     // --wait: no joystick at start is no failure; it is looked for as after
     // an unplug.
     bool wait_at_start = false;
-    followed_stick stick;  // the joystick the passes read
-    int state = 0;   // direction mask whose keys are held down now
-    key_chord held_names;  // the named keys held down now
+    // The joysticks the passes read: one for each "joystick" rule of the
+    // profiles' hats, in the order the profiles first name them.
+    followed_stick sticks[max_sticks];
+    int followed_count = 1;
+    // What the passes and waits tell the next wait.
+    bool woken_by_input = false;     // the last wait ended with a report
+    int rechecks_left = 0;           // short waits left for a report the reading has not shown
+    bool recheck_timer_held = false; // the short waits hold a 1 ms timer (timeBeginPeriod)
+    // What each hat of the applying profile holds, by hat_at's index.
+    hat_hold holds[max_profile_hats];
+    // For each key of the table, how many hats hold it down: a key two hats
+    // hold goes up only when the last lets it go.
+    key_holders holders;
 };
 extern run_state run;

@@ -108,7 +108,7 @@ bool read_keys(const std::string& key, const std::string& value, int& mask, key_
 
 // Without a "centre" line, a profile whose values are all letters taps Home
 // as it always did, and one with key names taps nothing.
-void settle_centre(profile_settings& p) {
+void settle_centre(hat_settings& p) {
     if (p.centre_set) return;
     bool names = !p.named_up.empty();
     for (const auto& row : p.named)
@@ -118,7 +118,7 @@ void settle_centre(profile_settings& p) {
 
 // The setting keys: each takes its value into the profile, or refuses it
 // (false) with the "Invalid value" message.
-bool take_mode(std::string& value, profile_settings& p) {
+bool take_mode(std::string& value, profile_settings& p, hat_settings&) {
     if (value == "numpad") {
         p.use_extended = 0;
     } else if (value == "normal") {
@@ -129,12 +129,12 @@ bool take_mode(std::string& value, profile_settings& p) {
     return true;
 }
 
-bool take_button(std::string& value, profile_settings& p) {
+bool take_button(std::string& value, profile_settings&, hat_settings& p) {
     p.button_no = parse_button_number(value);
     return true;
 }
 
-bool take_debug(std::string& value, profile_settings& p) {
+bool take_debug(std::string& value, profile_settings& p, hat_settings&) {
     if (value == "yes") {
         p.print_log = 1;
     } else if (value == "no") {
@@ -145,7 +145,7 @@ bool take_debug(std::string& value, profile_settings& p) {
     return true;
 }
 
-bool take_poll(std::string& value, profile_settings& p) {
+bool take_poll(std::string& value, profile_settings& p, hat_settings&) {
     int n = parse_poll_interval(value);
     if (n == 0) return false;
     p.poll_interval = n;
@@ -153,7 +153,7 @@ bool take_poll(std::string& value, profile_settings& p) {
     return true;
 }
 
-bool take_hat(std::string& value, profile_settings& p) {
+bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
     // Digits alone, so that "+2" or "2x" is no hat; leading zeros are no harm.
     int n = 0;
     for (char c : value) {
@@ -167,7 +167,7 @@ bool take_hat(std::string& value, profile_settings& p) {
     return true;
 }
 
-bool take_joystick(std::string& value, profile_settings& p) {
+bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
     p.joystick_choice = std::move(value);
@@ -175,12 +175,12 @@ bool take_joystick(std::string& value, profile_settings& p) {
     return true;
 }
 
-bool take_program(std::string& value, profile_settings& p) {
+bool take_program(std::string& value, profile_settings& p, hat_settings&) {
     p.programs.push_back(std::move(value));
     return true;
 }
 
-bool take_centre(std::string& value, profile_settings& p) {
+bool take_centre(std::string& value, profile_settings&, hat_settings& p) {
     if (value == "none") {
         p.centre = centre_tap::none;
         p.centre_keys = key_chord();
@@ -204,7 +204,7 @@ std::string hat_buttons_refused(const std::string& shown) { return "Invalid valu
 // "hat buttons F R B L": the four numbers after "buttons" in `rest`, each a
 // button from 1 to max_buttons, none twice; a remark may follow them
 // ("# ..."). false with the message for the line.
-bool take_hat_buttons(const std::string& rest, profile_settings& p, std::string& error) {
+bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& error) {
     std::vector<std::string> numbers;
     std::size_t pos = 0;
     std::string token;
@@ -242,14 +242,19 @@ bool take_hat_buttons(const std::string& rest, profile_settings& p, std::string&
     return true;
 }
 
+// The keys of the whole profile, which stand above the first section, and
+// those of each hat.
 const struct {
     const char* name;
-    bool (*take)(std::string& value, profile_settings& p);
+    bool (*take)(std::string& value, profile_settings& p, hat_settings& hat);
+    bool whole_profile;  // only above the first section
+    bool makes_a_hat;    // above the first section, makes those lines a hat of their own
 } setting_keys[] = {
-    {"mode", take_mode}, {"button", take_button},     {"debug", take_debug},
-    {"poll", take_poll}, {"joystick", take_joystick}, {"program", take_program},
-    {"hat", take_hat},
-    {"centre", take_centre},
+    {"mode", take_mode, true, false},         {"button", take_button, false, true},
+    {"debug", take_debug, true, false},       {"poll", take_poll, true, false},
+    {"joystick", take_joystick, false, false}, {"program", take_program, true, false},
+    {"hat", take_hat, false, true},
+    {"centre", take_centre, false, false},
 };
 
 decltype(&setting_keys[0]) find_setting(const std::string& key) {
@@ -299,27 +304,104 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
     return true;
 }
 
+namespace {
+
+// Where each hat of a profile begins, and its last "hat" line, for the
+// messages that the end of the profile gives.
+struct hat_lines {
+    int start = 0;     // the section's line; 0 for the first hat
+    int hat_line = 0;  // the last "hat" or "hat buttons" line
+    int line() const { return hat_line ? hat_line : start; }
+};
+
+// "buttons 1 2 3 4", as a "hat buttons" line's message shows them.
+std::string buttons_shown(const hat_button_numbers& numbers) {
+    std::string shown = "buttons";
+    for (int b : numbers) shown += " " + std::to_string(b);
+    return shown;
+}
+
+// A "[NAME]" line: its first character "[", its last non-blank one "]".
+// The name between them, without blanks around it, into `name`.
+bool section_line(const std::string& line, std::string& name) {
+    if (line.empty() || line[0] != '[') return false;
+    std::size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) --end;
+    if (end < 2 || line[end - 1] != ']') return false;
+    std::size_t begin = 1;
+    --end;
+    while (begin < end && is_blank(line[begin])) ++begin;
+    while (end > begin && is_blank(line[end - 1])) --end;
+    name.assign(line, begin, end - begin);
+    return true;
+}
+
+// The checks of a hat that only its last line can make: its up button is
+// none of its own hat's buttons, its centre tap follows from its values.
+bool finish_hat(hat_settings& hat, std::string& error) {
+    for (int button : hat.hat_buttons) {
+        if (hat.hat == 0 && button == hat.button_no) {
+            error = hat_buttons_refused(buttons_shown(hat.hat_buttons)) + "button " + std::to_string(button) +
+                    " is the up button";
+            return false;
+        }
+    }
+    settle_centre(hat);
+    return true;
+}
+
+// Two hats of one profile that read the same hat of the same joystick, or
+// share a button of a hat of buttons: the message, or "" for none.
+std::string same_hat(const hat_settings& a, const hat_settings& b) {
+    if (a.joystick_choice != b.joystick_choice) return "";
+    std::string tail = " of the same joystick as " + hat_label(a) + ": two hats cannot read one";
+    if (a.hat > 0 && a.hat == b.hat) return hat_label(b) + " reads hat " + std::to_string(b.hat) + tail;
+    if (a.hat == 0 && b.hat == 0)
+        for (int button : b.hat_buttons)
+            for (int other : a.hat_buttons)
+                if (button == other) return hat_label(b) + " reads button " + std::to_string(button) + tail;
+    return "";
+}
+
+// The end of a profile: each hat finished, the sections' joystick from the
+// lines above them, and no two hats on one hat.
+bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<hat_lines>& lines,
+                    std::string& error, int& error_line) {
+    out.first_hat = out.sections.empty() || first_is_hat;
+    for (std::size_t i = 0; i <= out.sections.size(); ++i) {
+        hat_settings& hat = i == 0 ? static_cast<hat_settings&>(out) : out.sections[i - 1];
+        if (i > 0 && !hat.joystick_set) {
+            hat.joystick_choice = out.joystick_choice;
+            hat.joystick_set = out.joystick_set;
+        }
+        if (!finish_hat(hat, error)) {
+            error_line = lines[i].hat_line;
+            return false;
+        }
+    }
+    for (int i = 0; i < hat_count(out); ++i) {
+        for (int j = 0; j < i; ++j) {
+            error = same_hat(hat_at(out, j), hat_at(out, i));
+            if (error.empty()) continue;
+            error_line = lines[static_cast<std::size_t>(i + (out.first_hat ? 0 : 1))].line();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
-    std::string line, key, value;
+    std::string line, key, value, name;
     std::size_t rest_at = 0;
     error_line = 0;
-    int hat_line = 0;  // of the last "hat buttons"
+    // Each hat's lines, the first hat's first; the hat the lines fill now.
+    std::vector<hat_lines> lines(1);
+    hat_settings* hat = &out;
+    bool first_is_hat = false;  // the lines above the first section hold a line of a hat
     for (int number = 1;; ++number) {
-        if (in.eof()) {
-            // The up button and the hat's buttons may come in either order:
-            // one button cannot be both.
-            for (int button : out.hat_buttons) {
-                if (out.hat == 0 && button == out.button_no) {
-                    error_line = hat_line;
-                    std::string shown = "buttons";
-                    for (int b : out.hat_buttons) shown += " " + std::to_string(b);
-                    error = hat_buttons_refused(shown) + "button " + std::to_string(button) + " is the up button";
-                    return false;
-                }
-            }
-            settle_centre(out);
-            return true;
-        }
+        if (in.eof()) return finish_profile(out, first_is_hat, lines, error, error_line);
         std::getline(in, line);
         // A read that stops short of the end is no end: never act on half a
         // profile.
@@ -332,23 +414,54 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         if (line.empty() || line[0] == '#') continue;
         error_line = number;
+        bool in_section = hat != &out;
+        if (section_line(line, name)) {
+            if (name.empty()) {
+                error = "Invalid section " + line + ": a section needs a name";
+                return false;
+            }
+            for (const hat_settings& other : out.sections) {
+                if (other.name == name) {
+                    error = "Section [" + name + "] stands twice";
+                    return false;
+                }
+            }
+            if (out.sections.size() + 1 >= static_cast<std::size_t>(max_profile_hats)) {
+                error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
+                return false;
+            }
+            out.sections.emplace_back();
+            out.sections.back().name = name;
+            hat = &out.sections.back();
+            lines.push_back(hat_lines{number, 0});
+            error_line = 0;
+            continue;
+        }
         if (split_entry(line, key, value, rest_at) < 2) {
             error = "Invalid Entry " + line;
             return false;
         }
+        bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
         if (key == "hat" && value == "buttons") {
-            if (!take_hat_buttons(line.substr(rest_at), out, error)) return false;
-            hat_line = number;
+            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return false;
+            lines.back().hat_line = number;
         } else if (const auto* setting = find_setting(key)) {
-            if (!setting->take(value, out)) {
+            if (setting->whole_profile && in_section) {
+                error = "Invalid key " + key + " in section [" + hat->name +
+                        "]: it belongs to the whole profile, above the first section";
+                return false;
+            }
+            if (!setting->take(value, out, *hat)) {
                 error = value_error(key, value);
                 return false;
             }
+            if (key == "hat") lines.back().hat_line = number;
+            hat_line = setting->makes_a_hat;
         } else if (key == "up") {
-            if (!read_keys(key, value, out.profile_up, out.named_up, error)) return false;
+            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return false;
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
-            int* row = out.profile[up_row ? 1 : 0];
+            int* row = hat->profile[up_row ? 1 : 0];
             // The sector's name is what follows the "up-", which may be nothing.
             std::size_t name_at = up_row ? 3 : 0;
             int i = 0;
@@ -359,8 +472,9 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 error = "Invalid key " + key;
                 return false;
             }
-            if (!read_keys(key, value, row[i], out.named[up_row ? 1 : 0][i], error)) return false;
+            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error)) return false;
         }
+        if (!in_section && hat_line) first_is_hat = true;
         error_line = 0;
     }
 }

@@ -129,7 +129,6 @@ std::string profile_message(const std::string& path, const std::string& error, i
 
 bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error) {
     const loaded_profile* fallback = nullptr;
-    const loaded_profile* joystick = nullptr;
     const loaded_profile* poll = nullptr;
     for (const loaded_profile& p : profiles) {
         if (p.settings.programs.empty()) {
@@ -140,13 +139,6 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
             }
             fallback = &p;
         }
-        if (p.settings.joystick_set) {
-            if (joystick && joystick->settings.joystick_choice != p.settings.joystick_choice) {
-                error = set_differently(*joystick, p, "joystick");
-                return false;
-            }
-            joystick = &p;
-        }
         if (p.settings.poll_set) {
             if (poll && poll->settings.poll_interval != p.settings.poll_interval) {
                 error = set_differently(*poll, p, "poll");
@@ -155,7 +147,53 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
             poll = &p;
         }
     }
+    std::vector<std::string> rules;
+    for (const loaded_profile& p : profiles) {
+        for (int i = 0; i < hat_count(p.settings); ++i) {
+            std::string rule = joystick_rule_of(hat_at(p.settings, i), default_joystick(profiles));
+            if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
+            if (rules.size() == static_cast<std::size_t>(max_sticks)) {
+                error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
+                return false;
+            }
+            rules.push_back(rule);
+        }
+    }
     return true;
+}
+
+std::string default_joystick(const std::vector<loaded_profile>& profiles) {
+    for (const loaded_profile& p : profiles)
+        if (p.settings.joystick_set) return p.settings.joystick_choice;
+    return "";
+}
+
+std::string joystick_rule_of(const hat_settings& hat, const std::string& default_rule) {
+    return hat.joystick_set ? hat.joystick_choice : default_rule;
+}
+
+void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
+                   bool may_add, std::vector<std::string>& unfollowed) {
+    for (int i = 0; i < hat_count(p); ++i) {
+        hat_settings& hat = hat_at(p, i);
+        std::string rule = joystick_rule_of(hat, default_rule);
+        int k = 0;
+        while (k < count && sticks[k].joystick_choice != rule) ++k;
+        if (k == count && may_add && count < max_sticks) {
+            sticks[count++].joystick_choice = rule;
+        } else if (k == count) {
+            if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
+            k = 0;
+        }
+        hat.stick = k;
+    }
+}
+
+void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
+                   std::vector<std::string>& unfollowed) {
+    std::string default_rule = default_joystick(profiles);
+    for (loaded_profile& p : profiles) assign_sticks(p.settings, default_rule, sticks, count, may_add, unfollowed);
+    if (count == 0) count = 1;
 }
 
 profile_set_reading read_profile_set(const command_line& command, bool name_files) {
@@ -189,7 +227,12 @@ void take_profile_set(profile_set_reading set) {
     run.profiles = std::move(set.profiles);
     run.applying = &run.profiles.front().settings;
     run.applying_index = 0;
-    run_settings_of(run.profiles, run.poll_interval, run.stick.joystick_choice);
+    std::string joystick;
+    run_settings_of(run.profiles, run.poll_interval, joystick);
+    for (followed_stick& stick : run.sticks) stick = followed_stick();
+    run.followed_count = 0;
+    std::vector<std::string> unfollowed;
+    assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
 int read_profiles(const command_line& command) {
@@ -206,9 +249,7 @@ int read_profiles(const command_line& command) {
 
 void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
     poll = default_poll_interval;
-    joystick.clear();
-    for (const loaded_profile& p : profiles) {
+    for (const loaded_profile& p : profiles)
         if (p.settings.poll_set) poll = p.settings.poll_interval;
-        if (p.settings.joystick_set) joystick = p.settings.joystick_choice;
-    }
+    joystick = default_joystick(profiles);
 }

@@ -69,11 +69,32 @@ std::vector<std::string> profiles_in_folder(const std::string& folder);
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named);
 
 // Whether `profiles` fit together; else the message naming both files: at
-// most one without a "program" line, and one joystick and one poll for the
-// run.
+// most one without a "program" line, one poll for the run, and no more
+// joystick rules than one run follows.
 bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error);
 
-// The joystick and poll the run takes from `profiles`: each from the
-// profile that sets it (profiles_fit makes sure they agree), else the
-// defaults.
+// The poll the run takes from `profiles` (from the profile that sets it:
+// profiles_fit makes sure they agree, else the default), and their
+// default_joystick.
 void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick);
+
+// The joystick rule of the hats whose profile has no "joystick" line: the
+// first profile's that has one above its first section, so that a profile
+// without one follows the stick the others name, as it always did; "" (the
+// first with a hat) when none has.
+std::string default_joystick(const std::vector<loaded_profile>& profiles);
+
+// The rule of `hat`: its "joystick" line's, else `default_rule`.
+std::string joystick_rule_of(const hat_settings& hat, const std::string& default_rule);
+
+// Gives each hat of `profiles` the index of the followed stick of its rule
+// (hat_settings::stick) among sticks[0] to sticks[count - 1]. A rule that
+// none of them has is added when `may_add` (start-up); else the hat reads
+// stick 0 and the rule goes into `unfollowed` (a saved profile: a new rule
+// takes effect at the next start). `count` is at least 1 after it.
+void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
+                   std::vector<std::string>& unfollowed);
+// The same for one profile, whose hats without a "joystick" line take
+// `default_rule`.
+void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
+                   bool may_add, std::vector<std::string>& unfollowed);

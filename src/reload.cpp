@@ -60,6 +60,9 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
     bool not_yet = result == file_reading::unreadable || fresh.text.empty();
     if (!not_yet && old && fresh.text == old->text) not_yet = true;
     if (!not_yet && result == file_reading::good) {
+        // Checked against the sticks its hats will read.
+        std::vector<std::string> unfollowed;
+        assign_sticks(fresh.settings, default_joystick(run.profiles), run.sticks, run.followed_count, false, unfollowed);
         std::string lacks = what_the_stick_lacks(fresh.settings);
         if (!lacks.empty()) {
             result = file_reading::bad;
@@ -139,6 +142,13 @@ bool reload_if_due(bool sends_keys) {
     std::string joystick, joystick_before;
     run_settings_of(profiles, poll, joystick);
     run_settings_of(run.profiles, poll_before, joystick_before);
+    // A joystick rule that no followed stick has: its hats read the first
+    // stick until the next start.
+    std::vector<std::string> unfollowed, rules_before;
+    assign_sticks(profiles, run.sticks, run.followed_count, false, unfollowed);
+    for (const loaded_profile& p : run.profiles)
+        for (int i = 0; i < hat_count(p.settings); ++i)
+            rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
@@ -161,10 +171,12 @@ bool reload_if_due(bool sends_keys) {
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
-    if (joystick != run.stick.joystick_choice && joystick != joystick_before)
-        std::cerr << "joystick " << (joystick.empty() ? "(the first with a hat)" : joystick)
-                  << " takes effect at the next start; until then it stays "
-                  << (run.stick.joystick_choice.empty() ? "the first with a hat" : run.stick.joystick_choice) << std::endl;
+    const std::string& first_rule = run.sticks[0].joystick_choice;
+    for (const std::string& rule : unfollowed)
+        if (std::find(rules_before.begin(), rules_before.end(), rule) == rules_before.end())
+            std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+                      << " takes effect at the next start; until then it stays "
+                      << (first_rule.empty() ? "the first with a hat" : first_rule) << std::endl;
 
     // Which profile applies now: the focused program's may be another one.
     if (!sends_keys) return true;

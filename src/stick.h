@@ -16,9 +16,6 @@
 const int max_hats = 4;
 const int max_buttons = 128;
 
-// The most sticks one run follows at once.
-const int max_sticks = 8;
-
 // A hat reading: hundredths of a degree clockwise from forward, or this
 // when the hat is centred.
 const DWORD hat_centred = 65535;
@@ -49,6 +46,18 @@ inline bool operator==(const stick_reading& a, const stick_reading& b) {
     return std::memcmp(a.hat, b.hat, sizeof a.hat) == 0 && a.buttons == b.buttons;
 }
 inline bool operator!=(const stick_reading& a, const stick_reading& b) { return !(a == b); }
+
+// The most sticks one run follows at once.
+const int max_sticks = 8;
+
+// What the loop's wait waits for: the followed sticks that are there, by
+// id, and whether one is lost (then a joystick device's arrival ends the
+// wait too).
+struct waited_sticks {
+    int count = 0;
+    int ids[max_sticks] = {};
+    bool lost_one = false;
+};
 
 // How many ids there are to try; some may answer nothing.
 int stick_count();
@@ -89,15 +98,6 @@ bool stick_answers(int id);
 // The path that stick_info::path would hold for a stick at `path` (a link
 // followed to its node), or "" when it leads nowhere.
 std::string stick_path_of(const std::string& path);
-
-// What the loop's wait waits for: the followed sticks that are there, by
-// id, and whether one is lost (then a joystick device's arrival ends the
-// wait too).
-struct waited_sticks {
-    int count = 0;
-    int ids[max_sticks] = {};
-    bool lost_one = false;
-};
 
 // The wait for the next report of a stick is wait_for_input
 // (platform_extras.h): it also ends on what else the loop must see.

@@ -60,24 +60,28 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
     return text;
 }
 
-std::vector<int> watched_hats(const stick_info& info, bool has_profile) {
+std::vector<int> watched_hats(const stick_info& info, bool has_profile, int k) {
     std::vector<int> hats;
     if (!has_profile) {
         for (int n = 1; n <= std::max(info.hats, 1); ++n) hats.push_back(n);
         return hats;
     }
     for (const loaded_profile& p : run.profiles)
-        if (p.settings.hat > 0) hats.push_back(p.settings.hat);
+        for (int i = 0; i < hat_count(p.settings); ++i)
+            if (hat_at(p.settings, i).stick == k && hat_at(p.settings, i).hat > 0) hats.push_back(hat_at(p.settings, i).hat);
     std::sort(hats.begin(), hats.end());
     hats.erase(std::unique(hats.begin(), hats.end()), hats.end());
     return hats;
 }
 
-std::vector<hat_button_numbers> watched_button_hats() {
+std::vector<hat_button_numbers> watched_button_hats(int k) {
     std::vector<hat_button_numbers> hats;
     for (const loaded_profile& p : run.profiles) {
-        const hat_button_numbers& numbers = p.settings.hat_buttons;
-        if (p.settings.hat == 0 && std::find(hats.begin(), hats.end(), numbers) == hats.end()) hats.push_back(numbers);
+        for (int i = 0; i < hat_count(p.settings); ++i) {
+            const hat_settings& hat = hat_at(p.settings, i);
+            if (hat.stick == k && hat.hat == 0 && std::find(hats.begin(), hats.end(), hat.hat_buttons) == hats.end())
+                hats.push_back(hat.hat_buttons);
+        }
     }
     return hats;
 }
@@ -89,25 +93,64 @@ std::string rewrite(const std::string& text, std::size_t& shown) {
     return out;
 }
 
+namespace {
+
+// One watched stick: its hats, and the line's last text of it.
+struct watched_stick {
+    std::vector<int> hats;
+    std::vector<hat_button_numbers> button_hats;
+};
+
+// Without a profile: every joystick with a hat, as followed sticks of the
+// run; the id of the first, or -1 for none.
+int follow_every_stick() {
+    int count = stick_count();
+    run.followed_count = 0;
+    for (int id = 0; id < count && run.followed_count < max_sticks; ++id) {
+        stick_info info;
+        if (!stick_describe(id, info, false) || info.hats < 1) continue;
+        follow_stick(run.followed_count++, id, info);
+    }
+    if (run.followed_count == 0) run.followed_count = 1;
+    return run.sticks[0].joyid;
+}
+
+}  // namespace
+
 int watch_joystick(const command_line& command) {
-    // Without a profile anywhere, the first joystick with a hat.
+    // Without a profile anywhere, every joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
     if (has_profile && !read_profiles(command)) return 1;
     if (has_profile) watch_profile_folders();
-    stick_info info;
-    int id = joystick_by_rule(info);
-    if (id == -2) return 1;  // after the message
-    if (id < 0) {
-        say_no_joystick_found(false);
+    if (has_profile) {
+        for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
+        for (bool named : {true, false}) {
+            for (int k = 0; k < run.followed_count; ++k) {
+                if (run.sticks[k].joystick_choice.empty() == named) continue;
+                stick_info info;
+                int id = joystick_by_rule(k, info);
+                if (id == -2) return 1;  // after the message
+                if (id < 0) {
+                    say_no_joystick_found(k, false);
+                    return 1;
+                }
+                follow_stick(k, id, info);
+            }
+        }
+    } else if (follow_every_stick() < 0) {
+        say_no_joystick_found(0, false);
         return 1;
     }
-    follow_stick(id, info);
-    std::cout << "Watching joystick " << run.stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
-    if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
-    std::cout << "; Ctrl+C stops" << std::endl;
-    std::vector<int> hats = watched_hats(info, has_profile);
-    std::vector<hat_button_numbers> button_hats = watched_button_hats();
+    std::vector<watched_stick> watched(static_cast<std::size_t>(run.followed_count));
+    for (int k = 0; k < run.followed_count; ++k) {
+        const followed_stick& stick = run.sticks[k];
+        const stick_info& info = stick.info;
+        std::cout << "Watching joystick " << stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
+        if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
+        std::cout << "; Ctrl+C stops" << std::endl;
+        watched[static_cast<std::size_t>(k)] = {watched_hats(info, has_profile, k), watched_button_hats(k)};
+    }
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
@@ -121,12 +164,20 @@ int watch_joystick(const command_line& command) {
             shown = 0;
             last.clear();
             reload_if_due(false);
-            hats = watched_hats(info, has_profile);  // a saved profile may follow another hat
-            button_hats = watched_button_hats();
+            // A saved profile may follow other hats.
+            for (int k = 0; k < run.followed_count; ++k)
+                watched[static_cast<std::size_t>(k)] = {watched_hats(run.sticks[k].info, has_profile, k),
+                                                        watched_button_hats(k)};
         }
-        stick_reading reading;
-        bool answered = stick_read(run.stick.joyid, reading);
-        std::string text = watch_text(answered, reading, hats, button_hats);
+        // Several sticks: each after its name.
+        std::string text;
+        for (int k = 0; k < run.followed_count; ++k) {
+            stick_reading reading;
+            bool answered = stick_read(run.sticks[k].joyid, reading);
+            const watched_stick& w = watched[static_cast<std::size_t>(k)];
+            if (run.followed_count > 1) text += (k ? " | " : "") + run.sticks[k].info.name + ": ";
+            text += watch_text(answered, reading, w.hats, w.button_hats);
+        }
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;
             last = text;

@@ -20,10 +20,11 @@
 std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
                        const std::vector<hat_button_numbers>& button_hats = {});
 
-// The hats --watch shows of a stick: those the run's profiles follow, or
-// without a profile every hat it has; and the profiles' hats of buttons.
-std::vector<int> watched_hats(const stick_info& info, bool has_profile);
-std::vector<hat_button_numbers> watched_button_hats();
+// The hats --watch shows of followed stick `k`: those of the run's
+// profiles' hats that read it, or without a profile every hat it has; and
+// those hats of buttons.
+std::vector<int> watched_hats(const stick_info& info, bool has_profile, int k);
+std::vector<hat_button_numbers> watched_button_hats(int k);
 
 // What writes `text` over a line of `shown` characters: a carriage return,
 // the text and the blanks that cover the rest of the old line. `shown`

@@ -156,7 +156,7 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
     };
     for (const auto& k : cases) {
         reset_program();
-        run.stick.joystick_choice = k.choice;
+        run.sticks[0].joystick_choice = k.choice;
         run.wait_at_start = k.waiting;
         use_buttons(test_profile(), 1, 2, 3, k.highest_button);
         if (k.pov_hat) {
@@ -209,7 +209,7 @@ TEST_F(button_hat_run, the_buttons_move_the_keys_as_a_hat_does_and_the_up_button
     for (const auto& s : steps) {
         standin::button_word = s.buttons;
         capture([] { poll_pass(); });
-        EXPECT_EQ(run.state, s.state) << s.buttons;
+        EXPECT_EQ(run.holds[0].state, s.state) << s.buttons;
     }
 }
 
@@ -239,8 +239,8 @@ TEST_F(button_hat_run, watch_shows_the_hat_of_buttons_by_its_numbers) {
     run.profiles.back().settings.hat = 2;
     stick_info info;
     info.hats = 2;
-    EXPECT_EQ(watched_hats(info, true), std::vector<int>{2});
-    EXPECT_EQ(watched_button_hats(), (std::vector<hat_button_numbers>{{5, 6, 7, 8}}));
+    EXPECT_EQ(watched_hats(info, true, 0), std::vector<int>{2});
+    EXPECT_EQ(watched_button_hats(0), (std::vector<hat_button_numbers>{{5, 6, 7, 8}}));
 }
 
 }  // namespace

@@ -16,7 +16,7 @@ class interrupt : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
     }
 };
 
@@ -31,7 +31,7 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
     const DWORD events[] = {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT};
     for (DWORD event : events) {
         reset_program();
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
         test_profile().profile[0][7] = L | U | F;
         test_profile().profile[0][4] = B;
         standin::pov = 31500;
@@ -40,7 +40,7 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
         captured c = capture([&] { EXPECT_EQ(release_on_interrupt(event), FALSE); });
         EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F"})) << event;
         EXPECT_EQ(c.out + c.err, "");
-        EXPECT_EQ(run.state, 0);
+        EXPECT_EQ(run.holds[0].state, 0);
 
         // The loop may still run a pass before the process ends: it sends nothing.
         standin::sent.clear();
@@ -58,7 +58,7 @@ TEST_F(interrupt, with_nothing_held_sends_nothing) {
 }
 
 TEST_F(interrupt, a_second_event_releases_nothing_twice) {
-    run.state = F;
+    run.holds[0].state = F;
     release_on_interrupt(CTRL_C_EVENT);
     release_on_interrupt(CTRL_CLOSE_EVENT);
     EXPECT_EQ(sent_events(), std::vector<std::string>{"up F"});
@@ -70,7 +70,7 @@ TEST_F(interrupt, a_second_event_releases_nothing_twice) {
 TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
     for (int trial = 0; trial < 200; ++trial) {
         reset_program();
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
         test_profile().profile[0][0] = F | L;
         test_profile().profile[0][2] = B | U;
         std::atomic<bool> stop{false};
@@ -98,7 +98,7 @@ TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
             }
         }
         EXPECT_TRUE(down.empty()) << "a key left down, trial " << trial;
-        EXPECT_EQ(run.state, 0);
+        EXPECT_EQ(run.holds[0].state, 0);
     }
 }
 

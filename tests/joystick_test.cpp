@@ -23,10 +23,10 @@ std::vector<UINT> queried_ids() {
 
 TEST_F(discovery, no_ids_means_no_query_and_the_not_found_message) {
     int result = -1;
-    run.stick.joyid = 5;
+    run.sticks[0].joyid = 5;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(run.stick.joyid, -1);
+    EXPECT_EQ(run.sticks[0].joyid, -1);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
     EXPECT_EQ(c.out, "");
     ASSERT_EQ(standin::joy_calls.size(), 1u);
@@ -40,7 +40,7 @@ TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 1);
-    EXPECT_EQ(run.stick.joyid, 3);
+    EXPECT_EQ(run.sticks[0].joyid, 3);
     EXPECT_EQ(c.err, "15 16\n31 16\n");
     EXPECT_EQ(c.out, "Found joystick 3 Stick with 12 buttons and POV\n");
     EXPECT_EQ(queried_ids(), (std::vector<UINT>{0, 1, 2, 3}));
@@ -70,7 +70,7 @@ TEST_F(discovery, no_device_with_a_hat) {
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(); });
     EXPECT_EQ(result, 0);
-    EXPECT_EQ(run.stick.joyid, -1);
+    EXPECT_EQ(run.sticks[0].joyid, -1);
     EXPECT_EQ(c.err, "15 16\n47 16\nCan't find joysticks with POV!\n\n");
 }
 
@@ -93,7 +93,7 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(); });
         EXPECT_EQ(result, k.result) << k.button_no;
-        EXPECT_EQ(run.stick.joyid, 0);
+        EXPECT_EQ(run.sticks[0].joyid, 0);
         EXPECT_EQ(c.err, std::string("16 16\n") + k.err_tail) << k.button_no;
         EXPECT_EQ(queried_ids(), std::vector<UINT>{0});
     }
@@ -142,13 +142,13 @@ TEST_F(discovery, the_profile_chooses_the_joystick) {
     };
     for (const auto& k : cases) {
         reset_program();
-        run.stick.joystick_choice = k.choice;
+        run.sticks[0].joystick_choice = k.choice;
         standin::num_devs = 16;
         standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(); });
         EXPECT_EQ(result, 1) << k.choice;
-        EXPECT_EQ(run.stick.joyid, k.id) << k.choice;
+        EXPECT_EQ(run.sticks[0].joyid, k.id) << k.choice;
         EXPECT_EQ(c.err, k.err) << k.choice;
         const standin::device& d = standin::devices[k.id];
         EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.id) + " " + d.name + " with " +
@@ -162,7 +162,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
     const char* choices[] = {"2", "5", "Warthog", "044F:B10A#2", "#3", "/dev/input/event1"};
     for (const char* choice : choices) {
         reset_program();
-        run.stick.joystick_choice = choice;
+        run.sticks[0].joystick_choice = choice;
         standin::num_devs = 3;
         standin::device pedals = stick(0x0F, 0, "Pedals");
         standin::device hat = stick(0x10, 8, "Stick");
@@ -172,14 +172,14 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(); });
         EXPECT_EQ(result, 0) << choice;
-        EXPECT_EQ(run.stick.joyid, -1) << choice;
+        EXPECT_EQ(run.sticks[0].joyid, -1) << choice;
         EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n");
         EXPECT_EQ(c.out, "") << choice;
     }
 }
 
 TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
-    run.stick.joystick_choice = "Small";
+    run.sticks[0].joystick_choice = "Small";
     test_profile().button_no = 5;
     standin::num_devs = 2;
     standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
@@ -227,7 +227,7 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
             EXPECT_EQ(result, k.result) << k.hat << " " << k.button_no;
             EXPECT_EQ(c.out, k.out) << k.hat << " " << k.button_no;
             EXPECT_EQ(c.err, k.err) << k.hat << " " << k.button_no;
-            EXPECT_EQ(run.stick.lost, 0);
+            EXPECT_EQ(run.sticks[0].lost, 0);
             for (const auto& call : standin::joy_calls)
                 EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
         }
@@ -273,7 +273,7 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
     };
     for (const auto& k : cases) {
         reset_program();
-        run.stick.joystick_choice = k.choice;
+        run.sticks[0].joystick_choice = k.choice;
         run.wait_at_start = k.waiting;
         run.profiles.front().path = "a.ini";
         if (k.several) {
@@ -297,7 +297,7 @@ class polling : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        run.stick.joyid = 2;
+        run.sticks[0].joyid = 2;
     }
     // One reading; returns the pair and what the trace wrote.
     captured read(DWORD pov, UINT buttons, DWORD& hat, int& but) {
@@ -364,8 +364,8 @@ TEST_F(polling, trace_off_writes_nothing_and_keeps_the_previous_pair) {
     int but;
     EXPECT_EQ(read(0, 1, hat, but).err, "");
     EXPECT_EQ(read(4500, 0, hat, but).err, "");
-    EXPECT_EQ(run.stick.prev_hat, 65535u);
-    EXPECT_EQ(run.stick.prev_but, 0);
+    EXPECT_EQ(run.holds[0].prev_hat, 65535u);
+    EXPECT_EQ(run.holds[0].prev_but, 0);
 }
 
 TEST_F(polling, trace_lines_follow_every_change_of_the_pair) {
@@ -395,8 +395,8 @@ TEST_F(polling, trace_lines_follow_every_change_of_the_pair) {
         EXPECT_EQ(c.err, s.line) << s.pov;
         EXPECT_EQ(c.out, "");
     }
-    EXPECT_EQ(run.stick.prev_hat, 4294967295u);
-    EXPECT_EQ(run.stick.prev_but, 0);
+    EXPECT_EQ(run.holds[0].prev_hat, 4294967295u);
+    EXPECT_EQ(run.holds[0].prev_but, 0);
 }
 
 TEST_F(polling, the_trace_leaves_the_stream_format_as_it_was) {
@@ -416,7 +416,7 @@ protected:
         test_profile().print_log = 0;
         standin::num_devs = 16;
         standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
-        run.stick.joystick_choice = "stick";
+        run.sticks[0].joystick_choice = "stick";
         capture([] { ASSERT_EQ(prepare_joystick(), 1); });
         standin::joy_calls.clear();
     }
@@ -489,7 +489,7 @@ TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_aga
     c = read(1, hat, but);
     EXPECT_EQ(c.out, "Found joystick 3 Stick with 8 buttons and POV\n");
     EXPECT_EQ(c.err, "");
-    EXPECT_EQ(run.stick.joyid, 3);
+    EXPECT_EQ(run.sticks[0].joyid, 3);
     EXPECT_EQ(hat, 18000u);
     EXPECT_EQ(but, 1);
     std::vector<std::string> found = {"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
@@ -556,7 +556,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
     for (const auto& k : cases) {
         reset_program();
         test_profile().print_log = 0;
-        run.stick.joystick_choice = k.choice;
+        run.sticks[0].joystick_choice = k.choice;
         test_profile().button_no = k.button_no;
         standin::num_devs = 16;
         standin::devices = {back, back};
@@ -566,7 +566,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
         int but;
         read(100, hat, but);
         read(1000, hat, but);
-        ASSERT_EQ(run.stick.lost, 1) << k.what;
+        ASSERT_EQ(run.sticks[0].lost, 1) << k.what;
         standin::devices = k.devices;
         standin::pov = 27000;
         calls();
@@ -576,14 +576,14 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
             EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.found) + " " + k.devices[k.found].name + " with " +
                                  std::to_string(k.devices[k.found].buttons) + " buttons and POV\n")
                 << k.what;
-            EXPECT_EQ(run.stick.joyid, k.found) << k.what;
-            EXPECT_EQ(run.stick.lost, 0) << k.what;
+            EXPECT_EQ(run.sticks[0].joyid, k.found) << k.what;
+            EXPECT_EQ(run.sticks[0].lost, 0) << k.what;
             EXPECT_EQ(hat, 27000u) << k.what;
             expected.push_back("joyGetPosEx " + std::to_string(k.found));
             expected.push_back("joyGetPos " + std::to_string(k.found));
         } else {
             EXPECT_EQ(c.out, "") << k.what;
-            EXPECT_EQ(run.stick.lost, 1) << k.what;
+            EXPECT_EQ(run.sticks[0].lost, 1) << k.what;
             EXPECT_EQ(hat, 65535u) << k.what;
         }
         EXPECT_EQ(c.err, k.said) << k.what;
@@ -622,7 +622,7 @@ TEST_F(reconnect, after_an_arrival_the_search_comes_four_times_a_second_for_thre
     int but;
     read(100, hat, but);
     read(1000, hat, but);
-    ASSERT_EQ(run.stick.lost, 1);
+    ASSERT_EQ(run.sticks[0].lost, 1);
     read(400, hat, but);  // a search a second from the loss: this pass is not one
     calls();
     standin::early_wakes = {{0, wake_cause::devices_changed}};
@@ -651,7 +651,7 @@ TEST_F(reconnect, failures_with_a_good_reading_between_are_no_loss) {
         standin::pos_ex_result = JOYERR_NOERROR;
         EXPECT_EQ(read(100, hat, but).err, "");
     }
-    EXPECT_EQ(run.stick.lost, 0);
+    EXPECT_EQ(run.sticks[0].lost, 0);
     calls();
     EXPECT_EQ(read(100, hat, but).err, "");
     EXPECT_EQ(calls(), (std::vector<std::string>{"joyGetPosEx 1", "joyGetPos 1"}));
@@ -696,7 +696,7 @@ TEST_F(reconnect, a_stick_without_the_up_button_says_why_once_and_the_search_goe
         int but;
         read(100, hat, but);
         read(1000, hat, but);
-        ASSERT_EQ(run.stick.lost, 1) << k.what;
+        ASSERT_EQ(run.sticks[0].lost, 1) << k.what;
         // Only this stick matches the rule now; it is said once, not at
         // every search.
         standin::devices[1] = k.comes;
@@ -705,7 +705,7 @@ TEST_F(reconnect, a_stick_without_the_up_button_says_why_once_and_the_search_goe
         EXPECT_EQ(c.out, "") << k.what;
         EXPECT_EQ(c.err, k.said) << k.what;
         EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
-        EXPECT_EQ(run.stick.lost, 1) << k.what;
+        EXPECT_EQ(run.sticks[0].lost, 1) << k.what;
         // It goes and comes back: said again.
         standin::devices[1].caps_result = JOYERR_UNPLUGGED;
         EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
@@ -716,7 +716,7 @@ TEST_F(reconnect, a_stick_without_the_up_button_says_why_once_and_the_search_goe
         EXPECT_EQ(c.out, "Found joystick 1 Stick with " + std::to_string(k.fits.buttons) + " buttons and POV\n")
             << k.what;
         EXPECT_EQ(c.err, "") << k.what;
-        EXPECT_EQ(run.stick.lost, 0) << k.what;
+        EXPECT_EQ(run.sticks[0].lost, 0) << k.what;
     }
 }
 
@@ -738,7 +738,7 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     unplug();
     read(0, hat, but);
     read(1000, hat, but);
-    ASSERT_EQ(run.stick.lost, 1);
+    ASSERT_EQ(run.sticks[0].lost, 1);
     calls();
     // An arrival ends the wait early: the next pass searches, though the
     // last search was only a moment ago.
@@ -805,7 +805,7 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         reset_program();
         run.poll_interval = k.poll;
         test_profile().button_no = 1;
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
         standin::num_devs = 1;
         standin::devices = {stick(0x10, 8, "Stick")};
         standin::early_wakes.assign(k.wakes.begin(), k.wakes.end());
@@ -855,7 +855,7 @@ TEST_F(doorbell, a_stick_that_rings_at_every_change_waits_up_to_a_second_while_i
         reset_program();
         run.poll_interval = k.poll;
         test_profile().button_no = 1;
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
         standin::num_devs = 1;
         standin::devices = {stick(0x10, 8, "Stick")};
         standin::devices[0].rings = k.rings;
@@ -884,7 +884,7 @@ TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
         standin::now_ms += 1000;
         getstatus(hat, but);
     });
-    ASSERT_EQ(run.stick.lost, 1);
+    ASSERT_EQ(run.sticks[0].lost, 1);
     // Another joystick's report, while the stick is away.
     standin::early_wakes = {{5, wake_cause::joystick_input}};
     wait_for_joystick();

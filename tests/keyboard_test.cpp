@@ -80,18 +80,18 @@ class key_transition : public program_test, public testing::WithParamInterface<t
 
 TEST_P(key_transition, sends_the_events_in_order_with_its_trace) {
     const transition& t = GetParam();
-    run.state = t.held;
+    run.holds[0].state = t.held;
     test_profile().print_log = 1;
     captured c = capture([&] { update_state(t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out, t.out);
     EXPECT_EQ(c.err, t.err);
-    EXPECT_EQ(run.state, t.wanted);
+    EXPECT_EQ(run.holds[0].state, t.wanted);
 }
 
 TEST_P(key_transition, writes_nothing_with_the_trace_off) {
     const transition& t = GetParam();
-    run.state = t.held;
+    run.holds[0].state = t.held;
     captured c = capture([&] { update_state(t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out + c.err, "");
@@ -104,14 +104,14 @@ INSTANTIATE_TEST_SUITE_P(table, key_transition, testing::ValuesIn(transitions),
 
 TEST_F(key_injection, numpad_mode_sends_no_extended_flag_not_even_for_home) {
     test_profile().use_extended = 0;
-    run.state = L | U | F;
+    run.holds[0].state = L | U | F;
     update_state(0);
     ASSERT_EQ(standin::sent.size(), 11u);
     for (const standin::key_sent& e : standin::sent) EXPECT_EQ(e.form, key_form::keypad) << e.key->name;
 }
 
 TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_going_up) {
-    run.state = F;
+    run.holds[0].state = F;
     update_state(0);
     const standin::key_sent& down = standin::sent[1];
     const standin::key_sent& up = standin::sent[2];
@@ -134,7 +134,7 @@ TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
     EXPECT_EQ(c.out, "Error = 5 5\nLError = 5 5\nF\n" + eight_errors + " None\n");
     EXPECT_EQ(c.err, "-R\n-B\n");
     EXPECT_EQ(standin::sent.size(), 10u);
-    EXPECT_EQ(run.state, 0);  // the new mask is taken all the same
+    EXPECT_EQ(run.holds[0].state, 0);  // the new mask is taken all the same
 }
 
 }  // namespace
@@ -221,15 +221,15 @@ TEST_P(named_key_transition, sends_the_events_in_order_with_its_trace) {
     p.print_log = 1;
     p.centre = t.centre;
     p.centre_keys = chord(t.centre_keys);
-    run.state = t.held_letters;
-    run.held_names = chord(t.held);
+    run.holds[0].state = t.held_letters;
+    run.holds[0].held_names = chord(t.held);
     const key_chord wanted = chord(t.wanted);
-    captured c = capture([&] { update_keys(t.wanted_letters, wanted); });
+    captured c = capture([&] { update_keys(0, t.wanted_letters, wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out, t.out);
     EXPECT_EQ(c.err, t.err);
-    EXPECT_EQ(run.state, t.wanted_letters);
-    EXPECT_TRUE(run.held_names == wanted);
+    EXPECT_EQ(run.holds[0].state, t.wanted_letters);
+    EXPECT_TRUE(run.holds[0].held_names == wanted);
     for (const standin::key_sent& e : standin::sent)
         if (e.key->virtual_key == 0) {
             EXPECT_EQ(e.form, key_form::named) << e.key->name;
@@ -243,8 +243,8 @@ TEST_F(key_injection, named_keys_go_by_name_in_either_mode_and_the_home_tap_in_t
     for (int use_extended : {1, 0}) {
         standin::sent.clear();
         test_profile().use_extended = use_extended;
-        run.held_names = chord("ArrowUp+Home");
-        update_keys(0, key_chord());
+        run.holds[0].held_names = chord("ArrowUp+Home");
+        update_keys(0, 0, key_chord());
         ASSERT_EQ(standin::sent.size(), 4u);
         EXPECT_EQ(standin::sent[0].form, key_form::named);
         EXPECT_EQ(standin::sent[1].form, key_form::named);
@@ -268,12 +268,12 @@ TEST_F(key_injection, release_lets_every_key_go_without_any_tap) {
         standin::sent.clear();
         test_profile().centre = centre_tap::keys;
         test_profile().centre_keys = chord("KeyC");
-        run.state = c.letters;
-        run.held_names = chord(c.names);
+        run.holds[0].state = c.letters;
+        run.holds[0].held_names = chord(c.names);
         release_keys();
         EXPECT_EQ(sent_events(), c.sent) << c.names;
-        EXPECT_EQ(run.state, 0);
-        EXPECT_TRUE(run.held_names.empty());
+        EXPECT_EQ(run.holds[0].state, 0);
+        EXPECT_TRUE(run.holds[0].held_names.empty());
     }
 }
 

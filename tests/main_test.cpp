@@ -21,7 +21,7 @@ protected:
             test_profile().profile[1][s] = s + 9;
         }
         test_profile().profile_up = 40;
-        run.state = 63;  // never wanted: every change() is a transition
+        run.holds[0].state = 63;  // never wanted: every change() is a transition
     }
 };
 
@@ -37,9 +37,9 @@ TEST_F(wanted_mask, comes_from_the_row_and_sector_of_the_reading) {
         {65536, 7, 40}, {4294967295u, 1, 40},
     };
     for (const auto& c : cases) {
-        run.state = 63;
-        change(c.hat, c.up);
-        EXPECT_EQ(run.state, c.mask) << c.hat << " " << c.up;
+        run.holds[0].state = 63;
+        change(0, c.hat, c.up);
+        EXPECT_EQ(run.holds[0].state, c.mask) << c.hat << " " << c.up;
     }
 }
 
@@ -47,7 +47,7 @@ class poll : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
     }
 };
 
@@ -61,7 +61,7 @@ TEST_F(poll, the_road_of_one_event) {
     EXPECT_EQ(c.err, "Dir  315 up\n");
     EXPECT_EQ(c.out, "LUF\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down L", "down U", "down F"}));
-    EXPECT_EQ(run.state, 21);
+    EXPECT_EQ(run.holds[0].state, 21);
 
     standin::sent.clear();
     c = capture([] { poll_pass(); });  // same readings: nothing
@@ -82,11 +82,11 @@ TEST_F(poll, an_unplugged_stick_releases_the_keys_instead_of_holding_forward) {
     test_profile().profile[0][2] = R;
     standin::pov = 9000;
     poll_pass();
-    EXPECT_EQ(run.state, R);
+    EXPECT_EQ(run.holds[0].state, R);
     standin::pos_ex_result = JOYERR_UNPLUGGED;
     standin::pos_result = JOYERR_UNPLUGGED;
     poll_pass();
-    EXPECT_EQ(run.state, 0);
+    EXPECT_EQ(run.holds[0].state, 0);
 }
 
 TEST_F(poll, a_profile_without_entries_never_sends_a_key) {
@@ -120,7 +120,7 @@ TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
     };
     for (const auto& c : cases) {
         reset_program();
-        run.stick.joyid = 0;
+        run.sticks[0].joyid = 0;
         run.poll_interval = c.interval;
         standin::sleeps_before_stop = 3;
         EXPECT_THROW(polling_loop(), standin::stop_loop);
@@ -148,7 +148,7 @@ TEST_F(start, without_an_argument_reads_default_ini) {
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "16 16\n");
     EXPECT_EQ(test_profile().profile[0][0], F);
-    EXPECT_EQ(::run.stick.joyid, 0);
+    EXPECT_EQ(::run.sticks[0].joyid, 0);
 }
 
 TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {

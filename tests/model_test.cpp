@@ -9,16 +9,17 @@ namespace {
 // its own).
 TEST(model, initial_values_before_main) {
     const run_state& at_start = run;
-    EXPECT_EQ(at_start.stick.joyid, -1);
-    EXPECT_FALSE(at_start.stick.lost);
-    EXPECT_EQ(at_start.stick.prev_hat, 65535u);
-    EXPECT_EQ(at_start.stick.prev_but, 0);
+    EXPECT_EQ(at_start.sticks[0].joyid, -1);
+    EXPECT_FALSE(at_start.sticks[0].lost);
+    EXPECT_EQ(at_start.followed_count, 1);
+    EXPECT_EQ(at_start.holds[0].prev_hat, 65535u);
+    EXPECT_EQ(at_start.holds[0].prev_but, 0);
     EXPECT_FALSE(at_start.wait_at_start);
-    EXPECT_EQ(at_start.state, 0);
+    EXPECT_EQ(at_start.holds[0].state, 0);
     EXPECT_EQ(at_start.poll_interval, 100);
     EXPECT_TRUE(at_start.profiles.empty());
     EXPECT_EQ(at_start.applying, &no_profile);
-    EXPECT_EQ(at_start.stick.joystick_choice, "");
+    EXPECT_EQ(at_start.sticks[0].joystick_choice, "");
 }
 
 // What a profile holds before its first line: the values every entry that

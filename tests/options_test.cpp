@@ -45,7 +45,7 @@ TEST_F(options, list_shows_every_id_that_answers) {
     EXPECT_EQ(c.err, "");
     for (const auto& call : standin::joy_calls)
         EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
-    EXPECT_EQ(::run.stick.joyid, -1);
+    EXPECT_EQ(::run.sticks[0].joyid, -1);
     EXPECT_TRUE(standin::sent.empty());
 }
 

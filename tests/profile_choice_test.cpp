@@ -113,7 +113,7 @@ protected:
         ::run.several = ::run.profiles.size() > 1;
         ::run.applying = &::run.profiles.front().settings;
         ::run.applying_index = 0;
-        ::run.stick.joyid = 0;
+        ::run.sticks[0].joyid = 0;
         standin::num_devs = 1;
         standin::devices.resize(1);
         out = capture([] { start_following(); });
@@ -140,7 +140,7 @@ TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_i
     captured c = pass(focus_on("DCS.exe"), 0);
     EXPECT_EQ(c.out, "Profile dcs.ini for DCS.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down U", "down F"}));
-    EXPECT_EQ(::run.state, U | F);
+    EXPECT_EQ(::run.holds[0].state, U | F);
 
     // Alt+Tab with the hat held: key up only, then the new keys at once, in
     // the new profile's mode.
@@ -150,7 +150,7 @@ TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_i
     ASSERT_EQ(standin::sent.size(), 4u);
     EXPECT_EQ(standin::sent[0].form, key_form::navigation) << "released as it was pressed";
     EXPECT_EQ(standin::sent[2].form, key_form::keypad) << "pressed as the new profile says";
-    EXPECT_EQ(::run.state, L | F);
+    EXPECT_EQ(::run.holds[0].state, L | F);
 
     // Another program: the fallback.
     c = pass(focus_on("firefox.exe"), 0);

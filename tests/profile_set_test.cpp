@@ -51,11 +51,6 @@ const start_case start_cases[] = {
      {{"a.ini", "fwd L\n"}, {"b.ini", "program x.exe\n"}, {"c.ini", "fwd R\n"}},
      {"a.ini", "b.ini", "c.ini"}, 0,
      "a.ini and c.ini both have no program line: only one profile may apply to every program\n", {}},
-    {"joystick_set_differently",
-     {{"a.ini", "program a\njoystick 1\n"}, {"b.ini", "program b\n"}, {"c.ini", "joystick Stick\n"}},
-     {"a.ini", "b.ini", "c.ini"}, 0,
-     "a.ini and c.ini set joystick differently: it is one for the whole run, so set it alike or in one "
-     "of them only\n", {}},
     {"poll_set_differently",
      {{"a.ini", "program a\npoll 10\n"}, {"b.ini", "poll 20\n"}},
      {"a.ini", "b.ini"}, 0,
@@ -156,7 +151,7 @@ TEST_F(profile_set_start, the_run_settings_come_from_the_profile_that_sets_them)
     write("b.ini", "fwd R\njoystick Stick\npoll 20\n");
     captured out;
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "a.ini", "b.ini"}, out), 1) << out.err;
-    EXPECT_EQ(::run.stick.joystick_choice, "Stick");
+    EXPECT_EQ(::run.sticks[0].joystick_choice, "Stick");
     EXPECT_EQ(::run.poll_interval, 20);
     ASSERT_EQ(::run.profiles.size(), 2u);
     EXPECT_EQ(::run.profiles[0].settings.profile[0][0], L);

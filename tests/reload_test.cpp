@@ -54,7 +54,7 @@ const int F = 16;
 TEST_F(reload, a_good_save_releases_the_old_keys_and_applies_the_new_at_once) {
     write("p.ini", "fwd F\n");
     start({"p.ini"}, 0);
-    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(::run.holds[0].state, F);
     ASSERT_EQ(standin::watched_folders.size(), 1u);
     EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"."});
 
@@ -131,7 +131,7 @@ TEST_F(reload, the_loops_wait_reads_a_save_without_a_pass) {
         EXPECT_EQ(standin::wake_withins, std::vector<DWORD>{100}) << save.what;
     }
     const int L = 1;
-    EXPECT_EQ(::run.state, L);  // from the hat read before the saves
+    EXPECT_EQ(::run.holds[0].state, L);  // from the hat read before the saves
 }
 
 TEST_F(reload, a_bad_save_is_reported_once_and_the_old_profile_stays) {
@@ -142,7 +142,7 @@ TEST_F(reload, a_bad_save_is_reported_once_and_the_old_profile_stays) {
     EXPECT_EQ(c.err, "p.ini:3: Invalid key foo; the profile stays as it was\n");
     EXPECT_EQ(c.out, "");
     EXPECT_TRUE(sent_events().empty());
-    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(::run.holds[0].state, F);
     // Another change to the folder, the same bad text: said once.
     c = saved();
     EXPECT_EQ(c.err + c.out, "");
@@ -174,7 +174,7 @@ TEST_F(reload, a_file_being_written_or_gone_is_not_there_yet) {
         captured c = saved();
         EXPECT_EQ(c.out + c.err, "") << n.what;
         EXPECT_TRUE(sent_events().empty()) << n.what;
-        EXPECT_EQ(::run.state, F) << n.what;
+        EXPECT_EQ(::run.holds[0].state, F) << n.what;
     }
     write("p.ini", "fwd B\n");
     captured c = saved();
@@ -192,7 +192,7 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
               "poll 20 takes effect at the next start; until then it stays 50\n"
               "joystick Other takes effect at the next start; until then it stays the first with a hat\n");
     EXPECT_EQ(::run.poll_interval, 50);
-    EXPECT_EQ(::run.stick.joystick_choice, "");
+    EXPECT_EQ(::run.sticks[0].joystick_choice, "");
     EXPECT_EQ(::run.applying->button_no, 2);
     // Told once: a later save that leaves them as they are says nothing of
     // them.
@@ -243,7 +243,7 @@ TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
     start({"p"}, 0);
     EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"p"});
     const int R = 2;
-    EXPECT_EQ(::run.state, R);
+    EXPECT_EQ(::run.holds[0].state, R);
     // Another file of the folder: nothing.
     write("p/notes.txt", "y\n");
     captured c = saved();
@@ -271,7 +271,7 @@ TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
     c = saved();
     EXPECT_EQ(c.out, "Removed profile p/b.ini\nNo profile for an unknown program: no keys\n");
     EXPECT_EQ(sent_events(), std::vector<std::string>{"up R"});
-    EXPECT_EQ(::run.state, 0);
+    EXPECT_EQ(::run.holds[0].state, 0);
 }
 
 TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
@@ -281,7 +281,7 @@ TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
     standin::focus.shown = "DCS.exe";
     standin::focus.names = {"DCS.exe"};
     start({"a.ini", "b.ini"}, 0);
-    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(::run.holds[0].state, F);
     write("a.ini", "program Il-2.exe\nfwd F\n");
     captured c = saved();
     EXPECT_EQ(c.out, "Reloaded profile a.ini\nProfile b.ini for DCS.exe\n");
@@ -297,7 +297,7 @@ TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
     standin::focus.shown = "firefox.exe";
     standin::focus.names = {"firefox.exe"};
     start({"p.ini"}, 0);
-    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(::run.holds[0].state, F);
     EXPECT_EQ(standin::focus_watch_starts, 0);
 
     write("p.ini", "program DCS.exe\nfwd F\n");
@@ -323,7 +323,7 @@ TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(c.out, "No profile for firefox.exe: no keys\nReloaded profile p.ini\nProfile p.ini for firefox.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down F"}));
-    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(::run.holds[0].state, F);
     EXPECT_EQ(standin::focus_watch_starts, 1);
 }
 
@@ -337,7 +337,7 @@ TEST_F(reload, a_save_and_a_new_focus_in_one_pass_are_both_told) {
     standin::focus.shown = "A.exe";
     standin::focus.names = {"A.exe"};
     start({"a.ini", "b.ini"}, 0);
-    EXPECT_EQ(::run.state, F);
+    EXPECT_EQ(::run.holds[0].state, F);
 
     write("b.ini", "fwd R\n");
     standin::sent.clear();

@@ -353,7 +353,7 @@ protected:
             take_events();
             std::vector<const key_name*> names;
             int wanted = model_wanted(names);
-            ASSERT_EQ(::run.state, wanted) << "seed " << seed << " step " << step << ": " << what;
+            ASSERT_EQ(::run.holds[0].state, wanted) << "seed " << seed << " step " << step << ": " << what;
             ASSERT_EQ(codes(held_), codes(keys_of(wanted, names))) << "seed " << seed << " step " << step << ": " << what;
             ASSERT_EQ(pressed_twice_, "") << "seed " << seed << " step " << step << ": " << what << ": pressed while down";
             ASSERT_TRUE(flags_matched_) << "seed " << seed << " step " << step << ": a key let go in another mode";
@@ -370,7 +370,7 @@ protected:
         capture([] { release_on_interrupt(CTRL_C_EVENT); });
         take_events();
         EXPECT_TRUE(held_.empty()) << "seed " << seed;
-        EXPECT_EQ(::run.state, 0);
+        EXPECT_EQ(::run.holds[0].state, 0);
     }
 
     std::vector<model_profile> profiles_;

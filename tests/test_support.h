@@ -61,6 +61,15 @@ inline void reset_program() {
     standin::reset();
 }
 
+// One pass's reading of the sticks and of the first hat of the profile
+// that applies, with its trace line, as the pass takes them.
+inline void getstatus(DWORD& hat, int& but) {
+    read_sticks();
+    const hat_settings& first = hat_at(*run.applying, 0);
+    hat_reading(first, hat, but);
+    trace_hat(first, run.holds[0], hat, but);
+}
+
 // The profile of the test's run: what a test sets in it applies.
 inline profile_settings& test_profile() { return run.profiles.front().settings; }
 

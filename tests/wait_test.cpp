@@ -55,7 +55,7 @@ TEST_F(wait_at_start_test, says_so_once_and_takes_the_stick_when_it_comes) {
     EXPECT_EQ(start("fwd F\n", {"--wait"}, c), 1);
     EXPECT_EQ(c.err, "No joystick with POV yet: waiting for one\n");
     EXPECT_EQ(c.out, "");
-    EXPECT_EQ(run.stick.lost, 1);
+    EXPECT_EQ(run.sticks[0].lost, 1);
     standin::pov = 0;  // what a query would give, were the stick asked
     c = run_for(2500);
     EXPECT_EQ(c.err, "");
@@ -72,8 +72,8 @@ TEST_F(wait_at_start_test, says_so_once_and_takes_the_stick_when_it_comes) {
     c = run_for(1100);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "");  // the search is quiet: no capability lines
-    EXPECT_EQ(run.stick.lost, 0);
-    EXPECT_EQ(run.stick.joyid, 0);
+    EXPECT_EQ(run.sticks[0].lost, 0);
+    EXPECT_EQ(run.sticks[0].joyid, 0);
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
 }
 
@@ -105,7 +105,7 @@ TEST_F(wait_at_start_test, follows_the_profile_rule_and_its_up_button) {
     standin::devices = {stick("Stick", 4), stick("Throttle", 4), stick("Throttle", 8)};
     c = run_for(1100);
     EXPECT_EQ(c.out, "");  // "Throttle" is the first of its kind: still the 4-button one
-    EXPECT_EQ(run.stick.lost, 1);
+    EXPECT_EQ(run.sticks[0].lost, 1);
 }
 
 TEST_F(wait_at_start_test, a_stick_there_at_start_is_checked_as_without_it) {
@@ -119,7 +119,7 @@ TEST_F(wait_at_start_test, a_stick_there_at_start_is_checked_as_without_it) {
     standin::devices = {stick("Stick", 4)};
     EXPECT_EQ(start("button 4\n", {"--wait"}, c), 1);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
-    EXPECT_EQ(run.stick.lost, 0);
+    EXPECT_EQ(run.sticks[0].lost, 0);
 }
 
 TEST_F(wait_at_start_test, without_the_option_nothing_changes) {
@@ -127,7 +127,7 @@ TEST_F(wait_at_start_test, without_the_option_nothing_changes) {
     captured c;
     EXPECT_EQ(start("fwd F\n", {}, c), 0);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
-    EXPECT_EQ(run.stick.lost, 0);
+    EXPECT_EQ(run.sticks[0].lost, 0);
 }
 
 }  // namespace

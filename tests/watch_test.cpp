@@ -61,15 +61,15 @@ TEST(watch_text, shows_the_profiles_hats_or_without_a_profile_every_hat) {
     stick_info three;
     three.hats = 3;
     stick_info none;
-    EXPECT_EQ(watched_hats(three, false), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(watched_hats(none, false), std::vector<int>{1});
-    EXPECT_EQ(watched_hats(three, true), std::vector<int>{1});
+    EXPECT_EQ(watched_hats(three, false, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(watched_hats(none, false, 0), std::vector<int>{1});
+    EXPECT_EQ(watched_hats(three, true, 0), std::vector<int>{1});
     run.profiles.front().settings.hat = 3;
     run.profiles.emplace_back();
     run.profiles.back().settings.hat = 2;
     run.profiles.emplace_back();
     run.profiles.back().settings.hat = 3;
-    EXPECT_EQ(watched_hats(three, true), (std::vector<int>{2, 3}));
+    EXPECT_EQ(watched_hats(three, true, 0), (std::vector<int>{2, 3}));
     reset_program();
 }
 
@@ -139,7 +139,9 @@ protected:
     }
 };
 
-TEST_F(watch, shows_the_first_stick_with_a_hat_and_writes_a_line_only_when_it_changes) {
+// Without a profile: every stick with a hat (the pedals have none), each
+// after its name on the one line.
+TEST_F(watch, shows_every_stick_with_a_hat_and_writes_a_line_only_when_it_changes) {
     standin::pov = 9000;
     standin::button_word = 0x9;
     standin::sleeps_before_stop = 3;
@@ -148,12 +150,13 @@ TEST_F(watch, shows_the_first_stick_with_a_hat_and_writes_a_line_only_when_it_ch
     command.mode = program_mode::watch;
     EXPECT_EQ(run(command, c), -2);
     EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons; Ctrl+C stops\n"
-                     "\rhat right (a90), buttons held: 1 4");
+                     "Watching joystick 2 Throttle with 8 buttons; Ctrl+C stops\n"
+                     "\rStick: hat right (a90), buttons held: 1 4 | Throttle: hat right (a90), buttons held: 1 4");
     EXPECT_EQ(c.err, "");
     EXPECT_TRUE(standin::sent.empty());
-    // Every pass reads the stick and waits as the loop does.
-    EXPECT_EQ(standin::waits,
-              (std::vector<standin::wait_call>{{{1}, false, 100}, {{1}, false, 100}, {{1}, false, 100}}));
+    // Every pass reads the sticks and waits for both as the loop does.
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{
+                                  {{1, 2}, false, 100}, {{1, 2}, false, 100}, {{1, 2}, false, 100}}));
     EXPECT_EQ(standin::ctrl_handlers.size(), 1u);
 }
 
@@ -180,7 +183,7 @@ TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_
     EXPECT_EQ(c.err, "joystick Stick takes effect at the next start; until then it stays Throttle\n");
     ASSERT_EQ(standin::watched_folders.size(), 1u);
     EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"/tmp"});
-    EXPECT_EQ(::run.stick.joyid, 2);
+    EXPECT_EQ(::run.sticks[0].joyid, 2);
     EXPECT_TRUE(standin::sent.empty());
     EXPECT_EQ(standin::focus_watch_starts, 0);
 }

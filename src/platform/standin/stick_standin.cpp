@@ -45,8 +45,11 @@ bool stick_read(int id, stick_reading& reading) {
     reading = stick_reading();
     if (d->read_result != JOYERR_NOERROR) return false;  // gone: read as failed at once
     for (int i = 0; i < d->report_hats && i < max_hats; ++i) reading.hat[i] = d->report.hat[i];
-    for (int n = 0; n < static_cast<int>(d->buttons) && n < max_buttons; ++n)
-        reading.buttons[static_cast<std::size_t>(n)] = d->report.buttons[static_cast<std::size_t>(n)];
+    // Its own buttons alone, as a report has them.
+    std::size_t past = d->buttons < static_cast<UINT>(max_buttons) ? max_buttons - d->buttons : 0;
+    reading.buttons = d->report.buttons;
+    reading.buttons <<= past;
+    reading.buttons >>= past;
     return true;
 }
 
