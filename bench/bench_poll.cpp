@@ -183,10 +183,12 @@ void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) {
     run.applying_index = 0;
     for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = k;
     // Every hat forward: hat 1 and 2 of each stick, and buttons 1 and 5.
-    standin::report.hat[0] = 0;
-    standin::report.hat[1] = 0;
-    standin::report.buttons.set(0);
-    standin::report.buttons.set(4);
+    for (standin::device& d : standin::devices) {
+        d.report.hat[0] = 0;
+        d.report.hat[1] = 0;
+        d.report.buttons.set(0);
+        d.report.buttons.set(4);
+    }
     poll_pass();  // takes hold of every hat's key once, outside the measurement
     int held = 0;
     for (const hat_hold& hold : run.holds) held += hold.state != 0 || !hold.held_names.empty();
