@@ -267,6 +267,14 @@ const cases = {
       await pressChord(page, [...letters].map(l => arrows[l]));
     }
     await shot("stick-hat-of-letters");
+    // The sticks, live: a button held, and a hat that the browser shows as
+    // one axis (-1 forward, in steps of 2/7 clockwise; above 1 centred).
+    await page.evaluate(() => { window.__pads[0].buttons[4].pressed = true; window.__pads[0].axes[1] = -1 + 2 / 7; });
+    await page.waitForFunction(() => /buttons held: 5(?![0-9])/.test(document.getElementById("gamepads").textContent));
+    expect(/may be a hat: axis 2: fwd-right/.test(await page.locator("#gamepads").textContent()), "the stick's hat, live");
+    await shot("sticks-live");
+    await page.evaluate(() => { window.__pads[0].buttons[4].pressed = false; window.__pads[0].axes[1] = 9 / 7; });
+    await page.waitForFunction(() => /buttons held: none/.test(document.getElementById("gamepads").textContent));
     await page.click("#set-button");
     await pressButtons(page, 0, [2]);
     await page.waitForFunction(() => document.getElementById("button").value === "2");
