@@ -170,6 +170,26 @@ TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
     EXPECT_EQ(standin::timer_periods, std::vector<int>{1});
 }
 
+// A profile of sections on two sticks: each stick after its name, the
+// sections' hats after theirs.
+TEST_F(watch, shows_every_stick_of_the_profile_and_each_sections_hat_by_its_name) {
+    standin::devices[2].report_hats = 2;
+    standin::devices[2].report.hat[1] = 4500;
+    standin::devices[2].report.buttons.set(4);
+    standin::devices[2].report.buttons.set(5);
+    standin::sleeps_before_stop = 1;
+    captured c;
+    watch_profile("joystick Stick\nfwd F\n[Coolie]\njoystick Throttle\nhat 2\nfwd U\n"
+                  "[Castle]\njoystick Throttle\nhat buttons 5 6 7 8\n",
+                  {}, c);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons; Ctrl+C stops\n"
+                     "Watching joystick 2 Throttle with 8 buttons and 2 POVs; Ctrl+C stops\n"
+                     "\rStick: hat centre, buttons held: none | Throttle: hat 2 [Coolie] fwd-right (a45), "
+                     "hat buttons 5 6 7 8 [Castle] fwd-right (a45), buttons held: 5 6");
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{1, 2}, false, 100}}));
+}
+
 // --watch follows a saved profile too: its messages on lines of their own,
 // then the line again; a joystick changed in it waits for the next start.
 TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_start) {
