@@ -385,6 +385,7 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
 std::string what_the_stick_lacks(run_state& run, const profile_settings& p) {
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
+        if (hat.stick < 0) continue;  // its joystick waits for the next start
         const followed_stick& stick = run.sticks[hat.stick];
         if (stick.joyid < 0) continue;  // none followed yet
         // The up button only where it was checked at start: --watch shows

@@ -84,7 +84,7 @@ void change_hats(run_state& run, bool traced) {
     for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
-        const stick_reading& reading = run.sticks[hat.stick].last_reading;
+        const stick_reading& reading = reading_of(run, hat);
         if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
         hold.chosen_by = &hat;
         hold.chosen_at = reading;
