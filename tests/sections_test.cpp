@@ -285,3 +285,17 @@ TEST_F(sections_run, a_saved_section_of_a_joystick_the_run_does_not_follow_sends
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(sections_run, two_rules_that_name_one_stick_stop_the_start) {
+    write("p.ini", "joystick Throttle\nfwd F\n[Coolie]\njoystick 0001:0002\nhat 2\nfwd U\n");
+    captured c;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 0);
+    EXPECT_EQ(c.out, "Found joystick 1 Throttle with 40 buttons and POV\n");
+    EXPECT_EQ(c.err, "16 16\n16 16\njoystick Throttle and joystick 0001:0002 both name joystick 1 Throttle: write one "
+                     "of them in every hat of that stick\n");
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+}  // namespace
