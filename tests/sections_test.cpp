@@ -237,16 +237,6 @@ protected:
         standin::devices[1].pid = 2;
         standin::record = true;
     }
-    captured passes(DWORD ms) {
-        DWORD until = standin::now_ms + ms;
-        return capture([&] {
-            do {
-                poll_pass(run);
-                wait_for_joystick(run, take_saved_profiles);
-            } while (static_cast<LONG>(standin::now_ms - until) < 0);
-            poll_pass(run);
-        });
-    }
 };
 
 TEST_F(sections_run, each_hat_reads_its_own_stick_and_an_unplugged_one_lets_its_keys_go) {
@@ -256,15 +246,15 @@ TEST_F(sections_run, each_hat_reads_its_own_stick_and_an_unplugged_one_lets_its_
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 8 buttons and POV\nFound joystick 1 Throttle with 40 buttons and POV\n");
     standin::devices[0].report.buttons.set(0);  // the stick's button 1: no hat of buttons there
     standin::devices[1].report.hat[0] = 0;      // the throttle's hat 1: no hat of the profile
-    passes(0);
+    loop_passes(0);
     EXPECT_TRUE(standin::sent.empty());
     standin::devices[0].report.hat[0] = 0;
     standin::devices[1].report.buttons.set(0);
-    passes(0);
+    loop_passes(0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down F", "down KeyA"}));
     standin::sent.clear();
     standin::devices[1].read_result = JOYERR_UNPLUGGED;
-    c = passes(1200);
+    c = loop_passes(1200);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up KeyA"}));
     EXPECT_EQ(c.err, "Lost joystick 1 Throttle, looking for it again\n");
     EXPECT_EQ(run.holds[0].state, 1 << 4);  // the stick's hat holds on
@@ -276,11 +266,11 @@ TEST_F(sections_run, a_saved_section_of_a_joystick_the_run_does_not_follow_sends
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
     write("p.ini", "joystick Stick\nfwd F\n[Pedals]\njoystick Pedals\nhat buttons 1 2 3 4\nfwd KeyB\n");
     standin::early_wakes.push_back({2, wake_cause::files_changed});
-    c = passes(300);
+    c = loop_passes(300);
     EXPECT_EQ(c.err, "joystick Pedals takes effect at the next start; until then its hats send nothing\n");
     standin::devices[0].report.buttons.set(0);
     standin::devices[1].report.buttons.set(0);
-    passes(0);
+    loop_passes(0);
     EXPECT_TRUE(standin::sent.empty());
 }
 
