@@ -183,7 +183,10 @@ void assign_sticks(profile_settings& p, const std::string& default_rule, followe
             sticks[count++].joystick_choice = rule;
         } else if (k == count) {
             if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            k = 0;
+            // One stick and a profile of one hat, as before sections: the
+            // hat reads that stick with its new tables. Else it sends
+            // nothing until the next start rather than read another stick.
+            k = count == 1 && hat_count(p) == 1 ? 0 : -1;
         }
         hat.stick = k;
     }
@@ -221,7 +224,7 @@ profile_set_reading read_profile_set(const command_line& command, bool name_file
     return set;
 }
 
-void take_profile_set(profile_set_reading set) {
+void take_profile_set(run_state& run, profile_set_reading set) {
     run.sources = std::move(set.sources);
     run.several = set.several;
     run.profiles = std::move(set.profiles);
@@ -235,7 +238,7 @@ void take_profile_set(profile_set_reading set) {
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
-int read_profiles(const command_line& command) {
+int read_profiles(run_state& run, const command_line& command) {
     profile_set_reading set = read_profile_set(command, false);
     if (!set.all_read) return 0;
     std::string error;
@@ -243,7 +246,7 @@ int read_profiles(const command_line& command) {
         std::cerr << error << std::endl;
         return 0;
     }
-    take_profile_set(std::move(set));
+    take_profile_set(run, std::move(set));
     return 1;
 }
 
