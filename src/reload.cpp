@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "clock.h"
 #include "discovery.h"
 #include "keyboard.h"
 #include "model.h"
@@ -94,12 +95,12 @@ void watch_profile_folders() { watch_folders(watched_folders_of(run.sources, run
 void note_folder_change() {
     if (run.reload_pending) return;
     run.reload_pending = true;
-    run.reload_at = GetTickCount() + reload_settle_ms;
+    run.reload_at = now_ms() + reload_settle_ms;
 }
 
 DWORD reload_wait_limit(DWORD max_ms) {
     if (!run.reload_pending) return max_ms;
-    DWORD left = run.reload_at - GetTickCount();
+    DWORD left = run.reload_at - now_ms();
     if (static_cast<LONG>(left) < 0) left = 0;
     // Told as the reading's own time: a platform that waits on while the
     // stick rests wakes for it, whatever is left of the interval.
@@ -107,7 +108,7 @@ DWORD reload_wait_limit(DWORD max_ms) {
     return left < max_ms ? left : max_ms;
 }
 
-bool reload_due() { return run.reload_pending && static_cast<LONG>(GetTickCount() - run.reload_at) >= 0; }
+bool reload_due() { return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0; }
 
 bool reload_if_due(bool sends_keys) {
     if (!reload_due()) return false;

@@ -8,6 +8,7 @@
 
 #include "button_hat.h"
 #include "choice.h"
+#include "clock.h"
 #include "discovery.h"
 #include "joystick.h"
 #include "model.h"
@@ -151,7 +152,7 @@ int watch_joystick(const command_line& command) {
         std::cout << "; Ctrl+C stops" << std::endl;
         watched[static_cast<std::size_t>(k)] = {watched_hats(info, has_profile, k), watched_button_hats(k)};
     }
-    if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
+    if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
     SetConsoleCtrlHandler(stop_watching, TRUE);
     std::string last;

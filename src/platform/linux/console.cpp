@@ -1,18 +1,17 @@
-// Time, the transition lock, and stopping: SIGINT, SIGTERM and SIGHUP reach
+// The transition lock, and stopping: SIGINT, SIGTERM and SIGHUP reach
 // the program's console handler as Ctrl+C and closing the console do on
 // Windows, on a thread of their own.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "clock.h"
 #include "handled_signals.h"
 #include "platform_extras.h"
 
@@ -22,12 +21,6 @@ std::mutex handlers_lock;
 std::vector<PHANDLER_ROUTINE> handlers;
 bool signal_thread_started = false;
 int handled_pipe[2] = {-1, -1};  // read end, write end
-
-void sleep_ns(long long ns) {
-    timespec wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
-    }
-}
 
 DWORD event_of(int sig) {
     // SIGTERM, the polite "stop" of kill and service managers, is what
@@ -43,7 +36,7 @@ DWORD event_of(int sig) {
     // The key ups just written wait in the readers' queues of the virtual
     // keyboard, and a reader loses them once the device goes with the
     // process: give the readers a moment to take them.
-    sleep_ns(50LL * 1000 * 1000);
+    sleep_ms(50);
     signal(sig, SIG_DFL);
     sigset_t just;
     sigemptyset(&just);
@@ -105,20 +98,6 @@ void linux_input::take_handled_signals() {
     while (read(handled_pipe[0], news, sizeof news) > 0) {
     }
 }
-
-void WINAPI Sleep(DWORD dwMilliseconds) { sleep_ns(static_cast<long long>(dwMilliseconds) * 1000000); }
-
-DWORD WINAPI GetTickCount() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    // Wraps like Windows' after 49.7 days; the program compares differences.
-    unsigned long long ms = static_cast<unsigned long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    return static_cast<DWORD>(ms);
-}
-
-// Linux sleeps are as fine as asked already: nothing to raise.
-MMRESULT WINAPI timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
-MMRESULT WINAPI timeEndPeriod(UINT) { return TIMERR_NOERROR; }
 
 void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
 void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "device_watch.h"
 #include "handled_signals.h"
 #include "hat_devices.h"
@@ -116,7 +117,7 @@ const short signal_handled = -1;
 // The focus or a profile's folder changed: the wait ends with `news`.
 const short news_came = -2;
 wake_cause news = wake_cause::timeout;
-// wake_within asked this wait to end by `due_at` (GetTickCount's clock).
+// wake_within asked this wait to end by `due_at` (now_ms's clock).
 const short time_is_up = -3;
 bool due = false;
 DWORD due_at = 0;
@@ -124,7 +125,7 @@ DWORD due_at = 0;
 // The poll's timeout: none, or what is left until due_at.
 int poll_timeout() {
     if (!due) return -1;
-    LONG left = static_cast<LONG>(due_at - GetTickCount());
+    LONG left = static_cast<LONG>(due_at - now_ms());
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -164,7 +165,7 @@ wake_cause wait_for_devices(DWORD max_ms) {
     for (;;) {
         short flags = watch < 0 ? 0 : wait_on(watch);
         if (!flags) {
-            Sleep(max_ms);  // only the search's own clock can tell
+            sleep_ms(max_ms);  // only the search's own clock can tell
             return wake_cause::timeout;
         }
         if (flags == signal_handled || flags == time_is_up) return wake_cause::timeout;
@@ -185,7 +186,7 @@ static wake_cause wait_once(int id, DWORD max_ms) {
     // Unplugged: its readings fail, and the program counts them on its clock
     // until the stick is lost.
     if (!j || (j->gone && !j->frames.queued())) {
-        Sleep(max_ms);
+        sleep_ms(max_ms);
         return wake_cause::timeout;
     }
     // No clock at all: a stick at rest sends nothing, and its reading
@@ -195,7 +196,7 @@ static wake_cause wait_once(int id, DWORD max_ms) {
         if (j->frames.queued() || j->gone) return wake_cause::joystick_input;
         short flags = wait_on(j->fd);
         if (!flags) {
-            Sleep(max_ms);
+            sleep_ms(max_ms);
             return wake_cause::timeout;
         }
         if (flags == signal_handled || flags == time_is_up) return wake_cause::timeout;
@@ -208,7 +209,7 @@ static wake_cause wait_once(int id, DWORD max_ms) {
 
 void wake_within(DWORD ms) {
     due = true;
-    due_at = GetTickCount() + ms;
+    due_at = now_ms() + ms;
 }
 
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {

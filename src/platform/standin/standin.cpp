@@ -1,6 +1,7 @@
 #include "standin.h"
 
 #include "ascii_case.h"
+#include "clock.h"
 #include "platform_extras.h"
 
 #include <algorithm>
@@ -116,38 +117,33 @@ bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error)
     return send_result != 0;
 }
 
-void WINAPI Sleep(DWORD dwMilliseconds) {
-    if (record) sleeps.push_back(dwMilliseconds);
-    now_ms += dwMilliseconds;
+void sleep_ms(DWORD ms) {
+    if (record) sleeps.push_back(ms);
+    standin::now_ms += ms;
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
 }
 
-DWORD WINAPI GetTickCount() { return now_ms; }
+DWORD now_ms() { return standin::now_ms; }
 
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
     int id = sticks.count && !sticks.lost_one ? sticks.ids[0] : -1;
     if (record) waits.emplace_back(id, max_ms);
     if (on_wait) on_wait();
     if (early_wakes.empty()) {
-        Sleep(max_ms);
+        sleep_ms(max_ms);
         return wake_cause::timeout;
     }
     early_wake wake = early_wakes.front();
     early_wakes.pop_front();
-    now_ms += wake.after_ms;
+    standin::now_ms += wake.after_ms;
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
     return wake.cause;
 }
 
-MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
-    timer_periods.push_back(static_cast<int>(uPeriod));
-    return TIMERR_NOERROR;
-}
+// The fine timer is the platform's timer at its period of 1 ms.
+void begin_fine_timer() { timer_periods.push_back(1); }
 
-MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
-    timer_periods.push_back(-static_cast<int>(uPeriod));
-    return TIMERR_NOERROR;
-}
+void end_fine_timer() { timer_periods.push_back(-1); }
 
 MMRESULT WINAPI joyConfigChanged(DWORD dwFlags) {
     log_joy_call("joyConfigChanged", 0, 0, dwFlags);

@@ -72,9 +72,6 @@ struct INPUT {
     };
 };
 
-void WINAPI Sleep(DWORD dwMilliseconds);
-DWORD WINAPI GetTickCount();
-
 // Console control events and the lock that orders them against the loop.
 const BOOL TRUE = 1;
 const BOOL FALSE = 0;
@@ -132,10 +129,6 @@ struct JOYINFO {
     UINT wXpos, wYpos, wZpos;
     UINT wButtons;
 };
-
-const MMRESULT TIMERR_NOERROR = 0;
-MMRESULT WINAPI timeBeginPeriod(UINT uPeriod);
-MMRESULT WINAPI timeEndPeriod(UINT uPeriod);
 
 UINT WINAPI joyGetNumDevs();
 MMRESULT WINAPI joyConfigChanged(DWORD dwFlags);
