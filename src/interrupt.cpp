@@ -15,7 +15,7 @@ struct transition_lock {
 
 }  // namespace
 
-void install_interrupt_handler() { SetConsoleCtrlHandler(release_on_interrupt, TRUE); }
+void install_interrupt_handler() { call_on_stop(release_on_interrupt); }
 
 int begin_transition() {
     EnterCriticalSection(&lock.section);
@@ -24,13 +24,13 @@ int begin_transition() {
 
 void end_transition() { LeaveCriticalSection(&lock.section); }
 
-BOOL WINAPI release_on_interrupt(DWORD) {
+bool release_on_interrupt(stop_cause) {
     // Waits for a transition under way to finish: a few key events at most.
     EnterCriticalSection(&lock.section);
     release_keys();
     keys_released = 1;
     LeaveCriticalSection(&lock.section);
-    // Not handled: the next handler, in the end the platform's own, ends
-    // the process as it does for this event.
-    return FALSE;
+    // Not taken: the next handler, in the end the platform's own, ends the
+    // process as it does for this stop.
+    return false;
 }

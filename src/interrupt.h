@@ -1,11 +1,12 @@
-// Releasing the held keys when the console stops the program (Ctrl+C,
-// Ctrl+Break, closing the window), so that no key stays down in the game.
-// The console calls its handler on a thread of its own, so the release and
-// the loop's transitions exclude each other through one lock.
+// Releasing the held keys when the player stops the program (Ctrl+C,
+// Ctrl+Break, closing the window; a signal on Linux), so that no key stays
+// down in the game. The platform calls the stop handler on a thread of its
+// own, so the release and the loop's transitions exclude each other through
+// one lock (transition_lock.h).
 #pragma once
-#include "platform.h"
+#include "stop_handler.h"
 
-// Registers the console handler; called once, before the first pass.
+// Registers the stop handler; called once, before the first pass.
 void install_interrupt_handler();
 
 // Brackets one transition of the loop. begin_transition takes the lock and
@@ -14,9 +15,9 @@ void install_interrupt_handler();
 int begin_transition();
 void end_transition();
 
-// The console handler: releases every held key, without counter-tap or
-// home tap, and lets the platform end the process as it would have.
-BOOL WINAPI release_on_interrupt(DWORD event);
+// The stop handler: releases every held key, without counter-tap or home
+// tap, and lets the platform end the process as it would have.
+bool release_on_interrupt(stop_cause cause);
 
 // Set by release_on_interrupt, under the lock; never cleared in a run.
 extern int keys_released;

@@ -15,16 +15,17 @@
 #include "platform_extras.h"
 #include "profile_set.h"
 #include "reload.h"
+#include "stop_handler.h"
 
 namespace {
 
-// Set by the console handler (Ctrl+C, Ctrl+Break, closing the window), on a
-// thread of its own; the loop ends at its next pass.
+// Set by the stop handler (Ctrl+C, Ctrl+Break, closing the window; a signal
+// on Linux), on a thread of its own; the loop ends at its next pass.
 std::atomic<bool> stop_requested{false};
 
-BOOL WINAPI stop_watching(DWORD) {
+bool stop_watching(stop_cause) {
     stop_requested = true;
-    return TRUE;
+    return true;
 }
 
 }  // namespace
@@ -154,7 +155,7 @@ int watch_joystick(const command_line& command) {
     }
     if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
-    SetConsoleCtrlHandler(stop_watching, TRUE);
+    call_on_stop(stop_watching);
     std::string last;
     std::size_t shown = 0;
     while (!stop_requested) {

@@ -31,7 +31,7 @@ std::vector<int> timer_periods;
 int keyboard_result;
 int keyboard_opens;
 int sleeps_before_stop;
-std::vector<PHANDLER_ROUTINE> ctrl_handlers;
+std::vector<stop_handler> ctrl_handlers;
 bool record;
 unsigned long joy_call_count;
 unsigned long send_call_count;
@@ -187,9 +187,9 @@ MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
     return JOYERR_NOERROR;
 }
 
-BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
-    if (Add) ctrl_handlers.push_back(HandlerRoutine);
-    return TRUE;
+bool call_on_stop(stop_handler handler) {
+    ctrl_handlers.push_back(handler);
+    return true;
 }
 
 void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}

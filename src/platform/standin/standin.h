@@ -12,6 +12,7 @@
 #include "platform_extras.h"
 #include "single_run.h"
 #include "stick.h"
+#include "stop_handler.h"
 
 namespace standin {
 
@@ -106,8 +107,8 @@ extern std::vector<std::pair<int, DWORD>> waits;
 struct stop_loop {};
 extern int sleeps_before_stop;
 
-// The console handlers registered with SetConsoleCtrlHandler, in order.
-extern std::vector<PHANDLER_ROUTINE> ctrl_handlers;
+// The stop handlers given to call_on_stop, in order.
+extern std::vector<stop_handler> ctrl_handlers;
 
 // Counts of calls, kept also while `record` is false. With record false the
 // stand-in stores nothing, so that a benchmark sees only the program's own

@@ -13,7 +13,6 @@ typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
-typedef int BOOL;
 typedef unsigned int UINT;
 typedef char CHAR;
 typedef std::uintptr_t UINT_PTR;
@@ -72,17 +71,7 @@ struct INPUT {
     };
 };
 
-// Console control events and the lock that orders them against the loop.
-const BOOL TRUE = 1;
-const BOOL FALSE = 0;
-const DWORD CTRL_C_EVENT = 0;
-const DWORD CTRL_BREAK_EVENT = 1;
-const DWORD CTRL_CLOSE_EVENT = 2;
-const DWORD CTRL_LOGOFF_EVENT = 5;
-const DWORD CTRL_SHUTDOWN_EVENT = 6;
-typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
-BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add);
-
+// The lock that orders the stop handler against the loop.
 struct CRITICAL_SECTION {
     std::recursive_mutex mutex;
 };
