@@ -1,6 +1,6 @@
-// The transition lock, and stopping: SIGINT, SIGTERM and SIGHUP reach the
-// program's stop handlers as Ctrl+C, Ctrl+Break and closing the console do
-// on Windows, on a thread of their own.
+// Stopping: SIGINT, SIGTERM and SIGHUP reach the program's stop handlers as
+// Ctrl+C, Ctrl+Break and closing the console do on Windows, on a thread of
+// their own.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
@@ -12,7 +12,6 @@
 
 #include "clock.h"
 #include "handled_signals.h"
-#include "platform.h"
 #include "stop_handler.h"
 
 namespace {
@@ -98,10 +97,6 @@ void linux_input::take_handled_signals() {
     while (read(handled_pipe[0], news, sizeof news) > 0) {
     }
 }
-
-void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
-void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
-void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }
 
 bool call_on_stop(stop_handler handler) {
     if (!handler) return false;

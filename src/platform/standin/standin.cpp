@@ -192,12 +192,6 @@ bool call_on_stop(stop_handler handler) {
     return true;
 }
 
-void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
-
-void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
-
-void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }
-
 std::string joystick_other_name(UINT id, const JOYCAPSA&) {
     return id < devices.size() ? devices[id].other_name : "";
 }

@@ -1,15 +1,16 @@
 // Off Windows the program is built against these declarations: the few Win32
-// types, constants, records and functions it uses, with the layouts that the
-// real ones have. Two backends implement the functions: the stand-in of the
-// native tests (standin/, a scripted joystick and a recorder of every
-// keyboard event) and the Linux program's (linux/, evdev and uinput).
+// types and constants the program's logic uses, the keyboard's input record
+// (checked by the native tests), and the joystick service, with the layouts
+// that the real ones have. Only the stand-in of the native tests implements
+// the service's functions (standin/), for stick_winmm.cpp; the Linux program
+// reads its sticks through stick.h alone. The clock, stopping and the
+// transition lock are the program's own (clock.h, stop_handler.h,
+// transition_lock.h).
 #pragma once
 #include <cstdint>
-#include <mutex>
 
 #define WINAPI
 
-typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
@@ -17,8 +18,6 @@ typedef unsigned int UINT;
 typedef char CHAR;
 typedef std::uintptr_t UINT_PTR;
 typedef std::uintptr_t ULONG_PTR;
-typedef std::intptr_t LONG_PTR;
-typedef LONG_PTR LPARAM;
 typedef UINT MMRESULT;
 
 // Virtual-key codes.
@@ -70,14 +69,6 @@ struct INPUT {
         HARDWAREINPUT hi;
     };
 };
-
-// The lock that orders the stop handler against the loop.
-struct CRITICAL_SECTION {
-    std::recursive_mutex mutex;
-};
-void WINAPI InitializeCriticalSection(CRITICAL_SECTION* cs);
-void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs);
-void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs);
 
 // Joystick service.
 const MMRESULT JOYERR_NOERROR = 0;
