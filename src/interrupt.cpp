@@ -6,7 +6,16 @@
 
 int keys_released = 0;
 
-void install_interrupt_handler() { call_on_stop(release_on_interrupt); }
+namespace {
+
+run_state* interrupted_run = nullptr;  // the run whose keys the handler lets go
+
+}  // namespace
+
+void install_interrupt_handler(run_state& run) {
+    interrupted_run = &run;
+    call_on_stop(release_on_interrupt);
+}
 
 int begin_transition() {
     lock_transitions();
@@ -18,7 +27,7 @@ void end_transition() { unlock_transitions(); }
 bool release_on_interrupt(stop_cause) {
     // Waits for a transition under way to finish: a few key events at most.
     lock_transitions();
-    release_keys();
+    if (interrupted_run) release_keys(*interrupted_run);
     keys_released = 1;
     unlock_transitions();
     // Not taken: the next handler, in the end the platform's own, ends the

@@ -221,10 +221,10 @@ protected:
         DWORD until = standin::now_ms + ms;
         return capture([&] {
             do {
-                poll_pass();
-                wait_for_joystick(take_saved_profiles);
+                poll_pass(run);
+                wait_for_joystick(run, take_saved_profiles);
             } while (static_cast<LONG>(standin::now_ms - until) < 0);
-            poll_pass();
+            poll_pass(run);
         });
     }
 
@@ -296,7 +296,7 @@ protected:
                 DWORD& hat = hats_[n];
                 hat = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
                 standin::pov = hats_[0];
-                standin::report.hat[n] = hat;
+                standin::devices[0].report.hat[n] = hat;
                 what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
                 out = passes(0);
             } else if (kind < 10) {
@@ -305,7 +305,7 @@ protected:
                 int n = pick(2) ? pick(stick_.reports ? 8 : 4) : pick(stick_.buttons);
                 buttons_.flip(static_cast<std::size_t>(n));
                 standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
-                standin::report.buttons = buttons_;
+                standin::devices[0].report.buttons = buttons_;
                 what = "button " + std::to_string(n + 1) + (buttons_[static_cast<std::size_t>(n)] ? " down" : " up");
                 out = passes(0);
             } else if (kind < 14) {
@@ -367,6 +367,7 @@ protected:
             }
         }
         // Ctrl+C: every key up, nothing held after the end.
+        install_interrupt_handler(::run);
         capture([] { release_on_interrupt(stop_cause::ctrl_c); });
         take_events();
         EXPECT_TRUE(held_.empty()) << "seed " << seed;
