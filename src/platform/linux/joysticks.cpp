@@ -121,7 +121,7 @@ DWORD due_at = 0;
 // What ended a poll of wait_on.
 enum class poll_end {
     ready,           // a descriptor of the wait's own is readable or hung up
-    signal_handled,  // a console handler took a signal: the loop sees what it changed
+    signal_handled,  // a stop handler took a signal: the loop sees what it changed
     news_came,       // the focus or a profile's folder changed: `news` says which
     time_is_up,      // wake_within's time, or the wait's own, passed
     failed,          // the poll itself failed
@@ -139,7 +139,7 @@ int poll_timeout(bool timed, DWORD until) {
 
 // Blocks until one of the first `count` entries of `p` (the wait's own
 // descriptors: the sticks, the device watch) is readable or hung up, a
-// console handler has handled a signal, the focus or the profiles' folders
+// stop handler has handled a signal, the focus or the profiles' folders
 // changed, or the time is up (wake_within's, or `until` when `timed`). `p`
 // has room for the signal's and the news' entries after them; on `ready`
 // its revents say which.
