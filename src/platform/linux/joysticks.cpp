@@ -1,6 +1,6 @@
 // The sticks over evdev: the devices that report a hat, numbered from 0,
 // read frame by frame from their events; and the wait between two passes,
-// which sleeps in the kernel until the chosen stick reports.
+// which sleeps in the kernel until one of the waited sticks reports.
 #include <linux/input.h>
 #include <poll.h>
 #include <sys/ioctl.h>
