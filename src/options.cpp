@@ -12,7 +12,7 @@
 namespace {
 
 int show_help() {
-    std::cout << "Usage: hatkeys [PROFILE...]       hold keys for the joystick's hat as PROFILE says\n"
+    std::cout << "Usage: hatkeys [PROFILE...]       hold keys for joysticks' hats as PROFILE says\n"
                  "       hatkeys --wait [PROFILE...]  the same, and wait for the joystick if it is\n"
                  "                                  not plugged in yet (for a start at login)\n"
                  "       hatkeys --watch [PROFILE...] show the hat and the buttons held, live, to\n"
@@ -74,8 +74,17 @@ int show_help() {
                  "                run of characters); several lines: any of them. A profile\n"
                  "                without one applies while no other does\n"
               << joystick_help << poll_help
-              << "A letter's key that stops being held gets a tap of its opposite, and letting\n"
-                 "the hat go taps Home.\n"
+              << "  [NAME]        a line of its own: the lines after it, up to the next [NAME],\n"
+                 "                are another hat of the profile, held at the same time as the\n"
+                 "                others (a throttle's coolie hat, a castle of buttons): its\n"
+                 "                own joystick (without one: that of the lines above the\n"
+                 "                first [NAME]), hat or hat buttons, button, directions, up\n"
+                 "                and centre. program, mode, debug and poll stand above the\n"
+                 "                first [NAME]. Each joystick value is a joystick followed,\n"
+                 "                found and lost on its own (at most 8)\n"
+                 "A letter's key that stops being held gets a tap of its opposite, and letting\n"
+                 "the hat go taps Home. A key that two hats hold goes down once and up with\n"
+                 "the last.\n"
                  "\n"
                  "The README ("
               << readme_place << ") gives the first steps, and\n"
