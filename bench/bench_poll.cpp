@@ -19,6 +19,7 @@
 #include "profile_choice.h"
 #include "model.h"
 #include "profile.h"
+#include "profile_set.h"
 #include "bench_support.h"
 #include "standin.h"
 
@@ -143,6 +144,62 @@ void BM_UnchangedPass(benchmark::State& st) {
     if (run.holds[0].state != held) st.SkipWithError("the held mask changed");
 }
 BENCHMARK(BM_UnchangedPass);
+
+// A cockpit: three sticks read from their reports and six hats, two of them
+// of buttons, each holding a key; every pass reads the same. Like the pass
+// of one hat it must allocate nothing, and may cost at most twice as much.
+const char cockpit_profile[] =
+    "joystick 0\nfwd F\nbck B\n"
+    "[Stick hat 2]\nhat 2\nfwd Numpad8\n"
+    "[Coolie]\njoystick 1\nfwd KeyA\nbutton 9\n"
+    "[Castle]\njoystick 1\nhat buttons 5 6 7 8\ncentre none\nfwd ControlLeft+F1\n"
+    "[Pedals hat]\njoystick 2\nfwd KeyB\n"
+    "[Pedals buttons]\njoystick 2\nhat buttons 1 2 3 4\nfwd ControlLeft+F2\n";
+
+void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) {
+    standin::reset();
+    standin::record = false;
+    standin::num_devs = 3;
+    standin::devices.resize(3);
+    for (standin::device& d : standin::devices) {
+        d.caps = JOYCAPS_HASPOV;
+        d.buttons = 16;
+        d.report_hats = 2;
+        d.rings = true;
+    }
+    run = run_state{};
+    loaded_profile p;
+    std::istringstream in(cockpit_profile);
+    std::string error;
+    if (!load_profile(in, p.settings, error)) {
+        st.SkipWithError(("the cockpit profile was refused: " + error).c_str());
+        return;
+    }
+    run.profiles = {p};
+    run.followed_count = 0;
+    std::vector<std::string> unfollowed;
+    assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
+    run.applying = &run.profiles.front().settings;
+    run.applying_index = 0;
+    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = k;
+    // Every hat forward: hat 1 and 2 of each stick, and buttons 1 and 5.
+    for (standin::device& d : standin::devices) {
+        d.report.hat[0] = 0;
+        d.report.hat[1] = 0;
+        d.report.buttons.set(0);
+        d.report.buttons.set(4);
+    }
+    poll_pass();  // takes hold of every hat's key once, outside the measurement
+    int held = 0;
+    for (const hat_hold& hold : run.holds) held += hold.state != 0 || !hold.held_names.empty();
+
+    pass_counts counts;
+    for (auto _ : st) poll_pass();
+    counts.report(st);
+    standin::record = true;
+    if (run.followed_count != 3 || held != 6) st.SkipWithError("not three sticks with six hats holding keys");
+}
+BENCHMARK(BM_UnchangedPassThreeSticksSixHats);
 
 // The same with four profiles, three of them for programs, and the focus
 // followed: each pass asks for the focus and compares it with the last one;

@@ -76,10 +76,17 @@ void change(int i, DWORD hat_dir, int up_button) {
 
 namespace {
 
-// Every hat of the profile that applies, from its stick's last reading.
+// Every hat of the profile that applies, from its stick's last reading; a
+// hat whose stick reads what it read when the hat's keys were chosen by
+// the same tables is left as it is.
 void change_hats(bool traced) {
     for (int i = 0; i < hat_count(*run.applying); ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
+        hat_hold& hold = run.holds[i];
+        const stick_reading& reading = run.sticks[hat.stick].last_reading;
+        if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
+        hold.chosen_by = &hat;
+        hold.chosen_at = reading;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
         hat_reading(hat, hat_dir, button_pressed);

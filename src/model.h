@@ -104,6 +104,10 @@ struct hat_hold {
     key_chord held_names;  // the named keys held down now
     DWORD prev_hat = 65535;
     int prev_but = 0;
+    // The tables its keys were last chosen from, and what its stick read
+    // then: a pass whose reading and tables are the same has nothing to do.
+    const hat_settings* chosen_by = nullptr;
+    stick_reading chosen_at;
 };
 
 // A profile as the run read it.

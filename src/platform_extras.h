@@ -77,12 +77,13 @@ void watch_folders(const std::vector<watched_folder>& folders);
 // then (a saved profile to read). Only for that one wait.
 void wake_within(DWORD ms);
 
-// Waits between two passes of the loop: until joystick `id` reports, a
-// joystick device arrives (above all while `id` is -1, the stick lost), the
-// focus changes (after start_focus_watch), a watched folder changes, or
-// `max_ms` ms have passed. A platform that cannot wake a program on input
-// simply sleeps `max_ms`; one that can tell when the stick reports may wait
-// longer while it rests, since its reading cannot change then.
+// Waits between two passes of the loop: until one of the waited sticks
+// reports, a joystick device arrives or goes (on Linux only while
+// `lost_one`, the search's cause), the focus changes (after
+// start_focus_watch), a watched folder changes, or `max_ms` ms have passed.
+// A platform that cannot wake a program on input simply sleeps `max_ms`;
+// one that can tell when the sticks report may wait longer while they rest,
+// since their readings cannot change then.
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms);
 
 // Makes the keyboard ready for the first key event: 1, or 0 after printing

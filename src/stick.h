@@ -4,7 +4,8 @@
 // joystick service (stick_winmm.cpp, on Windows and against the stand-in of
 // the tests), evdev (platform/linux/joysticks.cpp). A stick is known by its
 // id, from 0, among stick_count() ids; the ids stay the same until
-// stick_rescan().
+// stick_rescan(). One run may follow several sticks at once (a stick, a
+// throttle, pedals), each read and waited for on its own.
 #pragma once
 #include <bitset>
 #include <cstring>
@@ -65,16 +66,23 @@ int stick_count();
 // other_name too, which may take the system some time.
 bool stick_describe(int id, stick_info& info, bool with_other_name);
 
-// Sticks may have come or gone: the ids are handed out afresh.
+// Sticks may have come or gone: the ids are handed out afresh, and no stick
+// is followed any more. The caller opens each of its sticks again, found by
+// its stick_info (the path where there is one, else vendor, product and
+// name); a device that stayed keeps what it had sent (Linux).
 void stick_rescan();
 
-// The program follows stick `id` from now on (after it was chosen, and again
-// after it was found once more).
+// The program follows stick `id` from now on, as well as those it follows
+// already, up to max_sticks of them (after it was chosen, and again after it
+// was found once more). Opening one already followed changes nothing.
+// Windows reads it from the HID device that the last stick_describe of this
+// id found.
 void stick_open(int id);
 
 // One reading of stick `id`: false when it did not answer (unplugged); its
 // hats then read centred and its buttons what could still be read. Costs no
-// more than the system's own calls and allocates nothing.
+// more than the system's own calls and allocates nothing. Every followed
+// stick is read on its own.
 bool stick_read(int id, stick_reading& reading);
 
 // true when every change of stick `id`'s reading ends the loop's wait (its

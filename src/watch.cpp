@@ -40,24 +40,52 @@ std::string sector_shown(bool answered, DWORD hat) {
 }  // namespace
 
 std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
-                       const std::vector<hat_button_numbers>& button_hats) {
+                       const std::vector<hat_button_numbers>& button_hats, const std::vector<std::string>& labels) {
     std::string text;
+    std::size_t shown = 0;  // the hats shown so far, for their labels
+    auto label = [&] {
+        const std::string* of = shown < labels.size() ? &labels[shown] : nullptr;
+        ++shown;
+        return of && !of->empty() ? *of + " " : std::string();
+    };
     for (int n : hats) {
         // The first hat alone is shown as it always was, without its number.
         bool alone = hats.size() == 1 && n == 1 && button_hats.empty();
         text += alone ? "hat " : "hat " + std::to_string(n) + " ";
-        text += sector_shown(answered, reading.hat[n - 1]) + ", ";
+        text += label() + sector_shown(answered, reading.hat[n - 1]) + ", ";
     }
     for (const hat_button_numbers& numbers : button_hats) {
         text += "hat buttons";
         for (int n : numbers) text += " " + std::to_string(n);
-        text += " " + sector_shown(answered, button_hat_reading(reading.buttons, numbers)) + ", ";
+        text += " " + label() + sector_shown(answered, button_hat_reading(reading.buttons, numbers)) + ", ";
     }
     text += "buttons held:";
     if (reading.buttons.none()) text += " none";
     for (int n = 1; n <= max_buttons; ++n)
         if (reading.buttons.test(static_cast<std::size_t>(n - 1))) text += " " + std::to_string(n);
     return text;
+}
+
+std::vector<std::string> watched_labels(const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
+                                        int k) {
+    // The sections that read a hat, "[Coolie]" or "[A]/[B]" (of several
+    // profiles); the first hats have the stick's name.
+    auto names_of = [&](bool of_buttons, int hat, const hat_button_numbers& numbers) {
+        std::string names;
+        for (const loaded_profile& p : run.profiles) {
+            for (const hat_settings& h : p.settings.sections) {
+                bool same = of_buttons ? h.hat == 0 && h.hat_buttons == numbers : h.hat == hat;
+                std::string label = hat_label(h);
+                if (h.stick != k || !same || names.find(label) != std::string::npos) continue;
+                names += (names.empty() ? "" : "/") + label;
+            }
+        }
+        return names;
+    };
+    std::vector<std::string> labels;
+    for (int n : hats) labels.push_back(names_of(false, n, {}));
+    for (const hat_button_numbers& numbers : button_hats) labels.push_back(names_of(true, 0, numbers));
+    return labels;
 }
 
 std::vector<int> watched_hats(const stick_info& info, bool has_profile, int k) {
@@ -99,7 +127,14 @@ namespace {
 struct watched_stick {
     std::vector<int> hats;
     std::vector<hat_button_numbers> button_hats;
+    std::vector<std::string> labels;
 };
+
+watched_stick watched_of(const stick_info& info, bool has_profile, int k) {
+    watched_stick w{watched_hats(info, has_profile, k), watched_button_hats(k), {}};
+    w.labels = watched_labels(w.hats, w.button_hats, k);
+    return w;
+}
 
 // Without a profile: every joystick with a hat, as followed sticks of the
 // run; the id of the first, or -1 for none.
@@ -149,7 +184,7 @@ int watch_joystick(const command_line& command) {
         std::cout << "Watching joystick " << stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
         if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
         std::cout << "; Ctrl+C stops" << std::endl;
-        watched[static_cast<std::size_t>(k)] = {watched_hats(info, has_profile, k), watched_button_hats(k)};
+        watched[static_cast<std::size_t>(k)] = watched_of(info, has_profile, k);
     }
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
@@ -166,8 +201,7 @@ int watch_joystick(const command_line& command) {
             reload_if_due(false);
             // A saved profile may follow other hats.
             for (int k = 0; k < run.followed_count; ++k)
-                watched[static_cast<std::size_t>(k)] = {watched_hats(run.sticks[k].info, has_profile, k),
-                                                        watched_button_hats(k)};
+                watched[static_cast<std::size_t>(k)] = watched_of(run.sticks[k].info, has_profile, k);
         }
         // Several sticks: each after its name.
         std::string text;
@@ -176,7 +210,7 @@ int watch_joystick(const command_line& command) {
             bool answered = stick_read(run.sticks[k].joyid, reading);
             const watched_stick& w = watched[static_cast<std::size_t>(k)];
             if (run.followed_count > 1) text += (k ? " | " : "") + run.sticks[k].info.name + ": ";
-            text += watch_text(answered, reading, w.hats, w.button_hats);
+            text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
         }
         if (text != last) {
             std::cout << rewrite(text, shown) << std::flush;

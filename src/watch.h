@@ -16,9 +16,18 @@
 // when it is the first hat alone), and the numbers of the buttons held,
 // from 1, as the profile numbers them. Each hat of buttons of
 // `button_hats` (forward, right, back, left) comes after them as "hat
-// buttons F R B L" and its sector.
+// buttons F R B L" and its sector. `labels`, for the hats and then the hats
+// of buttons in that order, names each before its sector ("" for none).
 std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
-                       const std::vector<hat_button_numbers>& button_hats = {});
+                       const std::vector<hat_button_numbers>& button_hats = {},
+                       const std::vector<std::string>& labels = {});
+
+// The labels of those hats of followed stick `k` for watch_text: the
+// sections of the run's profiles that read each ("[Coolie]", "[A]/[B]"),
+// "" for a hat that none reads (the first hats, which the stick's name
+// labels).
+std::vector<std::string> watched_labels(const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
+                                        int k);
 
 // The hats --watch shows of followed stick `k`: those of the run's
 // profiles' hats that read it, or without a profile every hat it has; and

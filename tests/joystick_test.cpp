@@ -749,7 +749,8 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     wait_for_joystick();
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_EQ(calls().front(), "joyConfigChanged 0");
-    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{1, 10}, {-1, 10}, {-1, 10}}));
+    EXPECT_EQ(standin::waits,
+              (std::vector<standin::wait_call>{{{1}, false, 10}, {{}, true, 10}, {{}, true, 10}}));
 }
 
 }  // namespace
@@ -820,8 +821,9 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         wait_for_joystick();
         std::vector<DWORD> waits;
         for (const auto& wait : standin::waits) {
-            EXPECT_EQ(wait.first, 0) << k.what;
-            waits.push_back(wait.second);
+            EXPECT_EQ(wait.ids, std::vector<int>{0}) << k.what;
+            EXPECT_FALSE(wait.lost_one) << k.what;
+            waits.push_back(wait.max_ms);
         }
         EXPECT_EQ(waits, k.waits) << k.what;
         EXPECT_EQ(standin::timer_periods, k.timer) << k.what;
@@ -865,7 +867,7 @@ TEST_F(doorbell, a_stick_that_rings_at_every_change_waits_up_to_a_second_while_i
         getstatus(hat, but);
         wait_for_joystick();
         ASSERT_EQ(standin::waits.size(), 1u) << k.what;
-        EXPECT_EQ(standin::waits[0].second, k.wait) << k.what;
+        EXPECT_EQ(standin::waits[0].max_ms, k.wait) << k.what;
     }
 }
 
@@ -888,7 +890,39 @@ TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     wait_for_joystick();
     getstatus(hat, but);
     wait_for_joystick();
-    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{-1, 100}, {-1, 100}}));
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{}, true, 100}, {{}, true, 100}}));
+}
+
+// Several sticks at once, as the stand-in gives them to the loop: each
+// device with reports reads its own, whatever the others hold, and the sticks
+// followed are those opened, each once and up to max_sticks, until a rescan.
+class several_sticks : public program_test {};
+
+TEST_F(several_sticks, each_reads_its_own_report_and_is_followed_once_until_a_rescan) {
+    const int total = max_sticks + 1;
+    standin::num_devs = total;
+    standin::devices.assign(total, stick(JOYCAPS_HASPOV, 16, "Stick"));
+    for (int id = 0; id < total; ++id) {
+        standin::device& d = standin::devices[static_cast<std::size_t>(id)];
+        d.report_hats = 2;
+        d.report.hat[1] = static_cast<DWORD>(1000 * id);
+        d.report.buttons[static_cast<std::size_t>(id)] = true;
+    }
+    for (int id = 0; id < total; ++id) {
+        stick_reading reading;
+        ASSERT_TRUE(stick_read(id, reading)) << id;
+        EXPECT_EQ(reading.hat[0], hat_centred) << id;
+        EXPECT_EQ(reading.hat[1], static_cast<DWORD>(1000 * id)) << id;
+        EXPECT_EQ(reading.buttons, std::bitset<max_buttons>().set(static_cast<std::size_t>(id))) << id;
+    }
+    stick_open(2);
+    stick_open(0);
+    stick_open(2);
+    for (int id = 3; id < total; ++id) stick_open(id);
+    stick_open(1);  // one too many
+    EXPECT_EQ(standin::followed, (std::vector<int>{2, 0, 3, 4, 5, 6, 7, 8}));
+    stick_rescan();
+    EXPECT_TRUE(standin::followed.empty());
 }
 
 }  // namespace

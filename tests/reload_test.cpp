@@ -126,7 +126,8 @@ TEST_F(reload, the_loops_wait_reads_a_save_without_a_pass) {
         EXPECT_EQ(standin::focus_asks, focus_asks) << save.what;
         // The change at 30 ms, the reading at 130, the interval's end at 1000.
         EXPECT_EQ(standin::now_ms - started, 1000u) << save.what;
-        EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{0, 1000}, {0, 100}, {0, 870}})) << save.what;
+        EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{0}, false, 1000}, {{0}, false, 100}, {{0}, false, 870}}))
+            << save.what;
         EXPECT_EQ(standin::wake_withins, std::vector<DWORD>{100}) << save.what;
     }
     const int L = 1;

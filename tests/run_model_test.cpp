@@ -296,7 +296,7 @@ protected:
                 DWORD& hat = hats_[n];
                 hat = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
                 standin::pov = hats_[0];
-                standin::report.hat[n] = hat;
+                standin::devices[0].report.hat[n] = hat;
                 what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
                 out = passes(0);
             } else if (kind < 10) {
@@ -305,7 +305,7 @@ protected:
                 int n = pick(2) ? pick(stick_.reports ? 8 : 4) : pick(stick_.buttons);
                 buttons_.flip(static_cast<std::size_t>(n));
                 standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
-                standin::report.buttons = buttons_;
+                standin::devices[0].report.buttons = buttons_;
                 what = "button " + std::to_string(n + 1) + (buttons_[static_cast<std::size_t>(n)] ? " down" : " up");
                 out = passes(0);
             } else if (kind < 14) {

@@ -177,10 +177,11 @@ TEST_F(shared_keys, a_key_two_hats_hold_goes_down_once_and_up_with_the_last) {
     move(hold_a, a, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down Home", "up Home"}));
     standin::sent.clear();
-    // The other hat moves from F+R to F: R up and F kept (its key is not
-    // pressed again while held), the right axis counter-tapped.
+    // The other hat, F's only holder now, moves from F+R to F as one hat
+    // always did: its letters up, the wanted one down again, the right axis
+    // counter-tapped.
     move(hold_b, b, F);
-    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up R", "down L", "up L"}));
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up R", "up F", "down F", "down L", "up L"}));
     standin::sent.clear();
     move(hold_b, b, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down B", "up B", "down Home", "up Home"}));
@@ -208,6 +209,7 @@ TEST_F(shared_keys, a_held_key_is_never_tapped_for_another_hat) {
 
 TEST_F(shared_keys, chords_share_their_modifiers) {
     standin::record = true;
+    a.centre = b.centre = centre_tap::none;  // as the reader settles it for key names
     move(hold_a, a, 0, chord("ControlLeft+F1"));
     move(hold_b, b, 0, chord("ControlLeft+F2"));
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down ControlLeft", "down F1", "down F2"}));

@@ -154,8 +154,9 @@ TEST_F(watch, shows_every_stick_with_a_hat_and_writes_a_line_only_when_it_change
                      "\rStick: hat right (a90), buttons held: 1 4 | Throttle: hat right (a90), buttons held: 1 4");
     EXPECT_EQ(c.err, "");
     EXPECT_TRUE(standin::sent.empty());
-    // Every pass reads the stick and waits as the loop does.
-    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{1, 100}, {1, 100}, {1, 100}}));
+    // Every pass reads the sticks and waits for both as the loop does.
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{
+                                  {{1, 2}, false, 100}, {{1, 2}, false, 100}, {{1, 2}, false, 100}}));
     EXPECT_EQ(standin::ctrl_handlers.size(), 1u);
 }
 
@@ -165,8 +166,28 @@ TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
     watch_profile("joystick Throttle\nbutton 9\npoll 10\n", {}, c);
     EXPECT_EQ(c.out, "Watching joystick 2 Throttle with 8 buttons; Ctrl+C stops\n"
                      "\rhat centre, buttons held: none");
-    EXPECT_EQ(standin::waits, (std::vector<std::pair<int, DWORD>>{{2, 10}}));
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{2}, false, 10}}));
     EXPECT_EQ(standin::timer_periods, std::vector<int>{1});
+}
+
+// A profile of sections on two sticks: each stick after its name, the
+// sections' hats after theirs.
+TEST_F(watch, shows_every_stick_of_the_profile_and_each_sections_hat_by_its_name) {
+    standin::devices[2].report_hats = 2;
+    standin::devices[2].report.hat[1] = 4500;
+    standin::devices[2].report.buttons.set(4);
+    standin::devices[2].report.buttons.set(5);
+    standin::sleeps_before_stop = 1;
+    captured c;
+    watch_profile("joystick Stick\nfwd F\n[Coolie]\njoystick Throttle\nhat 2\nfwd U\n"
+                  "[Castle]\njoystick Throttle\nhat buttons 5 6 7 8\n",
+                  {}, c);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(c.out, "Watching joystick 1 Stick with 4 buttons; Ctrl+C stops\n"
+                     "Watching joystick 2 Throttle with 8 buttons and 2 POVs; Ctrl+C stops\n"
+                     "\rStick: hat centre, buttons held: none | Throttle: hat 2 [Coolie] fwd-right (a45), "
+                     "hat buttons 5 6 7 8 [Castle] fwd-right (a45), buttons held: 5 6");
+    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{1, 2}, false, 100}}));
 }
 
 // --watch follows a saved profile too: its messages on lines of their own,
@@ -210,8 +231,8 @@ TEST_F(watch, a_saved_hat_the_stick_cannot_give_is_refused_and_a_later_good_save
 // profile follows from then on, and a hat it has not is refused.
 TEST_F(watch, the_hat_shown_is_the_saved_profiles) {
     standin::devices[1].report_hats = 2;
-    standin::report.hat[0] = 0;
-    standin::report.hat[1] = 9000;
+    standin::devices[1].report.hat[0] = 0;
+    standin::devices[1].report.hat[1] = 9000;
     standin::sleeps_before_stop = 8;
     captured c;
     std::string path = watch_profile("fwd F\n", {{1, "hat 3\n"}, {4, "hat 2\n"}}, c);

@@ -375,6 +375,7 @@ class Run:
         self.session, self.stack, self.case, self.exe, self.here = session, stack, case, exe, here
         self.cwd = os.path.join(here, "cwd")
         self.proc = None
+        self.program = exe  # what runs: the program, or the sticks probe of the tools
         self.output = None
         self.last_event = None
         self.status = None
@@ -408,7 +409,7 @@ class Run:
         if self.proc is not None and self.proc.poll() is None:
             self.session.finish(self.proc, 0.1)  # kills it
             self.failures.append("the program was still running at the end of the case; killed")
-        for pid in self.session.windows_pids(self.exe):
+        for pid in self.session.windows_pids(self.program):
             os.kill(pid, signal.SIGKILL)
         self.windows.close()
         if self.output is not None:
@@ -438,8 +439,12 @@ class Run:
                                                err, {}, again)
             elif args == ["minimised"]:
                 self.start_minimised(out, err, again)
+            elif args == ["probe"]:
+                # The platform's sticks alone, several in one wait.
+                self.program = os.path.join(self.session.tools, "sticks_probe.exe")
+                self.proc = self.session.start(self.program, self.case.args, self.cwd, out, err, {}, again)
             elif args:
-                raise CaseError("line %d: start takes outside-desktop, minimised or nothing" % number)
+                raise CaseError("line %d: start takes outside-desktop, minimised, probe or nothing" % number)
             else:
                 self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {}, again)
         elif word in ("hat", "button", "plug", "unplug"):
@@ -467,7 +472,7 @@ class Run:
             self.session.keys_since(self.keys_mark, quiet=QUIET_S)
             # Started through the launcher, the program alone gets it: the
             # launcher stands for the service host, which sees no Ctrl+C.
-            self.session.interrupt(self.exe, program_only=self.launched)
+            self.session.interrupt(self.program, program_only=self.launched)
             self.last_event = now_ms()
             self.wait_exit(number)
         elif word == "exit":
@@ -570,8 +575,8 @@ class Run:
                 self.fail(number, "taskkill /PID %d /F ended with status %s: %s"
                           % (pid, status, read_bytes(log).decode("latin-1").strip()))
         else:
-            pids = [p for p in self.session.windows_pids(self.exe)
-                    if program_name(p) == os.path.basename(self.exe).lower()]
+            pids = [p for p in self.session.windows_pids(self.program)
+                    if program_name(p) == os.path.basename(self.program).lower()]
             if not pids:
                 raise CaseError("line %d: no process of the program to kill" % number)
             for pid in pids:

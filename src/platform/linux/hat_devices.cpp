@@ -205,12 +205,29 @@ bool open_device(const candidate& c, hat_device& j, bool tell) {
 
 }  // namespace
 
-std::vector<hat_device> open_hat_devices(bool tell) {
+// Whether a device opened before is still the one at its node: its
+// descriptor answers only while the device is there.
+bool still_there(const hat_device& d) {
+    input_id id;
+    return !d.gone && ioctl(d.fd, EVIOCGID, &id) >= 0;
+}
+
+std::vector<hat_device> open_hat_devices(bool tell, std::vector<hat_device> open_now) {
     std::vector<hat_device> found;
     for (const candidate& c : find_candidates()) {
+        auto kept = std::find_if(open_now.begin(), open_now.end(), [&](const hat_device& d) {
+            return d.fd >= 0 && d.node == c.where.node && still_there(d);
+        });
+        if (kept != open_now.end()) {
+            found.push_back(std::move(*kept));
+            kept->fd = -1;
+            continue;
+        }
         hat_device d;
-        if (open_device(c, d, tell)) found.push_back(d);
+        if (open_device(c, d, tell)) found.push_back(std::move(d));
     }
+    for (const hat_device& d : open_now)
+        if (d.fd >= 0) close(d.fd);
     return found;
 }
 

@@ -28,8 +28,11 @@ struct hat_device {
 
 // Opens every device with a hat, by-id names first, then by node. A device
 // with a hat that may not be opened is skipped; with `tell`, after a
-// message that says what to do.
-std::vector<hat_device> open_hat_devices(bool tell);
+// message that says what to do. `open_now` holds the devices opened
+// before: each that is still there is taken over as it is (its descriptor
+// and the frames it holds, so that none of its events is lost), in its
+// place in the order; the others are closed.
+std::vector<hat_device> open_hat_devices(bool tell, std::vector<hat_device> open_now = {});
 
 // Reads what the device's node holds now, as far as d.frames has room, and
 // takes its present state after SYN_DROPPED. Sets d.gone when the device

@@ -34,8 +34,7 @@ void build_table() {
     // search for a lost one is quiet anyway: it tries again when udev has
     // changed the node's access rights.
     bool tell = !table_built;
-    for (hat_device& d : table) close(d.fd);
-    table = open_hat_devices(tell);
+    table = open_hat_devices(tell, std::move(table));
     table_built = true;
 }
 
@@ -53,7 +52,9 @@ int stick_count() {
 
 void stick_rescan() {
     // Devices come and go: the ids are handed out afresh only here, so that
-    // they stay the same between two calls.
+    // they stay the same between two calls. The devices still there stay
+    // open with what they sent, so that a search for a lost throttle drops
+    // nothing of the stick's.
     build_table();
 }
 
@@ -75,6 +76,8 @@ bool stick_describe(int id, stick_info& info, bool) {
     return true;
 }
 
+// Every device is open from the look that found it, and each wait polls
+// the sticks it is given: nothing more to do.
 void stick_open(int) {}
 
 bool stick_read(int id, stick_reading& reading) {
@@ -110,43 +113,53 @@ namespace {
 
 bool waiting_for_devices = false;  // the last wait was for a lost stick
 
-// A handler took a signal while the loop waited: the wait ends, so that
-// the loop sees what the handler changed.
-const short signal_handled = -1;
-// The focus or a profile's folder changed: the wait ends with `news`.
-const short news_came = -2;
-wake_cause news = wake_cause::timeout;
 // wake_within asked this wait to end by `due_at` (GetTickCount's clock).
-const short time_is_up = -3;
 bool due = false;
 DWORD due_at = 0;
 
-// The poll's timeout: none, or what is left until due_at.
-int poll_timeout() {
-    if (!due) return -1;
-    LONG left = static_cast<LONG>(due_at - GetTickCount());
+// What ended a poll of wait_on.
+enum class poll_end {
+    ready,           // a descriptor of the wait's own is readable or hung up
+    signal_handled,  // a console handler took a signal: the loop sees what it changed
+    news_came,       // the focus or a profile's folder changed: `news` says which
+    time_is_up,      // wake_within's time, or the wait's own, passed
+    failed,          // the poll itself failed
+};
+wake_cause news = wake_cause::timeout;
+
+// The poll's timeout: until due_at, until `until` (GetTickCount's clock)
+// when `timed`, whichever is first, or none.
+int poll_timeout(bool timed, DWORD until) {
+    if (!due && !timed) return -1;
+    DWORD end = due && (!timed || static_cast<LONG>(due_at - until) < 0) ? due_at : until;
+    LONG left = static_cast<LONG>(end - GetTickCount());
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
-// Blocks until fd is readable or hung up, a console handler has handled a
-// signal, or the focus or the profiles' folders changed: fd's poll flags,
-// signal_handled, news_came, time_is_up (after wake_within), or 0 when the
-// wait itself failed.
-short wait_on(int fd) {
-    pollfd p[2 + max_news_fds] = {{fd, POLLIN, 0}, {handled_signal_fd(), POLLIN, 0}};
+// Blocks until one of the first `count` entries of `p` (the wait's own
+// descriptors: the sticks, the device watch) is readable or hung up, a
+// console handler has handled a signal, the focus or the profiles' folders
+// changed, or the time is up (wake_within's, or `until` when `timed`). `p`
+// has room for the signal's and the news' entries after them; on `ready`
+// its revents say which.
+poll_end wait_on(pollfd* p, int count, bool timed, DWORD until) {
+    p[count] = {handled_signal_fd(), POLLIN, 0};
     for (;;) {
-        int count = 2 + news_fds(p + 2);
+        int all = count + 1 + news_fds(p + count + 1);
         int n;
         do {
-            n = poll(p, static_cast<nfds_t>(count), poll_timeout());
+            n = poll(p, static_cast<nfds_t>(all), poll_timeout(timed, until));
         } while (n < 0 && errno == EINTR);
-        if (n == 0 && due) return time_is_up;
-        if (n > 0 && (p[1].revents & POLLIN)) {
+        if (n == 0 && (due || timed)) return poll_end::time_is_up;
+        if (n > 0 && (p[count].revents & POLLIN)) {
             take_handled_signals();
-            return signal_handled;
+            return poll_end::signal_handled;
         }
-        if (n > 0 && (news = news_of(p + 2, count - 2)) != wake_cause::timeout) return news_came;
-        if (n <= 0 || p[0].revents) return n > 0 ? p[0].revents : 0;
+        if (n > 0 && (news = news_of(p + count + 1, all - count - 1)) != wake_cause::timeout)
+            return poll_end::news_came;
+        if (n <= 0) return poll_end::failed;
+        for (int i = 0; i < count; ++i)
+            if (p[i].revents) return poll_end::ready;
     }
 }
 
@@ -161,49 +174,90 @@ wake_cause wait_for_devices(DWORD max_ms) {
         devices_changed_news();
         return wake_cause::devices_changed;
     }
+    pollfd p[2 + max_news_fds] = {{watch, POLLIN, 0}};
     for (;;) {
-        short flags = watch < 0 ? 0 : wait_on(watch);
-        if (!flags) {
+        poll_end end = watch < 0 ? poll_end::failed : wait_on(p, 1, false, 0);
+        if (end == poll_end::failed) {
             Sleep(max_ms);  // only the search's own clock can tell
             return wake_cause::timeout;
         }
-        if (flags == signal_handled || flags == time_is_up) return wake_cause::timeout;
-        if (flags == news_came) return news;
+        if (end == poll_end::signal_handled || end == poll_end::time_is_up) return wake_cause::timeout;
+        if (end == poll_end::news_came) return news;
         if (devices_changed_news()) return wake_cause::devices_changed;
+    }
+}
+
+// Whether one of the sticks has a reading to take: a frame queued, or the
+// news that it went.
+bool one_has_news(hat_device* const* sticks, int count) {
+    for (int i = 0; i < count; ++i)
+        if (sticks[i]->frames.queued() || sticks[i]->gone) return true;
+    return false;
+}
+
+// The wait for several sticks, and for the device watch while one is lost:
+// every stick's node in the one poll. A stick that is unplugged but not
+// yet lost has no node to poll: its readings fail, and the program counts
+// them on its clock, so that the wait lasts max_ms at most.
+wake_cause wait_for_sticks(const waited_sticks& sticks, DWORD max_ms) {
+    if (sticks.lost_one && !waiting_for_devices) return wait_for_devices(max_ms);
+    hat_device* polled[max_sticks];
+    int count = 0;
+    bool timed = false;
+    for (int i = 0; i < sticks.count && i < max_sticks; ++i) {
+        hat_device* j = joystick_of(sticks.ids[i]);
+        if (!j || (j->gone && !j->frames.queued())) {
+            timed = true;
+        } else {
+            polled[count++] = j;
+        }
+    }
+    int watch = sticks.lost_one ? device_watch() : -1;
+    if (count == 0 && watch < 0) {
+        Sleep(max_ms);
+        return wake_cause::timeout;
+    }
+    // Without a watch, the search has only its own clock.
+    if (sticks.lost_one && watch < 0) timed = true;
+    DWORD until = GetTickCount() + max_ms;
+    pollfd p[max_sticks + 2 + max_news_fds];
+    int watch_at = count;
+    for (int i = 0; i < count; ++i) p[i] = {polled[i]->fd, POLLIN, 0};
+    int waited = count;
+    if (watch >= 0) p[waited++] = {watch, POLLIN, 0};
+    // No clock at all while every stick is there: a stick at rest sends
+    // nothing, and its reading cannot change until it does. Frames without
+    // a change (what the kernel did not filter) are read and dropped, and
+    // the wait goes on.
+    for (;;) {
+        if (one_has_news(polled, count)) return wake_cause::joystick_input;
+        poll_end end = wait_on(p, waited, timed, until);
+        if (end == poll_end::failed) {
+            Sleep(max_ms);
+            return wake_cause::timeout;
+        }
+        if (end == poll_end::signal_handled || end == poll_end::time_is_up) return wake_cause::timeout;
+        if (end == poll_end::news_came) return news;
+        for (int i = 0; i < count; ++i) {
+            if (!p[i].revents) continue;
+            read_events(*polled[i]);
+            // A node that hangs up has no more to say, whatever its read
+            // gave.
+            if ((p[i].revents & (POLLHUP | POLLERR | POLLNVAL)) && !polled[i]->frames.queued()) polled[i]->gone = true;
+        }
+        if (watch >= 0 && p[watch_at].revents && devices_changed_news()) return wake_cause::devices_changed;
     }
 }
 
 }  // namespace
 
 // One wait, as wait_for_input tells.
-static wake_cause wait_once(int id, DWORD max_ms) {
+static wake_cause wait_once(const waited_sticks& sticks, DWORD max_ms) {
     wake_cause pending = pending_news();
     if (pending != wake_cause::timeout) return pending;
-    if (id < 0) return wait_for_devices(max_ms);
-    waiting_for_devices = false;
-    hat_device* j = joystick_of(id);
-    // Unplugged: its readings fail, and the program counts them on its clock
-    // until the stick is lost.
-    if (!j || (j->gone && !j->frames.queued())) {
-        Sleep(max_ms);
-        return wake_cause::timeout;
-    }
-    // No clock at all: a stick at rest sends nothing, and its reading
-    // cannot change until it does. Frames without a change (what the kernel
-    // did not filter) are read and dropped, and the wait goes on.
-    for (;;) {
-        if (j->frames.queued() || j->gone) return wake_cause::joystick_input;
-        short flags = wait_on(j->fd);
-        if (!flags) {
-            Sleep(max_ms);
-            return wake_cause::timeout;
-        }
-        if (flags == signal_handled || flags == time_is_up) return wake_cause::timeout;
-        if (flags == news_came) return news;
-        read_events(*j);
-        // A node that hangs up has no more to say, whatever its read gave.
-        if ((flags & (POLLHUP | POLLERR | POLLNVAL)) && !j->frames.queued()) j->gone = true;
-    }
+    if (sticks.count == 0 && sticks.lost_one) return wait_for_devices(max_ms);
+    if (!sticks.lost_one) waiting_for_devices = false;
+    return wait_for_sticks(sticks, max_ms);
 }
 
 void wake_within(DWORD ms) {
@@ -212,7 +266,7 @@ void wake_within(DWORD ms) {
 }
 
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
-    wake_cause cause = wait_once(sticks.count && !sticks.lost_one ? sticks.ids[0] : -1, max_ms);
+    wake_cause cause = wait_once(sticks, max_ms);
     due = false;  // wake_within counts for one wait
     return cause;
 }

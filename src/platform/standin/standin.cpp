@@ -13,7 +13,6 @@ UINT num_devs;
 std::vector<device> devices;
 DWORD pov;
 UINT button_word;
-stick_reading report;
 MMRESULT pos_ex_result;
 MMRESULT pos_result;
 std::vector<joy_call> joy_calls;
@@ -24,7 +23,8 @@ DWORD last_error;
 std::vector<DWORD> sleeps;
 std::deque<early_wake> early_wakes;
 std::function<void()> on_wait;
-std::vector<std::pair<int, DWORD>> waits;
+std::vector<wait_call> waits;
+std::vector<int> followed;
 DWORD now_ms;
 std::vector<int> timer_periods;
 int keyboard_result;
@@ -58,7 +58,6 @@ void reset() {
     devices.clear();
     pov = JOY_POVCENTERED;
     button_word = 0;
-    report = stick_reading();
     pos_ex_result = JOYERR_NOERROR;
     pos_result = JOYERR_NOERROR;
     joy_calls.clear();
@@ -69,6 +68,7 @@ void reset() {
     early_wakes.clear();
     on_wait = nullptr;
     waits.clear();
+    followed.clear();
     now_ms = 1000000;
     timer_periods.clear();
     keyboard_result = 1;
@@ -124,9 +124,14 @@ void WINAPI Sleep(DWORD dwMilliseconds) {
 
 DWORD WINAPI GetTickCount() { return now_ms; }
 
+std::ostream& standin::operator<<(std::ostream& out, const wait_call& w) {
+    out << "{";
+    for (std::size_t i = 0; i < w.ids.size(); ++i) out << (i ? " " : "") << w.ids[i];
+    return out << "}" << (w.lost_one ? " lost " : " ") << w.max_ms << " ms";
+}
+
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
-    int id = sticks.count && !sticks.lost_one ? sticks.ids[0] : -1;
-    if (record) waits.emplace_back(id, max_ms);
+    if (record) waits.push_back({std::vector<int>(sticks.ids, sticks.ids + sticks.count), sticks.lost_one, max_ms});
     if (on_wait) on_wait();
     if (early_wakes.empty()) {
         Sleep(max_ms);

@@ -3,6 +3,7 @@
 #pragma once
 #include <deque>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,13 +34,11 @@ struct device {
     // (every hat and button) and not through the service, whose pov and
     // button word it ignores. read_result still tells that it went.
     int report_hats = 0;
+    stick_reading report;  // its last report, with report_hats above 0
     // Whether its every change ends the wait, as a stick read from its
     // reports does on Windows (stick_rings).
     bool rings = false;
 };
-
-// The last report of every device that has reports (stick_standin.cpp).
-extern stick_reading report;
 
 // One call into the joystick service.
 struct joy_call {
@@ -85,7 +84,8 @@ extern std::vector<int> timer_periods;
 extern int keyboard_result;
 extern int keyboard_opens;
 
-// wait_for_input: every call as (id, max_ms). A wait ends early, after
+// wait_for_input: every call as the ids of its sticks, whether one is lost,
+// and its max_ms. A wait ends early, after
 // `after_ms` (at most its max_ms) and with `cause`, while early_wakes holds
 // one, taken from the front; otherwise it is a Sleep of max_ms and ends with
 // the timeout. Either way it counts towards sleeps_before_stop.
@@ -97,7 +97,21 @@ extern std::deque<early_wake> early_wakes;
 // Called at the start of every wait, when set: what the world does
 // between two passes (a player saving a profile).
 extern std::function<void()> on_wait;
-extern std::vector<std::pair<int, DWORD>> waits;
+struct wait_call {
+    std::vector<int> ids;
+    bool lost_one = false;
+    DWORD max_ms = 0;
+};
+inline bool operator==(const wait_call& a, const wait_call& b) {
+    return a.ids == b.ids && a.lost_one == b.lost_one && a.max_ms == b.max_ms;
+}
+// As a failing test shows it: "{1 3} lost 100 ms".
+std::ostream& operator<<(std::ostream& out, const wait_call& w);
+extern std::vector<wait_call> waits;
+
+// The sticks followed now, in the order stick_open took them; stick_rescan
+// empties it.
+extern std::vector<int> followed;
 
 // Sleep throws stop_loop once it has been called this many times (never
 // while negative), so that a test can run the endless polling loop for a

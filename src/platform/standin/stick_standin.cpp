@@ -1,7 +1,9 @@
 // The sticks of the tests: the stand-in's scripted joystick service, and a
 // device scripted with reports of its own read from them, as Windows reads a
 // stick whose HID device it found: every hat and every button, and no call
-// into the service in the pass.
+// into the service in the pass; each such device has its own report.
+#include <algorithm>
+
 #include "standin.h"
 #include "stick_service.h"
 
@@ -26,18 +28,28 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
     return true;
 }
 
-void stick_rescan() { stick_service::rescan(); }
+void stick_rescan() {
+    stick_service::rescan();
+    standin::followed.clear();
+}
 
-void stick_open(int) {}
+void stick_open(int id) {
+    std::vector<int>& followed = standin::followed;
+    if (static_cast<int>(followed.size()) < max_sticks && std::find(followed.begin(), followed.end(), id) == followed.end())
+        followed.push_back(id);
+}
 
 bool stick_read(int id, stick_reading& reading) {
     const standin::device* d = with_reports(id);
     if (!d) return stick_service::read(id, reading);
     reading = stick_reading();
     if (d->read_result != JOYERR_NOERROR) return false;  // gone: read as failed at once
-    for (int i = 0; i < d->report_hats && i < max_hats; ++i) reading.hat[i] = standin::report.hat[i];
-    for (int n = 0; n < static_cast<int>(d->buttons) && n < max_buttons; ++n)
-        reading.buttons[static_cast<std::size_t>(n)] = standin::report.buttons[static_cast<std::size_t>(n)];
+    for (int i = 0; i < d->report_hats && i < max_hats; ++i) reading.hat[i] = d->report.hat[i];
+    // Its own buttons alone, as a report has them.
+    std::size_t past = d->buttons < static_cast<UINT>(max_buttons) ? max_buttons - d->buttons : 0;
+    reading.buttons = d->report.buttons;
+    reading.buttons <<= past;
+    reading.buttons >>= past;
     return true;
 }
 

@@ -1,7 +1,8 @@
 // The wait between two passes on Windows: Raw Input rings when a joystick
 // or gamepad sends a report, or one arrives or goes, so that the pass reads
-// the stick (through the joystick service, as always) at once instead of at
-// the end of the poll interval.
+// the sticks at once instead of at the end of the poll interval. Raw Input
+// brings every device's reports to the one window, so one wait serves every
+// followed stick, whichever the loop names.
 #include "platform_extras.h"
 
 #include "focus.h"

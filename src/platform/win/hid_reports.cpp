@@ -4,6 +4,8 @@
 #include <cctype>
 #include <vector>
 
+#include "stick.h"
+
 extern "C" {
 #include <hidsdi.h>
 #include <hidpi.h>
@@ -42,9 +44,22 @@ struct device_state {
 std::vector<device_state> devices;
 std::vector<BYTE> input_buffer;  // grows to the largest report, then stays
 
-std::string followed_path;       // as same_path compares it
-HANDLE followed_device = nullptr;
-bool followed_gone = false;
+// A device followed as a stick.
+struct followed_device {
+    int id = -1;               // its stick
+    std::string path;          // as comparable() writes it
+    HANDLE device = nullptr;   // once Raw Input has it
+    bool gone = false;         // it went since it was followed
+};
+
+followed_device followed[max_sticks];
+int followed_count = 0;
+
+const followed_device* followed_of(int id) {
+    for (int i = 0; i < followed_count; ++i)
+        if (followed[i].id == id) return &followed[i];
+    return nullptr;
+}
 
 // A device path as a comparison sees it: Raw Input may write the prefix
 // "\??\" where the HID class writes "\\?\", and either may change the case.
@@ -118,8 +133,10 @@ device_state* state_of(HANDLE device) {
         !learn_layout(d))
         return nullptr;
     d.name = device_name(device);
-    if (!followed_device && !followed_gone && !followed_path.empty() && d.name == followed_path)
-        followed_device = device;
+    for (int i = 0; i < followed_count; ++i) {
+        followed_device& f = followed[i];
+        if (!f.device && !f.gone && d.name == f.path) f.device = device;
+    }
     devices.push_back(std::move(d));
     return &devices.back();
 }
@@ -171,8 +188,8 @@ bool read_report(device_state& d, BYTE* report, ULONG length) {
 // asked of the device itself, so that a hat held since before the program
 // started reads as held. Some devices do not answer; then the first report
 // tells.
-void read_present_state(device_state& d) {
-    HANDLE file = CreateFileA(followed_path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+void read_present_state(device_state& d, const std::string& path) {
+    HANDLE file = CreateFileA(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
                               nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE) return;
     std::vector<BYTE> report(std::max<USHORT>(d.report_bytes, 1));
@@ -210,40 +227,64 @@ bool take_report(const RAWINPUT& input) {
 }
 
 void forget_device(HANDLE device) {
-    if (device == followed_device) {
-        followed_device = nullptr;
-        followed_gone = true;
+    // Only its own stick is gone: the others read on.
+    for (int i = 0; i < followed_count; ++i) {
+        followed_device& f = followed[i];
+        if (f.device == device) {
+            f.device = nullptr;
+            f.gone = true;
+        }
     }
     devices.erase(std::remove_if(devices.begin(), devices.end(),
                                  [&](const device_state& d) { return d.device == device; }),
                   devices.end());
 }
 
-void follow_device(const std::string& path) {
-    followed_path = path.empty() ? "" : comparable(path);
-    followed_device = nullptr;
-    followed_gone = false;
-    if (followed_path.empty()) return;
+void follow_none() {
+    for (int i = 0; i < followed_count; ++i) followed[i] = followed_device();
+    followed_count = 0;
+}
+
+void follow_device(int id, const std::string& path) {
+    std::string wanted = path.empty() ? "" : comparable(path);
+    int at = 0;
+    while (at < followed_count && followed[at].id != id) ++at;
+    if (at < followed_count && followed[at].path == wanted && !followed[at].gone) return;  // followed already
+    if (at == followed_count) {
+        if (wanted.empty() || followed_count == max_sticks) return;
+        ++followed_count;
+    } else if (wanted.empty()) {
+        // Follows nothing for it any more: the last one takes its place.
+        followed[at] = followed[--followed_count];
+        followed[followed_count] = followed_device();
+        return;
+    }
+    followed_device& f = followed[at];
+    f = followed_device();
+    f.id = id;
+    f.path = wanted;
     for (const device_state& d : devices)
-        if (d.name == followed_path) followed_device = d.device;
-    if (followed_device) return;
+        if (d.name == f.path) f.device = d.device;
+    if (f.device) return;
     // Not heard from yet: look for it among Raw Input's devices.
     UINT count = 0;
     if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0) return;
     std::vector<RAWINPUTDEVICELIST> list(count);
     UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
     if (got == static_cast<UINT>(-1)) return;
-    for (UINT i = 0; i < got && !followed_device; ++i)
-        if (list[i].dwType == RIM_TYPEHID && device_name(list[i].hDevice) == followed_path) state_of(list[i].hDevice);
+    for (UINT i = 0; i < got && !f.device; ++i)
+        if (list[i].dwType == RIM_TYPEHID && device_name(list[i].hDevice) == f.path) state_of(list[i].hDevice);
     for (device_state& d : devices)
-        if (d.device == followed_device && !d.seen) read_present_state(d);
+        if (d.device == f.device && !d.seen) read_present_state(d, f.path);
 }
 
-followed_state followed_reading(hid_report::reading& out) {
-    if (followed_gone) return followed_state::gone;
-    if (!followed_device) return followed_state::none;
+followed_state followed_reading(int id, hid_report::reading& out) {
+    const followed_device* f = followed_of(id);
+    if (!f) return followed_state::none;
+    if (f->gone) return followed_state::gone;
+    if (!f->device) return followed_state::none;
     for (const device_state& d : devices)
-        if (d.device == followed_device) {
+        if (d.device == f->device) {
             if (!d.seen) return followed_state::waiting;
             out = d.reading;
             return followed_state::known;
@@ -251,9 +292,10 @@ followed_state followed_reading(hid_report::reading& out) {
     return followed_state::none;
 }
 
-int followed_hats() {
+int followed_hats(int id) {
+    const followed_device* f = followed_of(id);
     for (const device_state& d : devices)
-        if (d.device == followed_device) return hid_report::hat_count(d.fields.data(), d.fields.size());
+        if (f && f->device && d.device == f->device) return hid_report::hat_count(d.fields.data(), d.fields.size());
     return 0;
 }
 

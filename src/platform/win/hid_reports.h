@@ -1,7 +1,7 @@
 // The joysticks' and gamepads' own Raw Input reports: which of them move a
 // hat or a button (a stick's axes may report all the time, even at rest,
 // and those reports change nothing the program reads), and the last reading
-// of the one device the program follows.
+// of each device the program follows, by the id of its stick.
 #pragma once
 #include <string>
 
@@ -24,8 +24,13 @@ bool doorbell_rings();
 void forget_device(HANDLE device);
 
 // Follows the HID device at `path` (a device interface path, as the HID
-// class lists it; "" follows none): its reports are read from now on.
-void follow_device(const std::string& path);
+// class lists it) as stick `id`, besides the devices followed already, up
+// to max_sticks of them: its reports are read from now on. A stick already
+// followed at the same path stays as it is; "" follows nothing for it.
+void follow_device(int id, const std::string& path);
+
+// Follows no device any more.
+void follow_none();
 
 enum class followed_state {
     none,     // nothing followed, or its device is not among Raw Input's
@@ -34,13 +39,14 @@ enum class followed_state {
     gone,     // it went since it was followed
 };
 
-// The followed device's state, and with `known` its last reading. Costs no
-// system call: the reports are read as the wait takes them in.
-followed_state followed_reading(hid_report::reading& out);
+// The state of stick `id`'s followed device (none when it has none), and
+// with `known` its last reading. Costs no system call and allocates
+// nothing: the reports are read as the wait takes them in.
+followed_state followed_reading(int id, hid_report::reading& out);
 
-// The hats of the followed device's reports (0 to 4); 0 when it is not
-// found.
-int followed_hats();
+// The hats of stick `id`'s followed device's reports (0 to 4); 0 when it
+// is not found.
+int followed_hats(int id);
 
 // The hats of the reports of the HID device at `path` (0 to 4), from its
 // report layout, read from the device; -1 when it cannot be opened.

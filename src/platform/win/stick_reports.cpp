@@ -5,6 +5,7 @@
 // button, and show a change as soon as Raw Input rings, where the service
 // shows one hat and 32 buttons, a millisecond or more later.
 #include <string>
+#include <vector>
 
 #include "hid_names.h"
 #include "hid_reports.h"
@@ -15,13 +16,10 @@ static_assert(hid_report::most_hats == max_hats && hid_report::most_buttons == m
 
 namespace {
 
-int followed_id = -1;  // the stick read from its reports, or -1
-
-// The last stick described, and the path of its HID device when its reports
-// can be read ("" when not): the program opens the stick it described last,
-// and opening asks the joystick service nothing more.
-int described_id = -1;
-std::string described_path;
+// The path of the HID device that the last description of each stick found
+// when its reports can be read ("" when not), by id: opening a stick asks
+// the joystick service nothing more.
+std::vector<std::string> described_path;
 
 // The HID device of stick `id` with these ids, when its reports can be read
 // (a stick without a hat of its own too: four of its buttons may make one)
@@ -42,41 +40,44 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
     // The service counts every button (wNumButtons), though it reads only
     // the first 32: the count stays its own, the hats are the reports'.
     int hats = 0;
-    described_id = id;
-    described_path = report_source(id, info, hats);
-    if (!described_path.empty()) {
+    std::string path = report_source(id, info, hats);
+    if (id >= 0) {
+        if (described_path.size() <= static_cast<std::size_t>(id)) described_path.resize(static_cast<std::size_t>(id) + 1);
+        described_path[static_cast<std::size_t>(id)] = path;
+    }
+    if (!path.empty()) {
         info.hats = hats;
         info.service_only = false;
     }
     return true;
 }
 
-void stick_rescan() { stick_service::rescan(); }
+void stick_rescan() {
+    stick_service::rescan();
+    follow_none();
+    described_path.clear();
+}
 
 void stick_open(int id) {
-    followed_id = -1;
-    follow_device("");
-    if (id != described_id || described_path.empty()) return;
-    follow_device(described_path);
-    followed_id = id;
+    // A stick whose device cannot be read is the service's: nothing to follow.
+    if (id >= 0 && static_cast<std::size_t>(id) < described_path.size())
+        follow_device(id, described_path[static_cast<std::size_t>(id)]);
 }
 
 bool stick_read(int id, stick_reading& reading) {
-    if (id == followed_id) {
-        hid_report::reading report;
-        switch (followed_reading(report)) {
-        case followed_state::known:
-            for (int i = 0; i < max_hats; ++i) reading.hat[i] = report.hat[i];
-            reading.buttons = report.buttons;
-            return true;
-        case followed_state::gone:
-            // Unplugged: it reads as failed at once, as the service's does.
-            reading = stick_reading();
-            return false;
-        case followed_state::none:
-        case followed_state::waiting:
-            break;  // no report yet: the service tells until one comes
-        }
+    hid_report::reading report;
+    switch (followed_reading(id, report)) {
+    case followed_state::known:
+        for (int i = 0; i < max_hats; ++i) reading.hat[i] = report.hat[i];
+        reading.buttons = report.buttons;
+        return true;
+    case followed_state::gone:
+        // Unplugged: it reads as failed at once, as the service's does.
+        reading = stick_reading();
+        return false;
+    case followed_state::none:
+    case followed_state::waiting:
+        break;  // no report yet: the service tells until one comes
     }
     return stick_service::read(id, reading);
 }
@@ -85,7 +86,7 @@ bool stick_rings(int id) {
     // Before its first report the service reads it, and that first report
     // rings too; a device Raw Input does not have never rings.
     hid_report::reading report;
-    return id == followed_id && followed_reading(report) != followed_state::none;
+    return followed_reading(id, report) != followed_state::none;
 }
 
 bool stick_answers(int id) { return stick_service::answers(id); }
