@@ -99,7 +99,7 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
                 const stick_reading& now = stick.frames.current();
                 standin::pov = now.hat[0];
                 standin::button_word = static_cast<UINT>((now.buttons & low_32).to_ulong());
-                poll_pass();
+                poll_pass(run);
                 ++passes;
             }
         }

@@ -134,11 +134,11 @@ struct pass_counts {
 void BM_UnchangedPass(benchmark::State& st) {
     if (!prepare_pass(st)) return;
     standin::pov = 0;
-    poll_pass();  // takes hold of F once, outside the measurement
+    poll_pass(run);  // takes hold of F once, outside the measurement
     const int held = run.holds[0].state;
 
     pass_counts counts;
-    for (auto _ : st) poll_pass();
+    for (auto _ : st) poll_pass(run);
     counts.report(st);
     standin::record = true;
     if (run.holds[0].state != held) st.SkipWithError("the held mask changed");
@@ -189,12 +189,12 @@ void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) {
         d.report.buttons.set(0);
         d.report.buttons.set(4);
     }
-    poll_pass();  // takes hold of every hat's key once, outside the measurement
+    poll_pass(run);  // takes hold of every hat's key once, outside the measurement
     int held = 0;
     for (const hat_hold& hold : run.holds) held += hold.state != 0 || !hold.held_names.empty();
 
     pass_counts counts;
-    for (auto _ : st) poll_pass();
+    for (auto _ : st) poll_pass(run);
     counts.report(st);
     standin::record = true;
     if (run.followed_count != 3 || held != 6) st.SkipWithError("not three sticks with six hats holding keys");
@@ -233,13 +233,13 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     // outside the measurement; its line is not the benchmark's output.
     std::ostringstream said;
     std::streambuf* out = std::cout.rdbuf(said.rdbuf());
-    start_following();
-    poll_pass();
+    start_following(run);
+    poll_pass(run);
     std::cout.rdbuf(out);
     const int held = run.holds[0].state;
 
     pass_counts counts;
-    for (auto _ : st) poll_pass();
+    for (auto _ : st) poll_pass(run);
     counts.report(st);
     standin::record = true;
     if (run.holds[0].state != held || run.applying_index != 1) st.SkipWithError("the profile or the held mask changed");
@@ -256,7 +256,7 @@ template <typename Took>
 bool flipping_passes(benchmark::State& st, Took took) {
     const DWORD readings[2] = {31500, JOY_POVCENTERED};
     standin::pov = readings[1];
-    poll_pass();
+    poll_pass(run);
 
     pass_counts counts;
     unsigned n = 0;
@@ -264,7 +264,7 @@ bool flipping_passes(benchmark::State& st, Took took) {
     for (auto _ : st) {
         const unsigned i = n++ & 1;
         standin::pov = readings[i];
-        poll_pass();
+        poll_pass(run);
         followed &= took(i);
     }
     counts.report(st);
@@ -292,11 +292,11 @@ const char named_profile[] =
 void BM_UnchangedPassNamedKeys(benchmark::State& st) {
     if (!prepare_pass(st, named_profile)) return;
     standin::pov = 0;
-    poll_pass();
+    poll_pass(run);
     const key_chord held = run.holds[0].held_names;
 
     pass_counts counts;
-    for (auto _ : st) poll_pass();
+    for (auto _ : st) poll_pass(run);
     counts.report(st);
     standin::record = true;
     if (held.empty() || run.holds[0].held_names != held) st.SkipWithError("the named keys held changed");

@@ -6,6 +6,9 @@
 #include "model.h"
 #include "profile.h"
 
+// The run of the benchmarks.
+inline run_state run;
+
 // Makes the profile in `in` the one profile of a fresh run, applying.
 inline bool use_profile(std::istream& in) {
     run = run_state{};

@@ -60,7 +60,7 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     return check;
 }
 
-int check_profiles(const command_line& command) {
+int check_profiles(run_state& run, const command_line& command) {
     profile_set_reading set = read_profile_set(command, true);
     if (set.profiles.empty()) return 1;
     std::string error;
@@ -71,15 +71,15 @@ int check_profiles(const command_line& command) {
     bool all_good = set.all_read;
     // The run's joystick rules and hats, from the profiles that were read;
     // each rule's stick as a start would choose it, the named ones first.
-    take_profile_set(std::move(set));
+    take_profile_set(run, std::move(set));
     stick_to_use sticks[max_sticks];
     for (bool named : {true, false}) {
         for (int k = 0; k < run.followed_count; ++k) {
             if (run.sticks[k].joystick_choice.empty() == named) continue;
-            sticks[k].id = stick_to_check(k, sticks[k].info);
+            sticks[k].id = stick_to_check(run, k, sticks[k].info);
             // Taken, so that the next rule passes over it as a start would.
             run.sticks[k].joyid = sticks[k].id;
-            if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(k);
+            if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(run, k);
         }
     }
     bool several = run.profiles.size() > 1;

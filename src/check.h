@@ -32,4 +32,4 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
 
 // The whole of --check; returns the exit status: 0 when every profile is
 // good, 1 otherwise.
-int check_profiles(const command_line& command);
+int check_profiles(run_state& run, const command_line& command);

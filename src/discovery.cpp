@@ -24,7 +24,7 @@ const int service_buttons = 32;
 // `k` (the applying profile's before any profile is read), with its
 // profile's file.
 template <typename F>
-void each_hat_of(int k, F f) {
+void each_hat_of(run_state& run, int k, F f) {
     auto of_profile = [&](const profile_settings& p, const std::string& path) {
         for (int i = 0; i < hat_count(p); ++i)
             if (hat_at(p, i).stick == k) f(hat_at(p, i), path);
@@ -38,17 +38,17 @@ void each_hat_of(int k, F f) {
 
 // The highest up button of the hats that read stick `k`: a stick with
 // fewer buttons cannot serve them all.
-int highest_up_button(int k) {
+int highest_up_button(run_state& run, int k) {
     int highest = -1;
-    each_hat_of(k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.button_no); });
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.button_no); });
     return highest;
 }
 
 // The highest hat of the hats that read stick `k`: only a stick that has
 // it can serve them all. 0 when every one is made of buttons.
-int highest_hat(int k) {
+int highest_hat(run_state& run, int k) {
     int highest = 0;
-    each_hat_of(k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.hat); });
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.hat); });
     return highest;
 }
 
@@ -60,18 +60,18 @@ int highest_hat_button(const hat_settings& p) {
     return highest;
 }
 
-int highest_hat_button(int k) {
+int highest_hat_button(run_state& run, int k) {
     int highest = 0;
-    each_hat_of(k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, highest_hat_button(h)); });
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, highest_hat_button(h)); });
     return highest;
 }
 
 // With several profiles, the file of the first whose hat of buttons on
 // stick `k` needs `button`, as "b.ini: "; "" with one.
-std::string file_of_hat_button(int k, int button) {
+std::string file_of_hat_button(run_state& run, int k, int button) {
     if (run.profiles.size() <= 1) return "";
     std::string file;
-    each_hat_of(k, [&](const hat_settings& h, const std::string& path) {
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
         if (file.empty() && highest_hat_button(h) == button) file = path + ": ";
     });
     return file;
@@ -85,10 +85,10 @@ std::string too_few_buttons(int id, const stick_info& info, const char* what, in
 // With several profiles, the file of the first that asks stick `k` for
 // `hat` (or with `button`, for that up button) before a message, as
 // "b.ini: "; "" with one.
-std::string asking_file(int k, int hat, int button = 0) {
+std::string asking_file(run_state& run, int k, int hat, int button = 0) {
     if (run.profiles.size() <= 1) return "";
     std::string file;
-    each_hat_of(k, [&](const hat_settings& h, const std::string& path) {
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
         if (file.empty() && ((hat && h.hat == hat) || (button && h.button_no == button))) file = path + ": ";
     });
     return file;
@@ -97,19 +97,19 @@ std::string asking_file(int k, int hat, int button = 0) {
 // What a stick must have, in the messages of none found: "POV", as they
 // have always said, for the first hat; "hat N" for another; the buttons
 // when every hat is made of buttons.
-std::string wanted_hat(int k) {
-    int hat = highest_hat(k);
-    if (hat == 0) return std::to_string(highest_hat_button(k)) + " buttons";
+std::string wanted_hat(run_state& run, int k) {
+    int hat = highest_hat(run, k);
+    if (hat == 0) return std::to_string(highest_hat_button(run, k)) + " buttons";
     return hat == 1 ? "POV" : "hat " + std::to_string(hat);
 }
 
 // With several profiles, the file before a message of stick `k` not found:
 // the first that asks it for its highest hat past the first; with several
 // rules, the first whose hat reads it; "" with one profile.
-std::string rule_file(int k) {
-    std::string file = asking_file(k, highest_hat(k) > 1 ? highest_hat(k) : 0);
+std::string rule_file(run_state& run, int k) {
+    std::string file = asking_file(run, k, highest_hat(run, k) > 1 ? highest_hat(run, k) : 0);
     if (!file.empty() || run.followed_count == 1 || run.profiles.size() <= 1) return file;
-    each_hat_of(k, [&](const hat_settings&, const std::string& path) {
+    each_hat_of(run, k, [&](const hat_settings&, const std::string& path) {
         if (file.empty()) file = path + ": ";
     });
     return file;
@@ -117,7 +117,7 @@ std::string rule_file(int k) {
 
 // Whether stick `id` is followed already by another of the run's sticks
 // than `k`: each device serves one rule.
-bool taken_by_another(int k, int id) {
+bool taken_by_another(run_state& run, int k, int id) {
     for (int j = 0; j < run.followed_count; ++j)
         if (j != k && run.sticks[j].joyid == id && !run.sticks[j].lost) return true;
     return false;
@@ -142,9 +142,9 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
 // An up button past the stick's last, in the words it has always had.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
-void say_service_cannot_show(int k, const char* what, int number, int id, const std::string& name) {
+void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
     bool hat = what[0] == 'h';
-    std::cerr << asking_file(k, hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+    std::cerr << asking_file(run, k, hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
               << std::endl;
 }
 
@@ -152,18 +152,18 @@ void say_service_cannot_show(int k, const char* what, int number, int id, const 
 // its id, or -1. `loud` prints the capability line of every device looked
 // at, as start-up does. `unseen` names the first stick passed over only
 // because the joystick service shows none of its hats past the first.
-int find_joystick(int k, bool loud, stick_info& info, unseen_hat& unseen) {
+int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat& unseen) {
     joystick_choice_rule rule;
     parse_joystick_choice(run.sticks[k].joystick_choice, rule);  // the profile reader accepted it
     bool by_name = rule.kind == joystick_choice_rule::by_name;
-    int hat = highest_hat(k);
-    int hat_button = highest_hat_button(k);
+    int hat = highest_hat(run, k);
+    int hat_button = highest_hat_button(run, k);
     int count = stick_count();
     int matches = 0;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
-        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info) || taken_by_another(k, i)) continue;
+        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info) || taken_by_another(run, k, i)) continue;
         if (info.hats < hat) {
             if (info.service_only && unseen.id < 0) unseen.id = i, unseen.name = info.name;
             continue;
@@ -171,7 +171,7 @@ int find_joystick(int k, bool loud, stick_info& info, unseen_hat& unseen) {
         if (info.buttons < hat_button) {
             if (unseen.short_of_buttons.empty()) {
                 unseen.short_of_buttons =
-                    file_of_hat_button(k, hat_button) + too_few_buttons(i, info, "hat button", hat_button);
+                    file_of_hat_button(run, k, hat_button) + too_few_buttons(i, info, "hat button", hat_button);
                 unseen.short_id = i;
             }
             continue;
@@ -183,13 +183,13 @@ int find_joystick(int k, bool loud, stick_info& info, unseen_hat& unseen) {
 
 // true when the stick's buttons serve the up button of every hat that
 // reads stick `k`, else false after the message.
-bool up_buttons_fit(int k, int id, const stick_info& info) {
+bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
         // One profile: its hats' up buttons; the message of the first hat's
         // as it always was, without a line end.
         int button = 0;
         bool first = true;
-        each_hat_of(k, [&](const hat_settings& h, const std::string&) {
+        each_hat_of(run, k, [&](const hat_settings& h, const std::string&) {
             if (!button && info.buttons < h.button_no) button = h.button_no, first = h.name.empty();
         });
         if (button) {
@@ -202,7 +202,7 @@ bool up_buttons_fit(int k, int id, const stick_info& info) {
         }
     } else {
         std::string refused;
-        each_hat_of(k, [&](const hat_settings& h, const std::string& path) {
+        each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
             if (refused.empty() && info.buttons < h.button_no) refused = path + ": " + up_button_too_high(h.button_no);
         });
         if (!refused.empty()) {
@@ -210,9 +210,9 @@ bool up_buttons_fit(int k, int id, const stick_info& info) {
             return false;
         }
     }
-    int button = std::max(highest_up_button(k), highest_hat_button(k));
+    int button = std::max(highest_up_button(run, k), highest_hat_button(run, k));
     if (info.service_only && button > service_buttons) {
-        say_service_cannot_show(k, "button", button, id, info.name);
+        say_service_cannot_show(run, k, "button", button, id, info.name);
         return false;
     }
     return true;
@@ -220,13 +220,13 @@ bool up_buttons_fit(int k, int id, const stick_info& info) {
 
 // --wait with no joystick yet: the state of a lost one, looked for by the
 // same rule from now on.
-int wait_for_first_joystick(int k) {
+int wait_for_first_joystick(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
-    std::cerr << rule_file(k);
+    std::cerr << rule_file(run, k);
     if (stick.joystick_choice.empty()) {
-        std::cerr << "No joystick with " << wanted_hat(k) << " yet: waiting for one" << std::endl;
+        std::cerr << "No joystick with " << wanted_hat(run, k) << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << stick.joystick_choice << " with " << wanted_hat(k) << " yet: waiting for it"
+        std::cerr << "No joystick " << stick.joystick_choice << " with " << wanted_hat(run, k) << " yet: waiting for it"
                   << std::endl;
     }
     stick.lost = true;
@@ -242,13 +242,13 @@ int wait_for_first_joystick(int k) {
 // button is not taken, and neither is any after it. A search that takes
 // nothing asks every id: Wine's joystick service reads its list of devices
 // again only when asked for an id that has none.
-int search_joystick(int k, stick_info& info, std::string& passed_over) {
+int search_joystick(run_state& run, int k, stick_info& info, std::string& passed_over) {
     joystick_choice_rule rule;
     parse_joystick_choice(run.sticks[k].joystick_choice, rule);
     bool by_name = rule.kind == joystick_choice_rule::by_name;
-    int hat = highest_hat(k);
-    int up_button = highest_up_button(k);
-    int hat_button = highest_hat_button(k);
+    int hat = highest_hat(run, k);
+    int up_button = highest_up_button(run, k);
+    int hat_button = highest_hat_button(run, k);
     int button = std::max(up_button, hat_button);
     int count = stick_count();
     int matches = 0;
@@ -256,7 +256,7 @@ int search_joystick(int k, stick_info& info, std::string& passed_over) {
     passed_over.clear();
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
-        if (info.hats < hat || !choice_matches(rule, i, info) || taken_by_another(k, i)) continue;
+        if (info.hats < hat || !choice_matches(rule, i, info) || taken_by_another(run, k, i)) continue;
         // The buttons first: a device that cannot be taken is not read. A
         // stick that the joystick service alone shows yet is passed over
         // quietly: its HID device comes a moment after it (as Wine's does
@@ -266,8 +266,8 @@ int search_joystick(int k, stick_info& info, std::string& passed_over) {
             turned_down = true;
             if (info.buttons < button)
                 passed_over = hat_button > up_button
-                                  ? file_of_hat_button(k, hat_button) + too_few_buttons(i, info, "hat button", hat_button)
-                                  : asking_file(k, 0, button) + too_few_buttons(i, info, "up button", button);
+                                  ? file_of_hat_button(run, k, hat_button) + too_few_buttons(i, info, "hat button", hat_button)
+                                  : asking_file(run, k, 0, button) + too_few_buttons(i, info, "up button", button);
             continue;
         }
         if (stick_answers(i) && ++matches == rule.nth) return i;
@@ -275,8 +275,8 @@ int search_joystick(int k, stick_info& info, std::string& passed_over) {
     return -1;
 }
 
-void take_joystick(int k, int id, const stick_info& info) {
-    follow_stick(k, id, info);
+void take_joystick(run_state& run, int k, int id, const stick_info& info) {
+    follow_stick(run, k, id, info);
     run.sticks[k].up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
     std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
@@ -287,17 +287,17 @@ namespace {
 
 // Chooses stick `k` by its rule, as prepare_joystick tells. `loud`: the
 // capability line of each device looked at.
-int prepare_stick(int k, bool loud) {
+int prepare_stick(run_state& run, int k, bool loud) {
     followed_stick& stick = run.sticks[k];
     stick.joyid = -1;
     stick.info = stick_info();
     stick_info info;
     unseen_hat unseen;
-    int id = find_joystick(k, loud, info, unseen);
+    int id = find_joystick(run, k, loud, info, unseen);
     if (id < 0) {
         // The stick is there: waiting would not show it better.
         if (unseen.id >= 0) {
-            say_service_cannot_show(k, "hat", highest_hat(k), unseen.id, unseen.name);
+            say_service_cannot_show(run, k, "hat", highest_hat(run, k), unseen.id, unseen.name);
             return 0;
         }
         // The stick the rule names has too few buttons: waiting would not
@@ -307,17 +307,17 @@ int prepare_stick(int k, bool loud) {
             std::cerr << unseen.short_of_buttons << std::endl;
             return 0;
         }
-        if (run.wait_at_start) return wait_for_first_joystick(k);
-        say_no_joystick_found(k, true);
+        if (run.wait_at_start) return wait_for_first_joystick(run, k);
+        say_no_joystick_found(run, k, true);
         return 0;
     }
-    take_joystick(k, id, info);
-    return up_buttons_fit(k, id, info) ? 1 : 0;
+    take_joystick(run, k, id, info);
+    return up_buttons_fit(run, k, id, info) ? 1 : 0;
 }
 
 }  // namespace
 
-int prepare_joystick() {
+int prepare_joystick(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
     // The rules that name their stick first: the first with a hat is then
     // one of the others.
@@ -325,7 +325,7 @@ int prepare_joystick() {
     for (bool named : {true, false}) {
         for (int k = 0; k < run.followed_count; ++k) {
             if (run.sticks[k].joystick_choice.empty() == named) continue;
-            if (!prepare_stick(k, loud)) return 0;
+            if (!prepare_stick(run, k, loud)) return 0;
             loud = false;
         }
     }
@@ -352,18 +352,18 @@ int list_joysticks() {
     return 0;
 }
 
-void say_no_joystick_found(int k, bool at_start) {
+void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
-    std::cerr << rule_file(k);
+    std::cerr << rule_file(run, k);
     if (choice.empty()) {
         // At start the message has always been followed by an empty line.
-        std::cerr << "Can't find joysticks with " << wanted_hat(k) << "!" << (at_start ? "\n" : "") << std::endl;
+        std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(k) << "!" << std::endl;
+        std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(run, k) << "!" << std::endl;
     }
 }
 
-void follow_stick(int k, int id, const stick_info& info) {
+void follow_stick(run_state& run, int k, int id, const stick_info& info) {
     run.sticks[k].joyid = id;
     run.sticks[k].info = info;
     stick_open(id);
@@ -382,7 +382,7 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
     return "";
 }
 
-std::string what_the_stick_lacks(const profile_settings& p) {
+std::string what_the_stick_lacks(run_state& run, const profile_settings& p) {
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
         const followed_stick& stick = run.sticks[hat.stick];
@@ -395,9 +395,9 @@ std::string what_the_stick_lacks(const profile_settings& p) {
     return "";
 }
 
-int stick_to_check(int k, stick_info& info) {
+int stick_to_check(run_state& run, int k, stick_info& info) {
     unseen_hat unseen;
-    int id = find_joystick(k, false, info, unseen);
+    int id = find_joystick(run, k, false, info, unseen);
     // A stick that a start would stop at, for a hat it cannot show or too
     // few buttons for a hat of buttons: each profile is checked against it.
     int stopped_at = unseen.id >= 0 ? unseen.id : unseen.short_id;
@@ -407,16 +407,16 @@ int stick_to_check(int k, stick_info& info) {
     return stick_describe(stopped_at, info, rule.kind == joystick_choice_rule::by_name) ? stopped_at : -1;
 }
 
-std::string no_stick_to_check(int k) {
+std::string no_stick_to_check(run_state& run, int k) {
     const std::string& choice = run.sticks[k].joystick_choice;
-    return "no joystick" + (choice.empty() ? "" : " " + choice) + " with " + wanted_hat(k) + " plugged in";
+    return "no joystick" + (choice.empty() ? "" : " " + choice) + " with " + wanted_hat(run, k) + " plugged in";
 }
 
-int joystick_by_rule(int k, stick_info& info) {
+int joystick_by_rule(run_state& run, int k, stick_info& info) {
     unseen_hat unseen;
-    int id = find_joystick(k, false, info, unseen);
+    int id = find_joystick(run, k, false, info, unseen);
     if (id < 0 && unseen.id >= 0) {
-        say_service_cannot_show(k, "hat", highest_hat(k), unseen.id, unseen.name);
+        say_service_cannot_show(run, k, "hat", highest_hat(run, k), unseen.id, unseen.name);
         return -2;
     }
     if (id < 0 && !unseen.short_of_buttons.empty()) {

@@ -16,19 +16,19 @@
 // message. With --wait (run_state::wait_at_start), when no joystick fits a
 // rule it says so once and goes on with that stick lost, so that the loop
 // looks for it as after an unplug.
-int prepare_joystick();
+int prepare_joystick(run_state& run);
 
 
 // The joystick the profile's rule names among those with the profiles' hat,
 // quietly: its id and description, or -1; -2 after the message that the
 // stick the rule names may have that hat but the joystick service shows
 // only its first.
-int joystick_by_rule(int k, stick_info& info);
+int joystick_by_rule(run_state& run, int k, stick_info& info);
 
 // Followed stick `k` is `id` from now on, as `info` describes it.
 // prepare_joystick and the search after an unplug call it for the stick
 // they take.
-void follow_stick(int k, int id, const stick_info& info);
+void follow_stick(run_state& run, int k, int id, const stick_info& info);
 
 // Why a followed stick cannot serve a hat of a profile read while the
 // program runs (a section's message after its label, "[Throttle]: "):
@@ -36,7 +36,7 @@ void follow_stick(int k, int id, const stick_info& info);
 // joystick service cannot show of it (the up button only where start-up
 // checked it). The message without its line end, or "" when it can (or no
 // stick is followed yet).
-std::string what_the_stick_lacks(const profile_settings& p);
+std::string what_the_stick_lacks(run_state& run, const profile_settings& p);
 
 // What stick `id`, as `stick` describes it, lacks for hat `p`: the
 // message of what_the_stick_lacks, or "" when it has all. The up button
@@ -49,17 +49,17 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
 // joystick service alone cannot show, or it has too few buttons for a hat
 // of buttons) is the one, so that stick_lacks says so of each profile that
 // asks for what it lacks.
-int stick_to_check(int k, stick_info& info);
+int stick_to_check(run_state& run, int k, stick_info& info);
 
 // Why stick_to_check found none: "no joystick with POV plugged in", "no
 // joystick X52 with hat 2 plugged in".
-std::string no_stick_to_check(int k);
+std::string no_stick_to_check(run_state& run, int k);
 
 // Says that no joystick fits the rule and has the profiles' hat ("Can't
 // find joysticks with POV!", "... with hat 2!"; with several profiles after
 // the file that asks for that hat). `at_start`: with the empty line after
 // it that start-up has always printed.
-void say_no_joystick_found(int k, bool at_start);
+void say_no_joystick_found(run_state& run, int k, bool at_start);
 
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for
 // one, "2 POVs".
@@ -74,8 +74,8 @@ int list_joysticks();
 // rule would take but that lacks an up button of the profiles is not taken;
 // then `passed_over` says why without its line end ("" when nothing was
 // passed over for its buttons).
-int search_joystick(int k, stick_info& info, std::string& passed_over);
+int search_joystick(run_state& run, int k, stick_info& info, std::string& passed_over);
 
 // Follows stick `id` from now on (follow_stick) and says so: "Found
 // joystick ID NAME with N buttons and POV".
-void take_joystick(int k, int id, const stick_info& info);
+void take_joystick(run_state& run, int k, int id, const stick_info& info);

@@ -13,9 +13,14 @@ struct transition_lock {
     transition_lock() { InitializeCriticalSection(&section); }
 } lock;
 
+run_state* interrupted_run = nullptr;  // the run whose keys the handler lets go
+
 }  // namespace
 
-void install_interrupt_handler() { SetConsoleCtrlHandler(release_on_interrupt, TRUE); }
+void install_interrupt_handler(run_state& run) {
+    interrupted_run = &run;
+    SetConsoleCtrlHandler(release_on_interrupt, TRUE);
+}
 
 int begin_transition() {
     EnterCriticalSection(&lock.section);
@@ -27,7 +32,7 @@ void end_transition() { LeaveCriticalSection(&lock.section); }
 BOOL WINAPI release_on_interrupt(DWORD) {
     // Waits for a transition under way to finish: a few key events at most.
     EnterCriticalSection(&lock.section);
-    release_keys();
+    if (interrupted_run) release_keys(*interrupted_run);
     keys_released = 1;
     LeaveCriticalSection(&lock.section);
     // Not handled: the next handler, in the end the platform's own, ends

@@ -3,10 +3,13 @@
 // The console calls its handler on a thread of its own, so the release and
 // the loop's transitions exclude each other through one lock.
 #pragma once
+#include "model.h"
 #include "platform.h"
 
-// Registers the console handler; called once, before the first pass.
-void install_interrupt_handler();
+// Registers the console handler for `run`, whose keys it lets go; called
+// once, before the first pass. The console gives its handler no more than
+// the event, so the run is kept here for it.
+void install_interrupt_handler(run_state& run);
 
 // Brackets one transition of the loop. begin_transition takes the lock and
 // returns 0 once the keys have been released for good: the loop must then
@@ -14,8 +17,9 @@ void install_interrupt_handler();
 int begin_transition();
 void end_transition();
 
-// The console handler: releases every held key, without counter-tap or
-// home tap, and lets the platform end the process as it would have.
+// The console handler: releases every held key of the run it was installed
+// for, without counter-tap or home tap, and lets the platform end the
+// process as it would have.
 BOOL WINAPI release_on_interrupt(DWORD event);
 
 // Set by release_on_interrupt, under the lock; never cleared in a run.

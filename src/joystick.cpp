@@ -23,7 +23,7 @@ bool same_device(const stick_info& a, const stick_info& b) {
 
 // After the ids were handed out afresh: each stick that is not lost, at
 // its id now, and followed again.
-void find_followed_again(int searching) {
+void find_followed_again(run_state& run, int searching) {
     for (int k = 0; k < run.followed_count; ++k) {
         followed_stick& stick = run.sticks[k];
         if (k == searching || stick.lost || stick.joyid < 0) continue;
@@ -45,7 +45,7 @@ void find_followed_again(int searching) {
 // Once a second while stick `k` is lost: looks through the joysticks
 // again, quietly. 1 when it is back and its joyid names it. Out of line:
 // the pass of a stick that is there stays short.
-[[gnu::noinline]] int search_again(int k) {
+[[gnu::noinline]] int search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
     DWORD now = GetTickCount();
     // Soon after a device arrived, more often: the service may show it only
@@ -56,24 +56,24 @@ void find_followed_again(int searching) {
     // The ids may be handed out only once: without this a stick plugged back
     // in is never seen.
     stick_rescan();
-    find_followed_again(k);
+    find_followed_again(run, k);
     stick_info info;
     std::string passed_over;
-    int id = search_joystick(k, info, passed_over);
+    int id = search_joystick(run, k, info, passed_over);
     // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
     if (!passed_over.empty() && passed_over != stick.passed_over)
         std::cerr << passed_over << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
     if (id < 0) return 0;
-    take_joystick(k, id, info);
+    take_joystick(run, k, id, info);
     stick.lost = false;
     stick.failing = false;
     return 1;
 }
 
 // Counts a failed hat query; a second of them loses the joystick.
-void hat_query_failed(followed_stick& stick) {
+void hat_query_failed(run_state& run, followed_stick& stick) {
     DWORD now = GetTickCount();
     if (!stick.failing) {
         stick.failing = true;
@@ -88,17 +88,17 @@ void hat_query_failed(followed_stick& stick) {
 }
 
 // The stick's reading; a stick that does not answer reads centred.
-void query(followed_stick& stick, stick_reading& reading) {
+void query(run_state& run, followed_stick& stick, stick_reading& reading) {
     if (stick_read(stick.joyid, reading)) {
         stick.failing = false;
     } else {
-        hat_query_failed(stick);
+        hat_query_failed(run, stick);
     }
 }
 
 // Whether a stick is lost or its readings fail: the wait must not outlast
 // the interval then.
-bool any_lost_or_failing() {
+bool any_lost_or_failing(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k)
         if (run.sticks[k].lost || run.sticks[k].failing) return true;
     return false;
@@ -106,7 +106,7 @@ bool any_lost_or_failing() {
 
 }  // namespace
 
-void hat_reading(const hat_settings& p, DWORD& hat, int& but) {
+void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
     const stick_reading& reading = run.sticks[p.stick].last_reading;
     hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
     // Numbers past the last button have no bit: they read released.
@@ -114,7 +114,7 @@ void hat_reading(const hat_settings& p, DWORD& hat, int& but) {
     but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
 }
 
-bool stick_resting() {
+bool stick_resting(run_state& run) {
     for (const hat_hold& hold : run.holds)
         if (hold.state != 0 || !hold.held_names.empty()) return false;
     for (int k = 0; k < run.followed_count; ++k)
@@ -122,17 +122,17 @@ bool stick_resting() {
     return true;
 }
 
-void read_sticks() {
+void read_sticks(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k) {
         followed_stick& stick = run.sticks[k];
         stick_reading reading;
-        if (!stick.lost || search_again(k)) query(stick, reading);
+        if (!stick.lost || search_again(run, k)) query(run, stick, reading);
         stick.reading_changed = reading != stick.last_reading;
         if (stick.reading_changed) stick.last_reading = reading;
     }
 }
 
-void trace_hat(const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
+void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
     // The first hat's lines as they always were; a section's after its name.
@@ -147,7 +147,7 @@ void trace_hat(const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
     hold.prev_but = but;
 }
 
-void wait_for_joystick(void (*reload)()) {
+void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -171,7 +171,7 @@ void wait_for_joystick(void (*reload)()) {
     // Sticks that rest and ring at every change have nothing new to read
     // until one rings: the pass at the end of each interval would cost a
     // wake-up (under Wine a round trip to its server) for nothing.
-    bool all_ring = !any_lost_or_failing() && stick_resting();
+    bool all_ring = !any_lost_or_failing(run) && stick_resting(run);
     for (int i = 0; all_ring && i < waited.count; ++i) all_ring = stick_rings(waited.ids[i]);
     if (max_ms < rest_wait_ms && all_ring) max_ms = rest_wait_ms;
     bool short_wait = run.rechecks_left > 0 && recheck_after_ms < max_ms;
@@ -197,13 +197,13 @@ void wait_for_joystick(void (*reload)()) {
     wake_cause cause;
     for (;;) {
         DWORD spent = GetTickCount() - started;
-        cause = wait_for_input(waited, reload_wait_limit(spent < max_ms ? max_ms - spent : 0));
+        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
         if (cause == wake_cause::files_changed) {
-            note_folder_change();
+            note_folder_change(run);
             continue;
         }
-        if (cause != wake_cause::timeout || !reload_due() || !reload) break;
-        reload();
+        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
+        reload(run);
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {

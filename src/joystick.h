@@ -16,19 +16,19 @@
 // found again at their ids after that look. While looking, a device counts
 // only when it answers a reading: the joystick service may keep the
 // capabilities of one that is gone.
-void read_sticks();
+void read_sticks(run_state& run);
 
 // Hat `p`'s reading and up-button flag (1 or 0) in the last reading of its
 // stick: the hat reading is 65535 when centred or when the query failed.
-void hat_reading(const hat_settings& p, DWORD& hat, int& but);
+void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but);
 
 // With debug on, a trace line of hat `p` when the pair differs from its
 // last line's: "Dir   90 up"; a section's after its name, "[Castle] ".
-void trace_hat(const hat_settings& p, hat_hold& hold, DWORD hat, int but);
+void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but);
 
 // Whether the sticks rest: no key held, and in the last reading of each
 // every hat centred and no button down.
-bool stick_resting();
+bool stick_resting(run_state& run);
 
 // Waits between two passes, at most poll_interval ms (rest_wait_ms while the
 // sticks rest and each rings at every change). A report of any stick that
@@ -43,7 +43,7 @@ bool stick_resting();
 // due (reload_settle_ms later) and the wait goes on. When that reading comes
 // due, `reload` does it and the wait goes on for the rest of the interval;
 // without `reload`, the wait ends then and the pass reads the profiles.
-void wait_for_joystick(void (*reload)() = nullptr);
+void wait_for_joystick(run_state& run, void (*reload)(run_state&) = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick

@@ -111,11 +111,11 @@ void key_event(const key_name& key, bool down, key_form form) {
     }
 }
 
-void send_key(bool down, int key) { key_event(key_of(key), down, letters_form(*run.applying)); }
+void send_key(run_state& run, bool down, int key) { key_event(key_of(key), down, letters_form(*run.applying)); }
 
-void press(int key) { send_key(true, key); }
+void press(run_state& run, int key) { send_key(run, true, key); }
 
-void unpress(int key) { send_key(false, key); }
+void unpress(run_state& run, int key) { send_key(run, false, key); }
 
 void move_keys(held_keys held, key_holders& holders, int wanted_letters, const key_chord& wanted_names,
                const hat_settings& hat, const profile_settings& profile) {
@@ -158,12 +158,12 @@ void move_keys(held_keys held, key_holders& holders, int wanted_letters, const k
     }
 }
 
-void update_keys(int i, int new_state, const key_chord& new_names) {
+void update_keys(run_state& run, int i, int new_state, const key_chord& new_names) {
     hat_hold& hold = run.holds[i];
     move_keys({hold.state, hold.held_names}, run.holders, new_state, new_names, hat_at(*run.applying, i), *run.applying);
 }
 
-void update_state(int new_state) { update_keys(0, new_state, key_chord()); }
+void update_state(run_state& run, int new_state) { update_keys(run, 0, new_state, key_chord()); }
 
 void let_go(held_keys held, key_holders& holders, const profile_settings& profile) {
     for (int i = 0; i < total_directions; ++i)
@@ -173,6 +173,6 @@ void let_go(held_keys held, key_holders& holders, const profile_settings& profil
     held.names = key_chord();
 }
 
-void release_keys() {
+void release_keys(run_state& run) {
     for (hat_hold& hold : run.holds) let_go({hold.state, hold.held_names}, run.holders, *run.applying);
 }

@@ -11,9 +11,9 @@ void key_event(const key_name& key, bool down, key_form form);
 // One key event of one of the seven keys of the direction letters and the
 // Home tap, by its virtual key, in the mode of the profile that applies:
 // the navigation key, or the numeric keypad's in numpad mode.
-void send_key(bool down, int key);
-void press(int key);
-void unpress(int key);
+void send_key(run_state& run, bool down, int key);
+void press(run_state& run, int key);
+void unpress(run_state& run, int key);
 
 // The keys held down: a mask of direction letters and a chord of named
 // keys (at most one of them is not empty).
@@ -42,13 +42,13 @@ void move_keys(held_keys held, key_holders& holders, int wanted_letters, const k
                const hat_settings& hat, const profile_settings& profile);
 
 // move_keys for hat `i` of the profile that applies, with the run's keys.
-void update_keys(int i, int new_state, const key_chord& new_names);
+void update_keys(run_state& run, int i, int new_state, const key_chord& new_names);
 // update_keys of the first hat, with letters alone.
-void update_state(int new_state);
+void update_state(run_state& run, int new_state);
 
 // Key up for every key in `held` (the letters in direction order, then the
 // named keys, their modifiers last) that no other hat holds, without any
 // tap; nothing held after.
 void let_go(held_keys held, key_holders& holders, const profile_settings& profile);
 // let_go for every hat of the run.
-void release_keys();
+void release_keys(run_state& run);

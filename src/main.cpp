@@ -19,18 +19,16 @@
 #include "single_run.h"
 #include "watch.h"
 
-int start_up_with(const command_line& command) {
-    if (!read_profiles(command)) return 0;
+int start_up_with(run_state& run, const command_line& command) {
+    if (!read_profiles(run, command)) return 0;
     // Before the joystick and the keyboard: a second hatkeys sends nothing.
-    if (!claim_single_run()) return 0;
+    if (!claim_single_run(run)) return 0;
     run.wait_at_start = command.mode == program_mode::wait;
-    if (!prepare_joystick() || !open_keyboard()) return 0;
-    start_following();
-    watch_profile_folders();
+    if (!prepare_joystick(run) || !open_keyboard()) return 0;
+    start_following(run);
+    watch_profile_folders(run);
     return 1;
 }
-
-int start_up(int argc, char** argv) { return start_up_with(parse_command_line(argc, argv)); }
 
 void keep_window_open() {
     // Minimised, the window would keep the messages out of sight.
@@ -45,13 +43,15 @@ int run_program(int argc, char** argv) {
     // Asked first: how the program was started, before anything else could
     // join its console.
     bool own_console = console_of_its_own();
+    // The run: made here, and handed to every step that reads or changes it.
+    run_state run;
     run.own_console = own_console;
     command_line command = parse_command_line(argc, argv);
     int status = run_option(command);
-    if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(command);
-    if (status < 0 && command.mode == program_mode::check) status = check_profiles(command);
+    if (status < 0 && command.mode == program_mode::watch) status = watch_joystick(run, command);
+    if (status < 0 && command.mode == program_mode::check) status = check_profiles(run, command);
     if (status < 0) {
-        if (start_up_with(command)) polling_loop();
+        if (start_up_with(run, command)) polling_loop(run);
         status = 1;
     }
     // --check from a shortcut or a double-click: its lines stay readable
@@ -61,16 +61,16 @@ int run_program(int argc, char** argv) {
     return status;
 }
 
-void change(int i, DWORD hat_dir, int up_button) {
+void change(run_state& run, int i, DWORD hat_dir, int up_button) {
     const hat_settings& p = hat_at(*run.applying, i);
     if (hat_dir <= max_hat_reading) {
         int row = up_button ? 1 : 0;
         DWORD sector = hat_dir / sector_width;
-        update_keys(i, p.profile[row][sector], p.named[row][sector]);
+        update_keys(run, i, p.profile[row][sector], p.named[row][sector]);
     } else if (up_button) {
-        update_keys(i, p.profile_up, p.named_up);
+        update_keys(run, i, p.profile_up, p.named_up);
     } else {
-        update_keys(i, 0, key_chord());
+        update_keys(run, i, 0, key_chord());
     }
 }
 
@@ -79,7 +79,7 @@ namespace {
 // Every hat of the profile that applies, from its stick's last reading; a
 // hat whose stick reads what it read when the hat's keys were chosen by
 // the same tables is left as it is.
-void change_hats(bool traced) {
+void change_hats(run_state& run, bool traced) {
     for (int i = 0; i < hat_count(*run.applying); ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
@@ -89,52 +89,52 @@ void change_hats(bool traced) {
         hold.chosen_at = reading;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
-        hat_reading(hat, hat_dir, button_pressed);
-        if (traced) trace_hat(hat, run.holds[i], hat_dir, button_pressed);
-        change(i, hat_dir, button_pressed);
+        hat_reading(run, hat, hat_dir, button_pressed);
+        if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
+        change(run, i, hat_dir, button_pressed);
     }
 }
 
 }  // namespace
 
-void poll_pass() {
+void poll_pass(run_state& run) {
     // A saved profile and the focused program's profile first, so that the
     // reading takes the up buttons and the change the tables of the profile
     // that applies now.
     bool focus_asked = false;
     if (run.following_focus || run.reload_pending) {
         if (begin_transition()) {
-            reload_if_due(true);
-            focus_asked = follow_focus_unless_resting(stick_resting());
+            reload_if_due(run, true);
+            focus_asked = follow_focus_unless_resting(run, stick_resting(run));
         }
         end_transition();
     }
-    read_sticks();
+    read_sticks(run);
     // The stick moved after a rest that left the focus unasked: asked now,
     // before its first keys, and read with the profile that applies.
-    if (!focus_asked && run.following_focus && !stick_resting()) {
-        if (begin_transition()) follow_focus();
+    if (!focus_asked && run.following_focus && !stick_resting(run)) {
+        if (begin_transition()) follow_focus(run);
         end_transition();
     }
-    if (begin_transition()) change_hats(true);
+    if (begin_transition()) change_hats(run, true);
     end_transition();
 }
 
-void take_saved_profiles() {
+void take_saved_profiles(run_state& run) {
     // The hats as the last pass read them, with the tables that apply now:
     // the keys follow the save at once, and the stick is not read for it.
-    if (begin_transition() && reload_if_due(true)) change_hats(false);
+    if (begin_transition() && reload_if_due(run, true)) change_hats(run, false);
     end_transition();
 }
 
-void polling_loop() {
+void polling_loop(run_state& run) {
     // A short interval needs a finer timer than Windows' default of about
     // 15.6 ms, or every wait would last at least that long. The process keeps
     // it until it ends.
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
-    install_interrupt_handler();
+    install_interrupt_handler(run);
     for (;;) {
-        poll_pass();
-        wait_for_joystick(take_saved_profiles);
+        poll_pass(run);
+        wait_for_joystick(run, take_saved_profiles);
     }
 }

@@ -10,7 +10,7 @@ const char* const suffixes[8][2] = {
 
 const profile_settings no_profile;
 
-run_state run;
+
 
 int hat_count(const profile_settings& p) { return (p.first_hat ? 1 : 0) + static_cast<int>(p.sections.size()); }
 

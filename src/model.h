@@ -160,4 +160,4 @@ struct run_state {
     // hold goes up only when the last lets it go.
     key_holders holders;
 };
-extern run_state run;
+

@@ -19,7 +19,7 @@ std::string shown_name(const focus_info& focus) {
 
 // The trace is on when any profile asks for it: the program's name is what
 // a player looks for to write a "program" line, before any profile matches.
-bool focus_trace_on() {
+bool focus_trace_on(run_state& run) {
     for (const loaded_profile& p : run.profiles)
         if (p.settings.print_log) return true;
     return false;
@@ -27,7 +27,7 @@ bool focus_trace_on() {
 
 // Whether some profile has a "program" line: only then does the focus
 // choose the profile.
-bool any_program_line() {
+bool any_program_line(run_state& run) {
     for (const loaded_profile& p : run.profiles)
         if (!p.settings.programs.empty()) return true;
     return false;
@@ -45,7 +45,7 @@ void trace_focus(const focus_info& focus) {
 
 // Windows gives no injected key to a program that runs at a higher level
 // than the sender, and says nothing of it: say it once per program.
-void warn_if_above_us(const focus_info& focus) {
+void warn_if_above_us(run_state& run, const focus_info& focus) {
     if (!focus.above_us) return;
     auto& warned = run.warned_above;
     if (std::find(warned.begin(), warned.end(), focus.shown) != warned.end()) return;
@@ -105,47 +105,47 @@ std::string switch_line(const loaded_profile* applying, const focus_info& focus)
     return "Profile " + applying->path + " for " + shown_name(focus);
 }
 
-void start_following() {
+void start_following(run_state& run) {
     // With the trace on, also without a "program" line: the trace names each
     // program that takes the focus, so that a player learns the name to
     // write in one. Followed for the trace alone, the start says nothing
     // more than it always did, not even why programs cannot be told apart.
-    bool choosing = any_program_line();
-    if (!(choosing || focus_trace_on()) || run.following_focus) return;
+    bool choosing = any_program_line(run);
+    if (!(choosing || focus_trace_on(run)) || run.following_focus) return;
     run.following_focus = true;
     std::string why_not = start_focus_watch();
     if (!why_not.empty() && choosing) std::cerr << why_not << std::endl;
 }
 
-void apply_profile(int index, const focus_info& focus, bool announce) {
+void apply_profile(run_state& run, int index, const focus_info& focus, bool announce) {
     // Held keys are let go as the profile that pressed them sends them,
     // before any other profile's keys.
-    if (index != run.applying_index) release_keys();
+    if (index != run.applying_index) release_keys(run);
     run.applying_index = index;
     const loaded_profile* now_applying = index < 0 ? nullptr : &run.profiles[static_cast<std::size_t>(index)];
     run.applying = now_applying ? &now_applying->settings : &no_profile;
     if (announce) std::cout << switch_line(now_applying, focus) << std::endl;
 }
 
-void note_focus(const focus_info& focus) {
+void note_focus(run_state& run, const focus_info& focus) {
     run.focus_seen = true;
     run.last_focus = focus;
-    if (focus_trace_on()) trace_focus(focus);
-    warn_if_above_us(focus);
+    if (focus_trace_on(run)) trace_focus(focus);
+    warn_if_above_us(run, focus);
 }
 
-bool follow_focus_unless_resting(bool stick_rests) {
+bool follow_focus_unless_resting(run_state& run, bool stick_rests) {
     if (run.following_focus && run.focus_seen && stick_rests && focus_check_may_wait()) return false;
-    follow_focus();
+    follow_focus(run);
     return true;
 }
 
-void follow_focus() {
+void follow_focus(run_state& run) {
     if (!run.following_focus) return;
     const focus_info& focus = current_focus();
     if (run.focus_seen && same_focus(focus, run.last_focus)) return;
     bool first = !run.focus_seen;
-    if (!any_program_line()) {
+    if (!any_program_line(run)) {
         // Followed for the trace alone: each change is named, the focus at
         // start is only taken note of, and the one profile applies to every
         // program.
@@ -153,11 +153,11 @@ void follow_focus() {
             run.focus_seen = true;
             run.last_focus = focus;
         } else {
-            note_focus(focus);
+            note_focus(run, focus);
         }
         return;
     }
-    note_focus(focus);
+    note_focus(run, focus);
     int index = profile_for(run.profiles, focus);
-    if (first || index != run.applying_index) apply_profile(index, focus, true);
+    if (first || index != run.applying_index) apply_profile(run, index, focus, true);
 }

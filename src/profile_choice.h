@@ -27,24 +27,24 @@ std::string switch_line(const loaded_profile* applying, const focus_info& focus)
 // applies for the whole run and nothing here runs. Without a "program"
 // line the focus chooses no profile, and only its changes after the start
 // are traced.
-void start_following();
+void start_following(run_state& run);
 
 // Makes profile `index` (-1: none) the applying one: releases every held key
 // first when it is another one (key up only: no counter-tap, no Home tap).
 // `announce`: one line on standard output for the change.
-void apply_profile(int index, const focus_info& focus, bool announce);
+void apply_profile(run_state& run, int index, const focus_info& focus, bool announce);
 
 // Takes `focus` as the one the profiles are chosen for from now on, and
 // tells it: the debug line (with debug yes in any profile) and, once per
 // program, the warning of one that runs above us.
-void note_focus(const focus_info& focus);
+void note_focus(run_state& run, const focus_info& focus);
 
 // Once a pass, under the transition lock, before the hat is read: when the
 // focus changed, the profile for it applies from this pass on.
-void follow_focus();
+void follow_focus(run_state& run);
 
 // follow_focus, unless the stick rests (`stick_rests`) and the platform
 // lets the focus wait (focus_check_may_wait): true when it asked. A pass
 // that did not ask asks once its reading shows the stick moved, before any
 // key.
-bool follow_focus_unless_resting(bool stick_rests);
+bool follow_focus_unless_resting(run_state& run, bool stick_rests);

@@ -221,7 +221,7 @@ profile_set_reading read_profile_set(const command_line& command, bool name_file
     return set;
 }
 
-void take_profile_set(profile_set_reading set) {
+void take_profile_set(run_state& run, profile_set_reading set) {
     run.sources = std::move(set.sources);
     run.several = set.several;
     run.profiles = std::move(set.profiles);
@@ -235,7 +235,7 @@ void take_profile_set(profile_set_reading set) {
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
-int read_profiles(const command_line& command) {
+int read_profiles(run_state& run, const command_line& command) {
     profile_set_reading set = read_profile_set(command, false);
     if (!set.all_read) return 0;
     std::string error;
@@ -243,7 +243,7 @@ int read_profiles(const command_line& command) {
         std::cerr << error << std::endl;
         return 0;
     }
-    take_profile_set(std::move(set));
+    take_profile_set(run, std::move(set));
     return 1;
 }
 

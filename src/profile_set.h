@@ -15,7 +15,7 @@
 // files are, in name order, and every message names its file. 1 when all
 // were read and accepted and fit together; 0 after the messages. Says which
 // profile it reads when it found one elsewhere than in the current folder.
-int read_profiles(const command_line& command);
+int read_profiles(run_state& run, const command_line& command);
 
 // What reading the command line's profiles gave, before they are the run's.
 struct profile_set_reading {
@@ -34,7 +34,7 @@ profile_set_reading read_profile_set(const command_line& command, bool name_file
 
 // Makes `set` the run's profiles: the first applies, and the run takes its
 // joystick and poll from them.
-void take_profile_set(profile_set_reading set);
+void take_profile_set(run_state& run, profile_set_reading set);
 
 // The files of `folder` that are profiles but for a ".txt" that an editor
 // added (Notepad's "dcs.ini.txt"), in name order, as the folder's path

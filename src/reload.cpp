@@ -18,7 +18,7 @@
 
 namespace {
 
-const loaded_profile* in_force(const std::string& path) {
+const loaded_profile* in_force(run_state& run, const std::string& path) {
     for (const loaded_profile& p : run.profiles)
         if (p.path == path) return &p;
     return nullptr;
@@ -26,7 +26,7 @@ const loaded_profile* in_force(const std::string& path) {
 
 // Whether `text` of `path` was refused already (then it is not reported
 // again); remembers it as refused when `remember`.
-bool refused_before(const std::string& path, const std::string& text, bool remember) {
+bool refused_before(run_state& run, const std::string& path, const std::string& text, bool remember) {
     for (auto& r : run.refused) {
         if (r.first != path) continue;
         if (r.second == text) return true;
@@ -37,7 +37,7 @@ bool refused_before(const std::string& path, const std::string& text, bool remem
     return false;
 }
 
-void forget_refused(const std::string& path) {
+void forget_refused(run_state& run, const std::string& path) {
     run.refused.erase(std::remove_if(run.refused.begin(), run.refused.end(),
                                      [&](const std::pair<std::string, std::string>& r) { return r.first == path; }),
                       run.refused.end());
@@ -46,8 +46,8 @@ void forget_refused(const std::string& path) {
 // Reads `path` again. true when `out` holds a profile to use: the one in
 // force when nothing changed (or the file is not there yet), else the new
 // one (`changed`). false when there is none to use for it.
-bool read_again(const std::string& path, bool listed, loaded_profile& out, bool& changed) {
-    const loaded_profile* old = in_force(path);
+bool read_again(run_state& run, const std::string& path, bool listed, loaded_profile& out, bool& changed) {
+    const loaded_profile* old = in_force(run, path);
     changed = false;
     loaded_profile fresh;
     fresh.path = path;
@@ -63,7 +63,7 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
         // Checked against the sticks its hats will read.
         std::vector<std::string> unfollowed;
         assign_sticks(fresh.settings, default_joystick(run.profiles), run.sticks, run.followed_count, false, unfollowed);
-        std::string lacks = what_the_stick_lacks(fresh.settings);
+        std::string lacks = what_the_stick_lacks(run, fresh.settings);
         if (!lacks.empty()) {
             result = file_reading::bad;
             error = lacks;
@@ -71,7 +71,7 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
         }
     }
     if (!not_yet && result == file_reading::bad) {
-        if (!refused_before(path, fresh.text, true))
+        if (!refused_before(run, path, fresh.text, true))
             std::cerr << profile_message(path, error, error_line, true) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
         not_yet = true;
@@ -81,7 +81,7 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
         out = *old;
         return true;
     }
-    forget_refused(path);
+    forget_refused(run, path);
     out = std::move(fresh);
     changed = true;
     return true;
@@ -89,15 +89,15 @@ bool read_again(const std::string& path, bool listed, loaded_profile& out, bool&
 
 }  // namespace
 
-void watch_profile_folders() { watch_folders(watched_folders_of(run.sources, run.several)); }
+void watch_profile_folders(run_state& run) { watch_folders(watched_folders_of(run.sources, run.several)); }
 
-void note_folder_change() {
+void note_folder_change(run_state& run) {
     if (run.reload_pending) return;
     run.reload_pending = true;
     run.reload_at = GetTickCount() + reload_settle_ms;
 }
 
-DWORD reload_wait_limit(DWORD max_ms) {
+DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
     if (!run.reload_pending) return max_ms;
     DWORD left = run.reload_at - GetTickCount();
     if (static_cast<LONG>(left) < 0) left = 0;
@@ -107,10 +107,10 @@ DWORD reload_wait_limit(DWORD max_ms) {
     return left < max_ms ? left : max_ms;
 }
 
-bool reload_due() { return run.reload_pending && static_cast<LONG>(GetTickCount() - run.reload_at) >= 0; }
+bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(GetTickCount() - run.reload_at) >= 0; }
 
-bool reload_if_due(bool sends_keys) {
-    if (!reload_due()) return false;
+bool reload_if_due(run_state& run, bool sends_keys) {
+    if (!reload_due(run)) return false;
     run.reload_pending = false;
 
     std::vector<loaded_profile> profiles;
@@ -119,8 +119,8 @@ bool reload_if_due(bool sends_keys) {
     for (const auto& file : profile_files(run.sources, run.several, empty_folders)) {
         loaded_profile p;
         bool changed = false;
-        if (!read_again(file.first, file.second, p, changed)) continue;
-        if (changed) (in_force(p.path) ? reloaded : added).push_back(p.path);
+        if (!read_again(run, file.first, file.second, p, changed)) continue;
+        if (changed) (in_force(run, p.path) ? reloaded : added).push_back(p.path);
         profiles.push_back(std::move(p));
     }
     std::vector<std::string> removed;
@@ -157,7 +157,7 @@ bool reload_if_due(bool sends_keys) {
         std::find(removed.begin(), removed.end(), applying_path) != removed.end();
 
     // Key up for what the old tables held, as they sent it, before they go.
-    if (applying_changed) release_keys();
+    if (applying_changed) release_keys(run);
     run.profiles = std::move(profiles);
     int index = -1;
     for (std::size_t i = 0; i < run.profiles.size(); ++i)
@@ -180,17 +180,17 @@ bool reload_if_due(bool sends_keys) {
 
     // Which profile applies now: the focused program's may be another one.
     if (!sends_keys) return true;
-    start_following();
+    start_following(run);
     if (run.following_focus) {
         // For the focus of the last switch. The focus is taken here only when
         // it is followed from this save on; one that changed since the last
         // switch is follow_focus's, next in the pass, which tells it.
-        if (!run.focus_seen) note_focus(current_focus());
+        if (!run.focus_seen) note_focus(run, current_focus());
         int now = profile_for(run.profiles, run.last_focus);
         bool applying_left = !applying_path.empty() && run.applying_index < 0;
-        if (now != run.applying_index || applying_left) apply_profile(now, run.last_focus, true);
+        if (now != run.applying_index || applying_left) apply_profile(run, now, run.last_focus, true);
     } else if (run.applying_index < 0) {
-        apply_profile(0, focus_info{}, false);
+        apply_profile(run, 0, focus_info{}, false);
     }
     return true;
 }

@@ -3,6 +3,7 @@
 // again; a good one replaces the one in force, a bad one is reported and
 // the one in force stays.
 #pragma once
+#include "model.h"
 #include "platform.h"
 
 // How long after the first change in a watched folder the files are read:
@@ -12,18 +13,18 @@ const DWORD reload_settle_ms = 100;
 
 // Every mode, at start: the folders that hold the run's profiles (a folder
 // named on the command line, or the folder of a profile file) are watched.
-void watch_profile_folders();
+void watch_profile_folders(run_state& run);
 
 // A wait told of files_changed: the profiles are read again once
 // reload_settle_ms have passed since the first change not yet read.
-void note_folder_change();
+void note_folder_change(run_state& run);
 
 // The longest the next wait may last (at most max_ms) so that a reading
 // that is due is not missed; tells the platform when the reading is due.
-DWORD reload_wait_limit(DWORD max_ms);
+DWORD reload_wait_limit(run_state& run, DWORD max_ms);
 
 // Whether the reading is due now.
-bool reload_due();
+bool reload_due(run_state& run);
 
 // When the reading is due: reads every profile again (and the list of each
 // folder's *.ini files). A good new text replaces its profile, with
@@ -37,4 +38,4 @@ bool reload_due();
 // focused program's may be another one now); --watch sends no key and
 // chooses none. In the loop, under the transition lock. true when the
 // profiles changed.
-bool reload_if_due(bool sends_keys);
+bool reload_if_due(run_state& run, bool sends_keys);

@@ -26,7 +26,7 @@ std::string profile_claim_key(const std::string& path) {
     return key;
 }
 
-bool claim_single_run() {
+bool claim_single_run(run_state& run) {
     bool told = false;
     for (const loaded_profile& p : run.profiles) {
         run_claim claim = claim_session(profile_claim_key(p.path));

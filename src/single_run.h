@@ -6,6 +6,7 @@
 // several joysticks, a stick and a throttle may each have a hatkeys of its
 // own, with profiles of their own.
 #pragma once
+#include "model.h"
 #include <string>
 
 // What the platform found when it claimed one profile for this process.
@@ -32,4 +33,4 @@ std::string profile_claim_key(const std::string& path);
 // Claims every profile of the run: true when it may go on (also when the
 // platform cannot tell, after a line saying so); false after the message
 // that names the other hatkeys and the profile.
-bool claim_single_run();
+bool claim_single_run(run_state& run);

@@ -66,7 +66,7 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
     return text;
 }
 
-std::vector<std::string> watched_labels(const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
+std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
                                         int k) {
     // The sections that read a hat, "[Coolie]" or "[A]/[B]" (of several
     // profiles); the first hats have the stick's name.
@@ -88,7 +88,7 @@ std::vector<std::string> watched_labels(const std::vector<int>& hats, const std:
     return labels;
 }
 
-std::vector<int> watched_hats(const stick_info& info, bool has_profile, int k) {
+std::vector<int> watched_hats(run_state& run, const stick_info& info, bool has_profile, int k) {
     std::vector<int> hats;
     if (!has_profile) {
         for (int n = 1; n <= std::max(info.hats, 1); ++n) hats.push_back(n);
@@ -102,7 +102,7 @@ std::vector<int> watched_hats(const stick_info& info, bool has_profile, int k) {
     return hats;
 }
 
-std::vector<hat_button_numbers> watched_button_hats(int k) {
+std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k) {
     std::vector<hat_button_numbers> hats;
     for (const loaded_profile& p : run.profiles) {
         for (int i = 0; i < hat_count(p.settings); ++i) {
@@ -130,21 +130,21 @@ struct watched_stick {
     std::vector<std::string> labels;
 };
 
-watched_stick watched_of(const stick_info& info, bool has_profile, int k) {
-    watched_stick w{watched_hats(info, has_profile, k), watched_button_hats(k), {}};
-    w.labels = watched_labels(w.hats, w.button_hats, k);
+watched_stick watched_of(run_state& run, const stick_info& info, bool has_profile, int k) {
+    watched_stick w{watched_hats(run, info, has_profile, k), watched_button_hats(run, k), {}};
+    w.labels = watched_labels(run, w.hats, w.button_hats, k);
     return w;
 }
 
 // Without a profile: every joystick with a hat, as followed sticks of the
 // run; the id of the first, or -1 for none.
-int follow_every_stick() {
+int follow_every_stick(run_state& run) {
     int count = stick_count();
     run.followed_count = 0;
     for (int id = 0; id < count && run.followed_count < max_sticks; ++id) {
         stick_info info;
         if (!stick_describe(id, info, false) || info.hats < 1) continue;
-        follow_stick(run.followed_count++, id, info);
+        follow_stick(run, run.followed_count++, id, info);
     }
     if (run.followed_count == 0) run.followed_count = 1;
     return run.sticks[0].joyid;
@@ -152,29 +152,29 @@ int follow_every_stick() {
 
 }  // namespace
 
-int watch_joystick(const command_line& command) {
+int watch_joystick(run_state& run, const command_line& command) {
     // Without a profile anywhere, every joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(command)) return 1;
-    if (has_profile) watch_profile_folders();
+    if (has_profile && !read_profiles(run, command)) return 1;
+    if (has_profile) watch_profile_folders(run);
     if (has_profile) {
         for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
         for (bool named : {true, false}) {
             for (int k = 0; k < run.followed_count; ++k) {
                 if (run.sticks[k].joystick_choice.empty() == named) continue;
                 stick_info info;
-                int id = joystick_by_rule(k, info);
+                int id = joystick_by_rule(run, k, info);
                 if (id == -2) return 1;  // after the message
                 if (id < 0) {
-                    say_no_joystick_found(k, false);
+                    say_no_joystick_found(run, k, false);
                     return 1;
                 }
-                follow_stick(k, id, info);
+                follow_stick(run, k, id, info);
             }
         }
-    } else if (follow_every_stick() < 0) {
-        say_no_joystick_found(0, false);
+    } else if (follow_every_stick(run) < 0) {
+        say_no_joystick_found(run, 0, false);
         return 1;
     }
     std::vector<watched_stick> watched(static_cast<std::size_t>(run.followed_count));
@@ -184,7 +184,7 @@ int watch_joystick(const command_line& command) {
         std::cout << "Watching joystick " << stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
         if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
         std::cout << "; Ctrl+C stops" << std::endl;
-        watched[static_cast<std::size_t>(k)] = watched_of(info, has_profile, k);
+        watched[static_cast<std::size_t>(k)] = watched_of(run, info, has_profile, k);
     }
     if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
     stop_requested = false;
@@ -194,14 +194,14 @@ int watch_joystick(const command_line& command) {
     while (!stop_requested) {
         // A saved profile's messages on lines of their own, below the last
         // line shown, which is then drawn again.
-        if (reload_due()) {
+        if (reload_due(run)) {
             if (shown) std::cout << std::endl;
             shown = 0;
             last.clear();
-            reload_if_due(false);
+            reload_if_due(run, false);
             // A saved profile may follow other hats.
             for (int k = 0; k < run.followed_count; ++k)
-                watched[static_cast<std::size_t>(k)] = watched_of(run.sticks[k].info, has_profile, k);
+                watched[static_cast<std::size_t>(k)] = watched_of(run, run.sticks[k].info, has_profile, k);
         }
         // Several sticks: each after its name.
         std::string text;
@@ -216,7 +216,7 @@ int watch_joystick(const command_line& command) {
             std::cout << rewrite(text, shown) << std::flush;
             last = text;
         }
-        wait_for_joystick();
+        wait_for_joystick(run);
     }
     std::cout << std::endl;
     return 0;

@@ -2,6 +2,7 @@
 // line that is written over in place, so that a player sees which number a
 // button has and that the stick is seen. It sends no key.
 #pragma once
+#include "model.h"
 #include <string>
 #include <vector>
 
@@ -26,14 +27,14 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
 // sections of the run's profiles that read each ("[Coolie]", "[A]/[B]"),
 // "" for a hat that none reads (the first hats, which the stick's name
 // labels).
-std::vector<std::string> watched_labels(const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
+std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
                                         int k);
 
 // The hats --watch shows of followed stick `k`: those of the run's
 // profiles' hats that read it, or without a profile every hat it has; and
 // those hats of buttons.
-std::vector<int> watched_hats(const stick_info& info, bool has_profile, int k);
-std::vector<hat_button_numbers> watched_button_hats(int k);
+std::vector<int> watched_hats(run_state& run, const stick_info& info, bool has_profile, int k);
+std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k);
 
 // What writes `text` over a line of `shown` characters: a carriage return,
 // the text and the blanks that cover the rest of the old line. `shown`
@@ -44,4 +45,4 @@ std::string rewrite(const std::string& text, std::size_t& shown);
 // uses the first joystick with a hat), finds the joystick, and shows the
 // line until Ctrl+C. Returns the exit status: 0 after Ctrl+C, 1 when the
 // profile or the joystick cannot be had, after the message.
-int watch_joystick(const command_line& command);
+int watch_joystick(run_state& run, const command_line& command);

@@ -167,7 +167,7 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
         standin::num_devs = 3;
         standin::devices = {stick(0x1F, 8, "Pedals"), stick(0, 24, "Box"), stick(0x10, 40, "Throttle")};
         int result = -1;
-        captured c = capture([&] { result = prepare_joystick(); });
+        captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, k.result) << k.what;
         EXPECT_EQ(c.out, k.out) << k.what;
         EXPECT_EQ(c.err, k.err) << k.what;
@@ -176,12 +176,12 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
 
 TEST_F(button_hat_run, no_stick_at_all_names_the_buttons_wanted) {
     use_buttons(test_profile(), 1, 2, 3, 12);
-    captured c = capture([] { EXPECT_EQ(prepare_joystick(), 0); });
+    captured c = capture([] { EXPECT_EQ(prepare_joystick(run), 0); });
     EXPECT_EQ(c.err, "Can't find joysticks with 12 buttons!\n\n");
     reset_program();
     use_buttons(test_profile(), 1, 2, 3, 12);
     run.wait_at_start = true;
-    c = capture([] { EXPECT_EQ(prepare_joystick(), 1); });
+    c = capture([] { EXPECT_EQ(prepare_joystick(run), 1); });
     EXPECT_EQ(c.err, "No joystick with 12 buttons yet: waiting for one\n");
 }
 
@@ -190,7 +190,7 @@ TEST_F(button_hat_run, the_buttons_move_the_keys_as_a_hat_does_and_the_up_button
     ASSERT_EQ(load_test_profile(in), 1);
     standin::num_devs = 1;
     standin::devices = {stick(0x10, 8, "Stick")};
-    ASSERT_EQ(capture([] { EXPECT_EQ(prepare_joystick(), 1); }).err, "16 16\n");
+    ASSERT_EQ(capture([] { EXPECT_EQ(prepare_joystick(run), 1); }).err, "16 16\n");
     // The service's hat plays no part: it points back all along.
     standin::pov = 18000;
     const struct {
@@ -208,7 +208,7 @@ TEST_F(button_hat_run, the_buttons_move_the_keys_as_a_hat_does_and_the_up_button
     };
     for (const auto& s : steps) {
         standin::button_word = s.buttons;
-        capture([] { poll_pass(); });
+        capture([] { poll_pass(run); });
         EXPECT_EQ(run.holds[0].state, s.state) << s.buttons;
     }
 }
@@ -216,12 +216,12 @@ TEST_F(button_hat_run, the_buttons_move_the_keys_as_a_hat_does_and_the_up_button
 TEST_F(button_hat_run, a_saved_profile_asks_for_buttons_the_stick_has) {
     standin::num_devs = 1;
     standin::devices = {stick(0x10, 8, "Stick")};
-    ASSERT_EQ(capture([] { EXPECT_EQ(prepare_joystick(), 1); }).err, "16 16\n");
+    ASSERT_EQ(capture([] { EXPECT_EQ(prepare_joystick(run), 1); }).err, "16 16\n");
     profile_settings p;
     use_buttons(p, 1, 2, 3, 8);
-    EXPECT_EQ(what_the_stick_lacks(p), "");
+    EXPECT_EQ(what_the_stick_lacks(run, p), "");
     use_buttons(p, 1, 9, 3, 4);
-    EXPECT_EQ(what_the_stick_lacks(p), "Joystick 0 Stick has 8 buttons, too few for hat button 9");
+    EXPECT_EQ(what_the_stick_lacks(run, p), "Joystick 0 Stick has 8 buttons, too few for hat button 9");
 }
 
 TEST_F(button_hat_run, watch_shows_the_hat_of_buttons_by_its_numbers) {
@@ -239,8 +239,8 @@ TEST_F(button_hat_run, watch_shows_the_hat_of_buttons_by_its_numbers) {
     run.profiles.back().settings.hat = 2;
     stick_info info;
     info.hats = 2;
-    EXPECT_EQ(watched_hats(info, true, 0), std::vector<int>{2});
-    EXPECT_EQ(watched_button_hats(0), (std::vector<hat_button_numbers>{{5, 6, 7, 8}}));
+    EXPECT_EQ(watched_hats(run, info, true, 0), std::vector<int>{2});
+    EXPECT_EQ(watched_button_hats(run, 0), (std::vector<hat_button_numbers>{{5, 6, 7, 8}}));
 }
 
 }  // namespace

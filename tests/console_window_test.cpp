@@ -80,9 +80,9 @@ TEST_F(console_news, a_lost_stick_flashes_once_for_each_loss) {
     };
     captured out = capture([] {
         run.own_console = standin::own_console;
-        ASSERT_EQ(start_up_with(command_line{}), 1);
+        ASSERT_EQ(start_up_with(run, command_line{}), 1);
         try {
-            polling_loop();
+            polling_loop(run);
         } catch (const standin::stop_loop&) {
         }
     });

@@ -17,12 +17,14 @@ protected:
     void SetUp() override {
         program_test::SetUp();
         run.sticks[0].joyid = 0;
+        install_interrupt_handler(run);
+        standin::ctrl_handlers.clear();
     }
 };
 
 TEST_F(interrupt, the_loop_installs_the_handler_before_its_first_pass) {
     standin::sleeps_before_stop = 1;
-    EXPECT_THROW(polling_loop(), standin::stop_loop);
+    EXPECT_THROW(polling_loop(run), standin::stop_loop);
     ASSERT_EQ(standin::ctrl_handlers.size(), 1u);
     EXPECT_EQ(standin::ctrl_handlers[0], &release_on_interrupt);
 }
@@ -32,10 +34,11 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
     for (DWORD event : events) {
         reset_program();
         run.sticks[0].joyid = 0;
+        install_interrupt_handler(run);
         test_profile().profile[0][7] = L | U | F;
         test_profile().profile[0][4] = B;
         standin::pov = 31500;
-        poll_pass();
+        poll_pass(run);
         standin::sent.clear();
         captured c = capture([&] { EXPECT_EQ(release_on_interrupt(event), FALSE); });
         EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F"})) << event;
@@ -45,9 +48,9 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
         // The loop may still run a pass before the process ends: it sends nothing.
         standin::sent.clear();
         standin::pov = 18000;
-        poll_pass();
+        poll_pass(run);
         standin::pov = 65535;
-        poll_pass();
+        poll_pass(run);
         EXPECT_TRUE(standin::sent.empty()) << event;
     }
 }
@@ -78,7 +81,7 @@ TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
             for (int pass = 0; !stop; ++pass) {
                 // Only the loop thread writes the reading the stand-in answers.
                 standin::pov = pass % 3 == 0 ? 0 : pass % 3 == 1 ? 9000 : 65535;
-                poll_pass();
+                poll_pass(run);
             }
         });
         std::this_thread::sleep_for(std::chrono::microseconds(trial * 7));

@@ -24,7 +24,7 @@ std::vector<UINT> queried_ids() {
 TEST_F(discovery, no_ids_means_no_query_and_the_not_found_message) {
     int result = -1;
     run.sticks[0].joyid = 5;
-    captured c = capture([&] { result = prepare_joystick(); });
+    captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(run.sticks[0].joyid, -1);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
@@ -38,7 +38,7 @@ TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
     standin::devices = {failing(JOYERR_PARMS), failing(JOYERR_UNPLUGGED), stick(0x0F, 8, "Pedals"),
                         stick(0x1F, 12, "Stick"), stick(0x10, 20, "Second")};
     int result = -1;
-    captured c = capture([&] { result = prepare_joystick(); });
+    captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(run.sticks[0].joyid, 3);
     EXPECT_EQ(c.err, "15 16\n31 16\n");
@@ -56,7 +56,7 @@ TEST_F(discovery, start_up_takes_the_first_hat_without_reading_it) {
     standin::devices = {stick(0x1F, 4, "Stick")};
     standin::devices[0].read_result = JOYERR_UNPLUGGED;
     int result = -1;
-    captured c = capture([&] { result = prepare_joystick(); });
+    captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     std::vector<std::string> functions;
@@ -68,7 +68,7 @@ TEST_F(discovery, no_device_with_a_hat) {
     standin::num_devs = 3;
     standin::devices = {stick(0x0F, 4, "A"), failing(JOYERR_PARMS), stick(0x2F, 4, "B")};
     int result = -1;
-    captured c = capture([&] { result = prepare_joystick(); });
+    captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(run.sticks[0].joyid, -1);
     EXPECT_EQ(c.err, "15 16\n47 16\nCan't find joysticks with POV!\n\n");
@@ -91,7 +91,7 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
         // The second device would have enough buttons; it is never looked at.
         standin::devices = {stick(JOYCAPS_HASPOV, k.buttons, "X"), stick(JOYCAPS_HASPOV, 64, "Y")};
         int result = -1;
-        captured c = capture([&] { result = prepare_joystick(); });
+        captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, k.result) << k.button_no;
         EXPECT_EQ(run.sticks[0].joyid, 0);
         EXPECT_EQ(c.err, std::string("16 16\n") + k.err_tail) << k.button_no;
@@ -102,12 +102,12 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
 TEST_F(discovery, a_full_name_field_is_printed_without_running_past_it) {
     standin::num_devs = 1;
     standin::devices = {stick(JOYCAPS_HASPOV, 4, std::string(32, 'N'))};
-    captured c = capture([] { prepare_joystick(); });
+    captured c = capture([] { prepare_joystick(run); });
     EXPECT_EQ(c.out, "Found joystick 0 " + std::string(32, 'N') + " with 4 buttons and POV\n");
     reset_program();
     standin::num_devs = 1;
     standin::devices = {stick(JOYCAPS_HASPOV, 4, std::string("Short\0Hidden", 12))};
-    c = capture([] { prepare_joystick(); });
+    c = capture([] { prepare_joystick(run); });
     EXPECT_EQ(c.out, "Found joystick 0 Short with 4 buttons and POV\n");
 }
 
@@ -146,7 +146,7 @@ TEST_F(discovery, the_profile_chooses_the_joystick) {
         standin::num_devs = 16;
         standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
         int result = -1;
-        captured c = capture([&] { result = prepare_joystick(); });
+        captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, 1) << k.choice;
         EXPECT_EQ(run.sticks[0].joyid, k.id) << k.choice;
         EXPECT_EQ(c.err, k.err) << k.choice;
@@ -170,7 +170,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
         hat.pid = 0xB10A;
         standin::devices = {hat, stick(0x10, 2, "Pad"), pedals};
         int result = -1;
-        captured c = capture([&] { result = prepare_joystick(); });
+        captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, 0) << choice;
         EXPECT_EQ(run.sticks[0].joyid, -1) << choice;
         EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n");
@@ -184,7 +184,7 @@ TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
     standin::num_devs = 2;
     standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
     int result = -1;
-    captured c = capture([&] { result = prepare_joystick(); });
+    captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.out, "Found joystick 1 Small with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5");
@@ -223,7 +223,7 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
             standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, k.buttons, "Stick"),
                                 stick(0x10, 128, "Other")};
             int result = -1;
-            captured c = capture([&] { result = prepare_joystick(); });
+            captured c = capture([&] { result = prepare_joystick(run); });
             EXPECT_EQ(result, k.result) << k.hat << " " << k.button_no;
             EXPECT_EQ(c.out, k.out) << k.hat << " " << k.button_no;
             EXPECT_EQ(c.err, k.err) << k.hat << " " << k.button_no;
@@ -245,7 +245,7 @@ TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
     standin::num_devs = 1;
     standin::devices = {stick(0x10, 4, "Stick")};
     int result = -1;
-    captured c = capture([&] { result = prepare_joystick(); });
+    captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.err, "16 16\nb.ini: Can't read hat 2 of joystick 0 Stick: the joystick service shows only its "
                      "first hat and buttons 1 to 32, and no HID device of it was found\n");
@@ -287,7 +287,7 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
         standin::num_devs = 1;
         standin::devices = {stick(0x0F, 4, "Pedals")};  // no hat at all
         int result = -1;
-        captured c = capture([&] { result = prepare_joystick(); });
+        captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, k.result) << k.hat << " " << k.choice << " " << k.several << k.waiting;
         EXPECT_EQ(c.err, k.err) << k.hat << " " << k.choice << " " << k.several << k.waiting;
     }
@@ -417,7 +417,7 @@ protected:
         standin::num_devs = 16;
         standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
         run.sticks[0].joystick_choice = "stick";
-        capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+        capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
         standin::joy_calls.clear();
     }
     // One reading, `ms` after the last one.
@@ -560,7 +560,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
         test_profile().button_no = k.button_no;
         standin::num_devs = 16;
         standin::devices = {back, back};
-        capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+        capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
         for (auto& d : standin::devices) d.read_result = JOYERR_PARMS;
         DWORD hat;
         int but;
@@ -627,7 +627,7 @@ TEST_F(reconnect, after_an_arrival_the_search_comes_four_times_a_second_for_thre
     calls();
     standin::early_wakes = {{0, wake_cause::devices_changed}};
     run.poll_interval = 50;
-    wait_for_joystick();
+    wait_for_joystick(run);
     DWORD arrival = standin::now_ms;
     std::vector<DWORD> searches;  // ms after the arrival
     for (int pass = 0; pass < 100; ++pass) {
@@ -734,7 +734,7 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     DWORD hat;
     int but;
     run.poll_interval = 10;
-    wait_for_joystick();
+    wait_for_joystick(run);
     unplug();
     read(0, hat, but);
     read(1000, hat, but);
@@ -743,10 +743,10 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     // An arrival ends the wait early: the next pass searches, though the
     // last search was only a moment ago.
     standin::early_wakes = {{3, wake_cause::joystick_input}, {2, wake_cause::devices_changed}};
-    wait_for_joystick();
+    wait_for_joystick(run);
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_TRUE(calls().empty());
-    wait_for_joystick();
+    wait_for_joystick(run);
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_EQ(calls().front(), "joyConfigChanged 0");
     EXPECT_EQ(standin::waits,
@@ -812,13 +812,13 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         DWORD hat;
         int but;
         for (std::size_t pass = 0; pass < k.passes.size(); ++pass) {
-            if (pass > 0) wait_for_joystick();
+            if (pass > 0) wait_for_joystick(run);
             standin::pov = k.passes[pass].pov;
             standin::button_word = k.passes[pass].buttons;
             getstatus(hat, but);
             EXPECT_EQ(hat, k.passes[pass].pov) << k.what;
         }
-        wait_for_joystick();
+        wait_for_joystick(run);
         std::vector<DWORD> waits;
         for (const auto& wait : standin::waits) {
             EXPECT_EQ(wait.ids, std::vector<int>{0}) << k.what;
@@ -865,7 +865,7 @@ TEST_F(doorbell, a_stick_that_rings_at_every_change_waits_up_to_a_second_while_i
         DWORD hat;
         int but;
         getstatus(hat, but);
-        wait_for_joystick();
+        wait_for_joystick(run);
         ASSERT_EQ(standin::waits.size(), 1u) << k.what;
         EXPECT_EQ(standin::waits[0].max_ms, k.wait) << k.what;
     }
@@ -875,7 +875,7 @@ TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     run.poll_interval = 100;
     standin::num_devs = 16;
     standin::devices = {stick(0x10, 4, "Stick")};
-    capture([] { ASSERT_EQ(prepare_joystick(), 1); });
+    capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
     standin::devices[0].read_result = JOYERR_UNPLUGGED;
     DWORD hat;
     int but;
@@ -887,9 +887,9 @@ TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     ASSERT_EQ(run.sticks[0].lost, 1);
     // Another joystick's report, while the stick is away.
     standin::early_wakes = {{5, wake_cause::joystick_input}};
-    wait_for_joystick();
+    wait_for_joystick(run);
     getstatus(hat, but);
-    wait_for_joystick();
+    wait_for_joystick(run);
     EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{}, true, 100}, {{}, true, 100}}));
 }
 

@@ -16,8 +16,8 @@ TEST_F(key_injection, the_letters_keys_go_in_the_form_of_the_profiles_mode) {
     for (const auto& c : cases) {
         standin::sent.clear();
         test_profile().use_extended = c.use_extended;
-        press(VK_PRIOR);
-        unpress(VK_PRIOR);
+        press(run, VK_PRIOR);
+        unpress(run, VK_PRIOR);
         ASSERT_EQ(standin::sent.size(), 2u);
         for (const standin::key_sent& e : standin::sent) {
             EXPECT_STREQ(e.key->name, "PageUp");
@@ -31,7 +31,7 @@ TEST_F(key_injection, the_letters_keys_go_in_the_form_of_the_profiles_mode) {
 TEST_F(key_injection, a_refused_event_prints_its_code_in_decimal_and_hex) {
     standin::send_result = 0;
     standin::last_error = 26;
-    captured c = capture([] { unpress(VK_LEFT); });
+    captured c = capture([] { unpress(run, VK_LEFT); });
     EXPECT_EQ(c.out, "Error = 26 1a\n");
     EXPECT_EQ(c.err, "");
 }
@@ -82,7 +82,7 @@ TEST_P(key_transition, sends_the_events_in_order_with_its_trace) {
     const transition& t = GetParam();
     run.holds[0].state = t.held;
     test_profile().print_log = 1;
-    captured c = capture([&] { update_state(t.wanted); });
+    captured c = capture([&] { update_state(run, t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out, t.out);
     EXPECT_EQ(c.err, t.err);
@@ -92,7 +92,7 @@ TEST_P(key_transition, sends_the_events_in_order_with_its_trace) {
 TEST_P(key_transition, writes_nothing_with_the_trace_off) {
     const transition& t = GetParam();
     run.holds[0].state = t.held;
-    captured c = capture([&] { update_state(t.wanted); });
+    captured c = capture([&] { update_state(run, t.wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out + c.err, "");
 }
@@ -105,14 +105,14 @@ INSTANTIATE_TEST_SUITE_P(table, key_transition, testing::ValuesIn(transitions),
 TEST_F(key_injection, numpad_mode_sends_no_extended_flag_not_even_for_home) {
     test_profile().use_extended = 0;
     run.holds[0].state = L | U | F;
-    update_state(0);
+    update_state(run, 0);
     ASSERT_EQ(standin::sent.size(), 11u);
     for (const standin::key_sent& e : standin::sent) EXPECT_EQ(e.form, key_form::keypad) << e.key->name;
 }
 
 TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_going_up) {
     run.holds[0].state = F;
-    update_state(0);
+    update_state(run, 0);
     const standin::key_sent& down = standin::sent[1];
     const standin::key_sent& up = standin::sent[2];
     EXPECT_EQ(down.key, up.key);
@@ -126,8 +126,8 @@ TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
     standin::last_error = 5;
     test_profile().print_log = 1;
     captured c = capture([] {
-        update_state(L | F);
-        update_state(0);
+        update_state(run, L | F);
+        update_state(run, 0);
     });
     std::string eight_errors;
     for (int i = 0; i < 8; ++i) eight_errors += "Error = 5 5\n";
@@ -224,7 +224,7 @@ TEST_P(named_key_transition, sends_the_events_in_order_with_its_trace) {
     run.holds[0].state = t.held_letters;
     run.holds[0].held_names = chord(t.held);
     const key_chord wanted = chord(t.wanted);
-    captured c = capture([&] { update_keys(0, t.wanted_letters, wanted); });
+    captured c = capture([&] { update_keys(run, 0, t.wanted_letters, wanted); });
     EXPECT_EQ(sent_events(), t.sent);
     EXPECT_EQ(c.out, t.out);
     EXPECT_EQ(c.err, t.err);
@@ -244,7 +244,7 @@ TEST_F(key_injection, named_keys_go_by_name_in_either_mode_and_the_home_tap_in_t
         standin::sent.clear();
         test_profile().use_extended = use_extended;
         run.holds[0].held_names = chord("ArrowUp+Home");
-        update_keys(0, 0, key_chord());
+        update_keys(run, 0, 0, key_chord());
         ASSERT_EQ(standin::sent.size(), 4u);
         EXPECT_EQ(standin::sent[0].form, key_form::named);
         EXPECT_EQ(standin::sent[1].form, key_form::named);
@@ -270,7 +270,7 @@ TEST_F(key_injection, release_lets_every_key_go_without_any_tap) {
         test_profile().centre_keys = chord("KeyC");
         run.holds[0].state = c.letters;
         run.holds[0].held_names = chord(c.names);
-        release_keys();
+        release_keys(run);
         EXPECT_EQ(sent_events(), c.sent) << c.names;
         EXPECT_EQ(run.holds[0].state, 0);
         EXPECT_TRUE(run.holds[0].held_names.empty());

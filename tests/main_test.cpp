@@ -21,7 +21,7 @@ protected:
             test_profile().profile[1][s] = s + 9;
         }
         test_profile().profile_up = 40;
-        run.holds[0].state = 63;  // never wanted: every change() is a transition
+        run.holds[0].state = 63;  // never wanted: every change(run) is a transition
     }
 };
 
@@ -38,7 +38,7 @@ TEST_F(wanted_mask, comes_from_the_row_and_sector_of_the_reading) {
     };
     for (const auto& c : cases) {
         run.holds[0].state = 63;
-        change(0, c.hat, c.up);
+        change(run, 0, c.hat, c.up);
         EXPECT_EQ(run.holds[0].state, c.mask) << c.hat << " " << c.up;
     }
 }
@@ -57,20 +57,20 @@ TEST_F(poll, the_road_of_one_event) {
     test_profile().profile[1][7] = F | L | U;
     standin::pov = 31500;
     standin::button_word = 2;
-    captured c = capture([] { poll_pass(); });
+    captured c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.err, "Dir  315 up\n");
     EXPECT_EQ(c.out, "LUF\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down L", "down U", "down F"}));
     EXPECT_EQ(run.holds[0].state, 21);
 
     standin::sent.clear();
-    c = capture([] { poll_pass(); });  // same readings: nothing
+    c = capture([] { poll_pass(run); });  // same readings: nothing
     EXPECT_EQ(c.out + c.err, "");
     EXPECT_TRUE(standin::sent.empty());
 
     standin::pov = 65535;
     standin::button_word = 0;
-    c = capture([] { poll_pass(); });
+    c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.err, "Dir  off   \n-R\n-D\n-B\n");
     EXPECT_EQ(c.out, " None\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F", "down R", "up R", "down D",
@@ -81,11 +81,11 @@ TEST_F(poll, an_unplugged_stick_releases_the_keys_instead_of_holding_forward) {
     test_profile().profile[0][0] = F;
     test_profile().profile[0][2] = R;
     standin::pov = 9000;
-    poll_pass();
+    poll_pass(run);
     EXPECT_EQ(run.holds[0].state, R);
     standin::pos_ex_result = JOYERR_UNPLUGGED;
     standin::pos_result = JOYERR_UNPLUGGED;
-    poll_pass();
+    poll_pass(run);
     EXPECT_EQ(run.holds[0].state, 0);
 }
 
@@ -96,7 +96,7 @@ TEST_F(poll, a_profile_without_entries_never_sends_a_key) {
         for (UINT buttons : {0u, 1u}) {
             standin::pov = pov;
             standin::button_word = buttons;
-            poll_pass();
+            poll_pass(run);
         }
     EXPECT_TRUE(standin::sent.empty());
 }
@@ -105,7 +105,7 @@ TEST_F(poll, the_loop_reads_changes_and_then_waits_100_ms_in_every_pass) {
     test_profile().profile[0][0] = F;
     standin::pov = 0;
     standin::sleeps_before_stop = 3;
-    EXPECT_THROW(polling_loop(), standin::stop_loop);
+    EXPECT_THROW(polling_loop(run), standin::stop_loop);
     EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, 100)));
     EXPECT_EQ(standin::joy_calls.size(), 6u);
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
@@ -123,7 +123,7 @@ TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
         run.sticks[0].joyid = 0;
         run.poll_interval = c.interval;
         standin::sleeps_before_stop = 3;
-        EXPECT_THROW(polling_loop(), standin::stop_loop);
+        EXPECT_THROW(polling_loop(run), standin::stop_loop);
         EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, static_cast<DWORD>(c.interval)))) << c.interval;
         EXPECT_EQ(standin::timer_periods, c.periods) << c.interval;
         EXPECT_EQ(standin::joy_calls.size(), 6u) << c.interval;

@@ -116,14 +116,14 @@ protected:
         ::run.sticks[0].joyid = 0;
         standin::num_devs = 1;
         standin::devices.resize(1);
-        out = capture([] { start_following(); });
+        out = capture([] { start_following(run); });
     }
     // One pass with the focus and the hat as given; what it wrote.
     captured pass(const focus_info& focus, DWORD hat) {
         standin::focus = focus;
         standin::pov = hat;
         standin::sent.clear();
-        return capture([] { poll_pass(); });
+        return capture([] { poll_pass(run); });
     }
     captured out;
 };
@@ -235,7 +235,7 @@ TEST_F(switching, says_once_why_programs_cannot_be_told_apart) {
     use({profile_of("dcs.ini", "program DCS.exe\n"), profile_of("default.ini", "fwd L\n")});
     EXPECT_EQ(out.err, standin::focus_watch_reason + "\n");
     EXPECT_EQ(standin::focus_watch_starts, 1);
-    captured c = capture([] { start_following(); });
+    captured c = capture([] { start_following(run); });
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(standin::focus_watch_starts, 1);
 }

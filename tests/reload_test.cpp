@@ -30,7 +30,7 @@ protected:
         captured c;
         ASSERT_EQ(run_with_args(start_up, args, c), 1) << c.err;
         standin::pov = hat;
-        c = capture([] { poll_pass(); });
+        c = capture([] { poll_pass(run); });
     }
     // The folder changed: the wait that ends with it, then passes and waits
     // until `ms` have passed on the clock. What they sent and wrote.
@@ -39,12 +39,12 @@ protected:
         standin::early_wakes.push_back({3, wake_cause::files_changed});
         DWORD until = standin::now_ms + ms;
         return capture([&] {
-            wait_for_joystick();
+            wait_for_joystick(run);
             while (static_cast<LONG>(standin::now_ms - until) < 0) {
-                poll_pass();
-                wait_for_joystick();
+                poll_pass(run);
+                wait_for_joystick(run);
             }
-            poll_pass();
+            poll_pass(run);
         });
     }
 };
@@ -81,10 +81,10 @@ TEST_F(reload, the_keys_change_within_half_a_second_however_long_the_stick_rests
     standin::early_wakes.push_back({3, wake_cause::files_changed});
     DWORD changed_at = standin::now_ms + 3;
     capture([] {
-        wait_for_joystick();
+        wait_for_joystick(run);
         while (standin::sent.empty()) {
-            poll_pass();
-            if (standin::sent.empty()) wait_for_joystick();
+            poll_pass(run);
+            if (standin::sent.empty()) wait_for_joystick(run);
         }
     });
     EXPECT_LE(standin::now_ms - changed_at, 500u);
@@ -119,7 +119,7 @@ TEST_F(reload, the_loops_wait_reads_a_save_without_a_pass) {
         int focus_asks = standin::focus_asks;
         standin::early_wakes.push_back({30, wake_cause::files_changed});
         DWORD started = standin::now_ms;
-        captured c = capture([] { wait_for_joystick(take_saved_profiles); });
+        captured c = capture([] { wait_for_joystick(run, take_saved_profiles); });
         EXPECT_EQ(c.out, save.out) << save.what;
         EXPECT_EQ(sent_events(), save.events) << save.what;
         EXPECT_EQ(standin::joy_call_count, joystick_calls) << save.what;
@@ -310,7 +310,7 @@ TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
     standin::focus.shown = "DCS.exe";
     standin::focus.names = {"DCS.exe"};
     standin::sent.clear();
-    c = capture([] { poll_pass(); });
+    c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.out, "Profile p.ini for DCS.exe\n");
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
 
@@ -341,12 +341,12 @@ TEST_F(reload, a_save_and_a_new_focus_in_one_pass_are_both_told) {
 
     write("b.ini", "fwd R\n");
     standin::sent.clear();
-    captured c = capture([] { note_folder_change(); });
+    captured c = capture([] { note_folder_change(run); });
     standin::now_ms += 2 * reload_settle_ms;
     standin::focus.shown = "B.exe";
     standin::focus.names = {"B.exe"};
     standin::focus.above_us = true;
-    c = capture([] { poll_pass(); });
+    c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.out, "Reloaded profile b.ini\nFocus on B.exe (names to match: B.exe)\nProfile b.ini for B.exe\n");
     EXPECT_EQ(c.err, "B.exe runs as administrator, and Windows passes it no keys from hatkeys: start hatkeys as "
                      "administrator too\n");

@@ -218,10 +218,10 @@ protected:
         DWORD until = standin::now_ms + ms;
         return capture([&] {
             do {
-                poll_pass();
-                wait_for_joystick(take_saved_profiles);
+                poll_pass(run);
+                wait_for_joystick(run, take_saved_profiles);
             } while (static_cast<LONG>(standin::now_ms - until) < 0);
-            poll_pass();
+            poll_pass(run);
         });
     }
 
@@ -341,6 +341,7 @@ protected:
                     ASSERT_EQ(touched_.count(k), 0u) << where << ": " << k->name << " of a hat that did not move; events:" << events_;
             }
         }
+        install_interrupt_handler(::run);
         capture([] { release_on_interrupt(CTRL_C_EVENT); });
         take_events();
         EXPECT_TRUE(held_.empty()) << "seed " << seed;

@@ -221,10 +221,10 @@ protected:
         DWORD until = standin::now_ms + ms;
         return capture([&] {
             do {
-                poll_pass();
-                wait_for_joystick(take_saved_profiles);
+                poll_pass(run);
+                wait_for_joystick(run, take_saved_profiles);
             } while (static_cast<LONG>(standin::now_ms - until) < 0);
-            poll_pass();
+            poll_pass(run);
         });
     }
 
@@ -367,6 +367,7 @@ protected:
             }
         }
         // Ctrl+C: every key up, nothing held after the end.
+        install_interrupt_handler(::run);
         capture([] { release_on_interrupt(CTRL_C_EVENT); });
         take_events();
         EXPECT_TRUE(held_.empty()) << "seed " << seed;

@@ -217,7 +217,7 @@ TEST_F(shared_keys, chords_share_their_modifiers) {
     move(hold_a, a, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F1"}));
     standin::sent.clear();
-    release_keys();  // the run's own holds are empty: nothing of these goes
+    release_keys(run);  // the run's own holds are empty: nothing of these goes
     let_go({hold_b.state, hold_b.held_names}, run.holders, test_profile());
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F2", "up ControlLeft"}));
 }

@@ -13,7 +13,9 @@
 #include <string>
 #include <vector>
 
+#include "command_line.h"
 #include "interrupt.h"
+#include "main.h"
 #include "discovery.h"
 #include "joystick.h"
 #include "model.h"
@@ -53,6 +55,13 @@ int run_with_args(F f, std::vector<std::string> args, captured& out) {
     return result;
 }
 
+// The run of the test: a fresh one for each test (reset_program), handed
+// to every step as the program hands its own.
+inline run_state run;
+
+// Start-up of the command line argv, as the program makes it.
+inline int start_up(int argc, char** argv) { return start_up_with(run, parse_command_line(argc, argv)); }
+
 inline void reset_program() {
     run = run_state{};
     run.profiles.emplace_back();
@@ -64,10 +73,10 @@ inline void reset_program() {
 // One pass's reading of the sticks and of the first hat of the profile
 // that applies, with its trace line, as the pass takes them.
 inline void getstatus(DWORD& hat, int& but) {
-    read_sticks();
+    read_sticks(run);
     const hat_settings& first = hat_at(*run.applying, 0);
-    hat_reading(first, hat, but);
-    trace_hat(first, run.holds[0], hat, but);
+    hat_reading(run, first, hat, but);
+    trace_hat(run, first, run.holds[0], hat, but);
 }
 
 // The profile of the test's run: what a test sets in it applies.

@@ -41,8 +41,8 @@ protected:
         DWORD until = standin::now_ms + ms;
         return capture([&] {
             while (standin::now_ms < until) {
-                poll_pass();
-                wait_for_joystick();
+                poll_pass(run);
+                wait_for_joystick(run);
             }
         });
     }
@@ -84,9 +84,9 @@ TEST_F(wait_at_start_test, an_arrival_is_looked_at_at_once) {
     standin::devices = {stick("Stick", 4)};
     standin::early_wakes.push_back({5, wake_cause::devices_changed});
     c = capture([] {
-        poll_pass();
-        wait_for_joystick();
-        poll_pass();
+        poll_pass(run);
+        wait_for_joystick(run);
+        poll_pass(run);
     });
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
 }

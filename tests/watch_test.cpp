@@ -61,15 +61,15 @@ TEST(watch_text, shows_the_profiles_hats_or_without_a_profile_every_hat) {
     stick_info three;
     three.hats = 3;
     stick_info none;
-    EXPECT_EQ(watched_hats(three, false, 0), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(watched_hats(none, false, 0), std::vector<int>{1});
-    EXPECT_EQ(watched_hats(three, true, 0), std::vector<int>{1});
+    EXPECT_EQ(watched_hats(run, three, false, 0), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(watched_hats(run, none, false, 0), std::vector<int>{1});
+    EXPECT_EQ(watched_hats(run, three, true, 0), std::vector<int>{1});
     run.profiles.front().settings.hat = 3;
     run.profiles.emplace_back();
     run.profiles.back().settings.hat = 2;
     run.profiles.emplace_back();
     run.profiles.back().settings.hat = 3;
-    EXPECT_EQ(watched_hats(three, true, 0), (std::vector<int>{2, 3}));
+    EXPECT_EQ(watched_hats(run, three, true, 0), (std::vector<int>{2, 3}));
     reset_program();
 }
 
@@ -131,7 +131,7 @@ protected:
         int status = -2;
         c = capture([&] {
             try {
-                status = watch_joystick(command);
+                status = watch_joystick(::run, command);
             } catch (const standin::stop_loop&) {
             }
         });
