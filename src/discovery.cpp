@@ -117,10 +117,10 @@ std::string rule_file(run_state& run, int k) {
 
 // Whether stick `id` is followed already by another of the run's sticks
 // than `k`: each device serves one rule.
-bool taken_by_another(run_state& run, int k, int id) {
+int taken_by_another(run_state& run, int k, int id) {
     for (int j = 0; j < run.followed_count; ++j)
-        if (j != k && run.sticks[j].joyid == id && !run.sticks[j].lost) return true;
-    return false;
+        if (j != k && run.sticks[j].joyid == id && !run.sticks[j].lost) return j;
+    return -1;
 }
 
 // A stick the rule names, that may have the profile's hat, but whose other
@@ -131,6 +131,10 @@ struct unseen_hat {
     std::string name;
     std::string short_of_buttons;  // why, without its line end; "" for none
     int short_id = -1;             // the stick it speaks of
+    // The first stick the rule names that another rule took already, and
+    // that rule's followed stick.
+    int taken_id = -1;
+    int taken_by = -1;
 };
 
 std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
@@ -163,7 +167,12 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
-        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info) || taken_by_another(run, k, i)) continue;
+        if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info)) continue;
+        int other = taken_by_another(run, k, i);
+        if (other >= 0) {
+            if (unseen.taken_id < 0) unseen.taken_id = i, unseen.taken_by = other;
+            continue;
+        }
         if (info.hats < hat) {
             if (info.service_only && unseen.id < 0) unseen.id = i, unseen.name = info.name;
             continue;
@@ -256,7 +265,7 @@ int search_joystick(run_state& run, int k, stick_info& info, std::string& passed
     passed_over.clear();
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name) || turned_down) continue;
-        if (info.hats < hat || !choice_matches(rule, i, info) || taken_by_another(run, k, i)) continue;
+        if (info.hats < hat || !choice_matches(rule, i, info) || taken_by_another(run, k, i) >= 0) continue;
         // The buttons first: a device that cannot be taken is not read. A
         // stick that the joystick service alone shows yet is passed over
         // quietly: its HID device comes a moment after it (as Wine's does
@@ -294,6 +303,14 @@ int prepare_stick(run_state& run, int k, bool loud) {
     stick_info info;
     unseen_hat unseen;
     int id = find_joystick(run, k, loud, info, unseen);
+    if (id < 0 && unseen.taken_id >= 0 && !stick.joystick_choice.empty()) {
+        // Two rules of the profiles name one stick: each device serves one.
+        const followed_stick& other = run.sticks[unseen.taken_by];
+        std::cerr << "joystick " << other.joystick_choice << " and joystick " << stick.joystick_choice
+                  << " both name joystick " << unseen.taken_id << " " << other.info.name
+                  << ": write one of them in every hat of that stick" << std::endl;
+        return 0;
+    }
     if (id < 0) {
         // The stick is there: waiting would not show it better.
         if (unseen.id >= 0) {
@@ -385,6 +402,7 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
 std::string what_the_stick_lacks(run_state& run, const profile_settings& p) {
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
+        if (hat.stick < 0) continue;  // its joystick waits for the next start
         const followed_stick& stick = run.sticks[hat.stick];
         if (stick.joyid < 0) continue;  // none followed yet
         // The up button only where it was checked at start: --watch shows

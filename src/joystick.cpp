@@ -106,8 +106,13 @@ bool any_lost_or_failing(run_state& run) {
 
 }  // namespace
 
+const stick_reading& reading_of(const run_state& run, const hat_settings& p) {
+    static const stick_reading at_rest;
+    return p.stick < 0 ? at_rest : run.sticks[p.stick].last_reading;
+}
+
 void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
-    const stick_reading& reading = run.sticks[p.stick].last_reading;
+    const stick_reading& reading = reading_of(run, p);
     hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
     // Numbers past the last button have no bit: they read released.
     int button_no = p.button_no;

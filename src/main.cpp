@@ -80,10 +80,11 @@ namespace {
 // hat whose stick reads what it read when the hat's keys were chosen by
 // the same tables is left as it is.
 void change_hats(run_state& run, bool traced) {
-    for (int i = 0; i < hat_count(*run.applying); ++i) {
+    const int hats = hat_count(*run.applying);
+    for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
-        const stick_reading& reading = run.sticks[hat.stick].last_reading;
+        const stick_reading& reading = reading_of(run, hat);
         if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
         hold.chosen_by = &hat;
         hold.chosen_at = reading;

@@ -65,7 +65,8 @@ struct hat_settings {
     std::string joystick_choice;
     bool joystick_set = false;  // a "joystick" line in the profile chose it
     // Which of the run's followed sticks it reads (run_state::sticks): set
-    // when the run takes the profile, 0 until then.
+    // when the run takes the profile, 0 until then; -1 for a joystick that a
+    // saved profile named and the run does not follow yet.
     int stick = 0;
 };
 

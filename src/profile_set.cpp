@@ -183,7 +183,10 @@ void assign_sticks(profile_settings& p, const std::string& default_rule, followe
             sticks[count++].joystick_choice = rule;
         } else if (k == count) {
             if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            k = 0;
+            // One stick and a profile of one hat, as before sections: the
+            // hat reads that stick with its new tables. Else it sends
+            // nothing until the next start rather than read another stick.
+            k = count == 1 && hat_count(p) == 1 ? 0 : -1;
         }
         hat.stick = k;
     }

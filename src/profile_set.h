@@ -89,9 +89,11 @@ std::string joystick_rule_of(const hat_settings& hat, const std::string& default
 
 // Gives each hat of `profiles` the index of the followed stick of its rule
 // (hat_settings::stick) among sticks[0] to sticks[count - 1]. A rule that
-// none of them has is added when `may_add` (start-up); else the hat reads
-// stick 0 and the rule goes into `unfollowed` (a saved profile: a new rule
-// takes effect at the next start). `count` is at least 1 after it.
+// none of them has is added when `may_add` (start-up); else the rule goes
+// into `unfollowed` (a saved profile: a new rule takes effect at the next
+// start) and the hat reads stick 0 where the run follows one stick and the
+// profile has one hat, as it always did, and nothing (stick -1) otherwise.
+// `count` is at least 1 after it.
 void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
                    std::vector<std::string>& unfollowed);
 // The same for one profile, whose hats without a "joystick" line take

@@ -172,11 +172,20 @@ bool reload_if_due(run_state& run, bool sends_keys) {
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
     const std::string& first_rule = run.sticks[0].joystick_choice;
-    for (const std::string& rule : unfollowed)
-        if (std::find(rules_before.begin(), rules_before.end(), rule) == rules_before.end())
-            std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
-                      << " takes effect at the next start; until then it stays "
-                      << (first_rule.empty() ? "the first with a hat" : first_rule) << std::endl;
+    for (const std::string& rule : unfollowed) {
+        if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
+        // Its hats read the one stick, as before sections, or nothing.
+        bool inert = false;
+        for (const loaded_profile& p : run.profiles)
+            for (int i = 0; i < hat_count(p.settings); ++i)
+                inert = inert || (hat_at(p.settings, i).stick < 0 &&
+                                  joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
+        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+                  << " takes effect at the next start; until then "
+                  << (inert ? std::string("its hats send nothing")
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : first_rule))
+                  << std::endl;
+    }
 
     // Which profile applies now: the focused program's may be another one.
     if (!sends_keys) return true;

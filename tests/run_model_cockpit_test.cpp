@@ -214,16 +214,6 @@ protected:
         return each;
     }
 
-    captured passes(DWORD ms) {
-        DWORD until = standin::now_ms + ms;
-        return capture([&] {
-            do {
-                poll_pass(run);
-                wait_for_joystick(run, take_saved_profiles);
-            } while (static_cast<LONG>(standin::now_ms - until) < 0);
-            poll_pass(run);
-        });
-    }
 
     // The keys down by the events, by the key that went out.
     key_set held_;
@@ -274,13 +264,13 @@ protected:
                 hats_[k][n] = hat;
                 standin::devices[static_cast<std::size_t>(k)].report.hat[n] = hat;
                 what = std::string(stick_names[k]) + " hat " + std::to_string(n + 1) + " " + std::to_string(hat);
-                passes(0);
+                loop_passes(0);
             } else if (kind < 12) {
                 int k = pick(sticks), n = pick(10);
                 buttons_[k].flip(static_cast<std::size_t>(n));
                 standin::devices[static_cast<std::size_t>(k)].report.buttons = buttons_[k];
                 what = std::string(stick_names[k]) + " button " + std::to_string(n + 1);
-                passes(0);
+                loop_passes(0);
             } else if (kind < 15) {
                 const char* const focus[] = {"A.exe", "firefox.exe"};
                 focus_ = focus[pick(2)];
@@ -291,28 +281,28 @@ protected:
                 standin::early_wakes.push_back({1, wake_cause::focus_changed});
                 what = "focus " + focus_;
                 keeps_the_tables = false;
-                passes(0);
+                loop_passes(0);
             } else if (kind < 17) {
                 model_profile& p = profiles_[static_cast<std::size_t>(pick(2))];
                 p = random_profile(p.file, p.program);
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "good save of " + p.file;
                 keeps_the_tables = false;
-                passes(300);
+                loop_passes(300);
             } else if (kind < 18) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(2))].file;
                 const char* bad[] = {"[Castle]\nprogram x\n", "fwd F\n[A]\nfwd B\n", "[]\n", "[A]\nhat 3\n"};
                 std::ofstream(file, std::ios::binary) << bad[pick(4)];
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
-                passes(300);
+                loop_passes(300);
             } else {
                 int k = pick(sticks);
                 unplugged_[k] = !unplugged_[k];
                 standin::devices[static_cast<std::size_t>(k)].read_result =
                     unplugged_[k] ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
                 what = std::string(unplugged_[k] ? "unplug " : "replug ") + stick_names[k];
-                passes(unplugged_[k] ? 1200 : 1300);
+                loop_passes(unplugged_[k] ? 1200 : 1300);
             }
             take_events();
             std::vector<key_set> after = hats_keys();

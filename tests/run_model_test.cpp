@@ -215,18 +215,6 @@ protected:
         return right ? 9000 : left ? 27000 : JOY_POVCENTERED;
     }
 
-    // Passes and waits as the loop makes them (a save read in the wait), for
-    // `ms` of the clock (at least one pass); what they wrote.
-    captured passes(DWORD ms) {
-        DWORD until = standin::now_ms + ms;
-        return capture([&] {
-            do {
-                poll_pass(run);
-                wait_for_joystick(run, take_saved_profiles);
-            } while (static_cast<LONG>(standin::now_ms - until) < 0);
-            poll_pass(run);
-        });
-    }
 
     // The keys down now by the events received, and whether each key up
     // went in the form of its key down.
@@ -298,7 +286,7 @@ protected:
                 standin::pov = hats_[0];
                 standin::devices[0].report.hat[n] = hat;
                 what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
-                out = passes(0);
+                out = loop_passes(0);
             } else if (kind < 10) {
                 // Now one of the first four (or eight, with hats of
                 // buttons among them), now one of all of them.
@@ -307,7 +295,7 @@ protected:
                 standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
                 standin::devices[0].report.buttons = buttons_;
                 what = "button " + std::to_string(n + 1) + (buttons_[static_cast<std::size_t>(n)] ? " down" : " up");
-                out = passes(0);
+                out = loop_passes(0);
             } else if (kind < 14) {
                 focus_ = focus_names[pick(4)];
                 standin::focus = focus_info{};
@@ -321,7 +309,7 @@ protected:
                 bool told = !standin::focus_may_wait || pick(2);
                 if (told) standin::early_wakes.push_back({1, wake_cause::focus_changed});
                 what = "focus " + focus_ + (told ? "" : ", untold");
-                out = passes(0);
+                out = loop_passes(0);
             } else if (kind < 17) {
                 int i = pick(static_cast<int>(profiles_.size()));
                 model_profile& p = profiles_[static_cast<std::size_t>(i)];
@@ -329,7 +317,7 @@ protected:
                 p = random_profile(p.file, program, debug_alone);
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "good save of " + p.file;
-                out = passes(300);
+                out = loop_passes(300);
             } else if (kind < 19) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(static_cast<int>(profiles_.size())))].file;
                 // Bad lines, and what the stick cannot give: a hat or an up
@@ -343,12 +331,12 @@ protected:
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
                 // The profile in force stays: the model keeps it as it was.
-                out = passes(300);
+                out = loop_passes(300);
             } else {
                 unplugged_ = !unplugged_;
                 standin::devices[0].read_result = unplugged_ ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
                 what = unplugged_ ? "unplug" : "replug";
-                out = passes(unplugged_ ? 1200 : 1300);
+                out = loop_passes(unplugged_ ? 1200 : 1300);
             }
             take_events();
             std::vector<const key_name*> names;

@@ -223,3 +223,69 @@ TEST_F(shared_keys, chords_share_their_modifiers) {
 }
 
 }  // namespace
+
+namespace {
+
+// A run of a profile of sections on two sticks read from their reports.
+class sections_run : public scratch_folder_test {
+protected:
+    void SetUp() override {
+        scratch_folder_test::SetUp();
+        standin::num_devs = 2;
+        standin::devices = {stick(JOYCAPS_HASPOV, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")};
+        for (standin::device& d : standin::devices) d.report_hats = 2;
+        standin::devices[1].pid = 2;
+        standin::record = true;
+    }
+};
+
+TEST_F(sections_run, each_hat_reads_its_own_stick_and_an_unplugged_one_lets_its_keys_go) {
+    write("p.ini", "joystick Stick\nfwd F\n[Castle]\njoystick Throttle\nhat buttons 1 2 3 4\nfwd KeyA\n");
+    captured c;
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 8 buttons and POV\nFound joystick 1 Throttle with 40 buttons and POV\n");
+    standin::devices[0].report.buttons.set(0);  // the stick's button 1: no hat of buttons there
+    standin::devices[1].report.hat[0] = 0;      // the throttle's hat 1: no hat of the profile
+    loop_passes(0);
+    EXPECT_TRUE(standin::sent.empty());
+    standin::devices[0].report.hat[0] = 0;
+    standin::devices[1].report.buttons.set(0);
+    loop_passes(0);
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"down F", "down KeyA"}));
+    standin::sent.clear();
+    standin::devices[1].read_result = JOYERR_UNPLUGGED;
+    c = loop_passes(1200);
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up KeyA"}));
+    EXPECT_EQ(c.err, "Lost joystick 1 Throttle, looking for it again\n");
+    EXPECT_EQ(run.holds[0].state, 1 << 4);  // the stick's hat holds on
+}
+
+TEST_F(sections_run, a_saved_section_of_a_joystick_the_run_does_not_follow_sends_nothing_until_the_next_start) {
+    write("p.ini", "joystick Stick\nfwd F\n[Castle]\njoystick Throttle\nhat buttons 1 2 3 4\nfwd KeyA\n");
+    captured c;
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
+    write("p.ini", "joystick Stick\nfwd F\n[Pedals]\njoystick Pedals\nhat buttons 1 2 3 4\nfwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "joystick Pedals takes effect at the next start; until then its hats send nothing\n");
+    standin::devices[0].report.buttons.set(0);
+    standin::devices[1].report.buttons.set(0);
+    loop_passes(0);
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(sections_run, two_rules_that_name_one_stick_stop_the_start) {
+    write("p.ini", "joystick Throttle\nfwd F\n[Coolie]\njoystick 0001:0002\nhat 2\nfwd U\n");
+    captured c;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 0);
+    EXPECT_EQ(c.out, "Found joystick 1 Throttle with 40 buttons and POV\n");
+    EXPECT_EQ(c.err, "16 16\n16 16\njoystick Throttle and joystick 0001:0002 both name joystick 1 Throttle: write one "
+                     "of them in every hat of that stick\n");
+    EXPECT_TRUE(standin::sent.empty());
+}
+
+}  // namespace

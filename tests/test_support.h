@@ -79,6 +79,19 @@ inline void getstatus(DWORD& hat, int& but) {
     trace_hat(run, first, run.holds[0], hat, but);
 }
 
+// Passes and waits as the loop makes them (a save read in the wait), for
+// `ms` of the stand-in's clock (at least one pass); what they wrote.
+inline captured loop_passes(DWORD ms) {
+    DWORD until = standin::now_ms + ms;
+    return capture([&] {
+        do {
+            poll_pass(run);
+            wait_for_joystick(run, take_saved_profiles);
+        } while (static_cast<LONG>(standin::now_ms - until) < 0);
+        poll_pass(run);
+    });
+}
+
 // The profile of the test's run: what a test sets in it applies.
 inline profile_settings& test_profile() { return run.profiles.front().settings; }
 

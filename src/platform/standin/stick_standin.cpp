@@ -42,14 +42,13 @@ void stick_open(int id) {
 bool stick_read(int id, stick_reading& reading) {
     const standin::device* d = with_reports(id);
     if (!d) return stick_service::read(id, reading);
-    reading = stick_reading();
-    if (d->read_result != JOYERR_NOERROR) return false;  // gone: read as failed at once
-    for (int i = 0; i < d->report_hats && i < max_hats; ++i) reading.hat[i] = d->report.hat[i];
-    // Its own buttons alone, as a report has them.
-    std::size_t past = d->buttons < static_cast<UINT>(max_buttons) ? max_buttons - d->buttons : 0;
+    if (d->read_result != JOYERR_NOERROR) {
+        reading = stick_reading();
+        return false;  // gone: read as failed at once
+    }
+    for (int i = 0; i < max_hats; ++i) reading.hat[i] = i < d->report_hats ? d->report.hat[i] : hat_centred;
+    // A report holds the device's own buttons alone: the tests set no other.
     reading.buttons = d->report.buttons;
-    reading.buttons <<= past;
-    reading.buttons >>= past;
     return true;
 }
 

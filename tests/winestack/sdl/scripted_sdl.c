@@ -46,7 +46,8 @@
 #include <time.h>
 #include <unistd.h>
 
-enum { max_sticks = 64, max_queue = 1024, max_timed = 1024, key_len = 16, name_len = 128,
+/* max_sticks: every plug of the session, one case's after another's. */
+enum { max_sticks = 256, max_queue = 1024, max_timed = 1024, key_len = 16, name_len = 128,
        most_hats = 4, most_buttons = 128 };
 
 struct _SDL_Joystick {
