@@ -22,7 +22,7 @@
 int start_up_with(run_state& run, const command_line& command) {
     if (!read_profiles(run, command)) return 0;
     // Before the joystick and the keyboard: a second hatkeys sends nothing.
-    if (!claim_single_run(run)) return 0;
+    if (!claim_single_run()) return 0;
     run.wait_at_start = command.mode == program_mode::wait;
     if (!prepare_joystick(run) || !open_keyboard()) return 0;
     start_following(run);

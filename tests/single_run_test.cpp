@@ -19,10 +19,9 @@ TEST_F(single_run, a_second_start_stops_before_the_joystick_and_the_keyboard) {
         // Started: the stick's line of its search follows.
         {"free", true, false, 0, "", 1, "16 16\n"},
         {"held", false, true, 4321, "", 0,
-         "Another hatkeys (process 4321) is running the profile p.ini, and two would send its keys twice: stop "
-         "process 4321\n"},
+         "Another hatkeys (process 4321) is running, and two would send every key twice: stop process 4321\n"},
         {"held by one whose id cannot be read", false, true, 0, "", 0,
-         "Another hatkeys is running the profile p.ini, and two would send its keys twice: stop process 0\n"},
+         "Another hatkeys is running, and two would send every key twice: stop process 0\n"},
         {"cannot be told", false, false, 0, "/tmp/hatkeys-1000: Permission denied", 1,
          "Cannot tell whether another hatkeys runs (/tmp/hatkeys-1000: Permission denied); going on\n16 16\n"},
     };
@@ -83,36 +82,22 @@ TEST_F(single_run, only_a_run_that_sends_keys_claims_the_session) {
     }
 }
 
-// Two runs must not share a profile, however each names it; runs of other
-// profiles (a stick's and a throttle's) go side by side.
-TEST_F(single_run, a_profile_is_claimed_by_its_file_however_it_is_named) {
-    write("p.ini", "fwd F\n");
+// One claim for the session, whatever the profiles: one run follows every
+// stick, so a second run of other profiles is refused too.
+TEST_F(single_run, the_session_is_claimed_once_whatever_the_profiles) {
     write("profiles/a.ini", "fwd F\n");
     write("profiles/b.ini", "fwd B\nprogram game.exe\n");
-    std::string key = profile_claim_key("p.ini");
-    EXPECT_EQ(key.size(), 16u);
-    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
-    for (const std::string& other : {dir_ + "/p.ini", std::string("./p.ini"), std::string("profiles/../p.ini")})
-        EXPECT_EQ(profile_claim_key(other), key) << other;
-    EXPECT_NE(profile_claim_key("profiles/a.ini"), key);
-    EXPECT_NE(profile_claim_key("profiles/a.ini"), profile_claim_key("profiles/b.ini"));
-
-    // A folder claims each of its profiles, as their files.
     captured out;
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "--wait", "profiles"}, out), 1) << out.err;
-    EXPECT_EQ(standin::claimed_keys,
-              (std::vector<std::string>{profile_claim_key("profiles/a.ini"), profile_claim_key("profiles/b.ini")}));
+    EXPECT_EQ(standin::claimed_keys, std::vector<std::string>{"session"});
 
-    // Held: the message names the profile that another run has.
     reset_program();
     standin::session_claim = run_claim{};
     standin::session_claim.held = true;
     standin::session_claim.holder = 77;
-    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "profiles"}, out), 0);
-    EXPECT_EQ(out.err,
-              "Another hatkeys (process 77) is running the profile profiles/a.ini, and two would send its keys twice: "
-              "stop process 77\n");
-    EXPECT_EQ(standin::session_claims, 1);
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "profiles/b.ini"}, out), 0);
+    EXPECT_EQ(out.err, "Another hatkeys (process 77) is running, and two would send every key twice: stop process 77\n");
+    EXPECT_EQ(standin::claimed_keys, std::vector<std::string>{"session"});
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// A profile's claim on Linux: a lock (flock) on a file in the user's
+// The session's claim on Linux: a lock (flock) on a file in the user's
 // runtime folder, which holds the holder's process id. The kernel lets go
 // of the lock when the holder's last descriptor closes, which it does when
 // the process ends, however it ends; the file stays, unlocked, and the next

@@ -1,4 +1,4 @@
-// A profile's claim on Linux, through a lock file of run_lock.h.
+// The session's claim on Linux, through a lock file of run_lock.h.
 #include "single_run.h"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-// A profile's claim on Windows: a named file mapping in the session's own
+// The session's claim on Windows: a named file mapping in the session's own
 // namespace (Local\), which holds the holder's process id. Windows deletes
 // the object when its last handle closes, which it does when the process
 // ends, however it ends.
@@ -10,8 +10,8 @@
 
 namespace {
 
-// One named object for each profile, in the session's own namespace.
-const char* const claim_prefix = "Local\\hatkeys-profile-";
+// The claim's named object, in the session's own namespace.
+const char* const claim_prefix = "Local\\hatkeys-";
 
 struct claim_record {
     volatile LONG pid;  // 0 until the holder has written it
