@@ -6,6 +6,7 @@
 #include <string>
 
 #include "choice.h"
+#include "clock.h"
 #include "model.h"
 #include "stick.h"
 
@@ -240,7 +241,7 @@ int wait_for_first_joystick(run_state& run, int k) {
     }
     stick.lost = true;
     stick.failing = false;
-    stick.last_search = GetTickCount();
+    stick.last_search = now_ms();
     return 1;
 }
 

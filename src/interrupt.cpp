@@ -2,16 +2,11 @@
 
 #include "keyboard.h"
 #include "model.h"
+#include "transition_lock.h"
 
 int keys_released = 0;
 
 namespace {
-
-// Initialised before main, so that it is ready whichever thread comes first.
-struct transition_lock {
-    CRITICAL_SECTION section;
-    transition_lock() { InitializeCriticalSection(&section); }
-} lock;
 
 run_state* interrupted_run = nullptr;  // the run whose keys the handler lets go
 
@@ -19,23 +14,23 @@ run_state* interrupted_run = nullptr;  // the run whose keys the handler lets go
 
 void install_interrupt_handler(run_state& run) {
     interrupted_run = &run;
-    SetConsoleCtrlHandler(release_on_interrupt, TRUE);
+    call_on_stop(release_on_interrupt);
 }
 
 int begin_transition() {
-    EnterCriticalSection(&lock.section);
+    lock_transitions();
     return !keys_released;
 }
 
-void end_transition() { LeaveCriticalSection(&lock.section); }
+void end_transition() { unlock_transitions(); }
 
-BOOL WINAPI release_on_interrupt(DWORD) {
+bool release_on_interrupt(stop_cause) {
     // Waits for a transition under way to finish: a few key events at most.
-    EnterCriticalSection(&lock.section);
+    lock_transitions();
     if (interrupted_run) release_keys(*interrupted_run);
     keys_released = 1;
-    LeaveCriticalSection(&lock.section);
-    // Not handled: the next handler, in the end the platform's own, ends
-    // the process as it does for this event.
-    return FALSE;
+    unlock_transitions();
+    // Not taken: the next handler, in the end the platform's own, ends the
+    // process as it does for this stop.
+    return false;
 }

@@ -1,14 +1,15 @@
-// Releasing the held keys when the console stops the program (Ctrl+C,
-// Ctrl+Break, closing the window), so that no key stays down in the game.
-// The console calls its handler on a thread of its own, so the release and
-// the loop's transitions exclude each other through one lock.
+// Releasing the held keys when the player stops the program (Ctrl+C,
+// Ctrl+Break, closing the window; a signal on Linux), so that no key stays
+// down in the game. The platform calls the stop handler on a thread of its
+// own, so the release and the loop's transitions exclude each other through
+// one lock (transition_lock.h).
 #pragma once
 #include "model.h"
-#include "platform.h"
+#include "stop_handler.h"
 
-// Registers the console handler for `run`, whose keys it lets go; called
-// once, before the first pass. The console gives its handler no more than
-// the event, so the run is kept here for it.
+// Registers the stop handler for `run`, whose keys it lets go; called once,
+// before the first pass. The platform gives its handler no more than the
+// stop's cause, so the run is kept here for it.
 void install_interrupt_handler(run_state& run);
 
 // Brackets one transition of the loop. begin_transition takes the lock and
@@ -17,10 +18,10 @@ void install_interrupt_handler(run_state& run);
 int begin_transition();
 void end_transition();
 
-// The console handler: releases every held key of the run it was installed
+// The stop handler: releases every held key of the run it was installed
 // for, without counter-tap or home tap, and lets the platform end the
 // process as it would have.
-BOOL WINAPI release_on_interrupt(DWORD event);
+bool release_on_interrupt(stop_cause cause);
 
 // Set by release_on_interrupt, under the lock; never cleared in a run.
 extern int keys_released;

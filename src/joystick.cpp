@@ -5,6 +5,7 @@
 #include <string>
 
 #include "button_hat.h"
+#include "clock.h"
 #include "console_window.h"
 #include "discovery.h"
 #include "model.h"
@@ -47,7 +48,7 @@ void find_followed_again(run_state& run, int searching) {
 // the pass of a stick that is there stays short.
 [[gnu::noinline]] int search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
-    DWORD now = GetTickCount();
+    DWORD now = now_ms();
     // Soon after a device arrived, more often: the service may show it only
     // some time later (Wine's reads its list at most every 2 s).
     bool arrived_lately = stick.arrival_seen && now - stick.last_arrival < search_soon_for_ms;
@@ -74,7 +75,7 @@ void find_followed_again(run_state& run, int searching) {
 
 // Counts a failed hat query; a second of them loses the joystick.
 void hat_query_failed(run_state& run, followed_stick& stick) {
-    DWORD now = GetTickCount();
+    DWORD now = now_ms();
     if (!stick.failing) {
         stick.failing = true;
         stick.failing_since = now;
@@ -189,19 +190,19 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
     // interval the loop holds one for the whole run already.
     if (run.poll_interval >= default_poll_interval && short_wait != run.recheck_timer_held) {
         if (short_wait) {
-            timeBeginPeriod(1);
+            begin_fine_timer();
         } else {
-            timeEndPeriod(1);
+            end_fine_timer();
         }
         run.recheck_timer_held = short_wait;
     }
     // A saved profile is read when it is due, however long the stick rests.
     // Its change and its reading are the reload's work alone: the wait goes
     // on for the rest of the interval, and no pass reads the stick for them.
-    DWORD started = GetTickCount();
+    DWORD started = now_ms();
     wake_cause cause;
     for (;;) {
-        DWORD spent = GetTickCount() - started;
+        DWORD spent = now_ms() - started;
         cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
         if (cause == wake_cause::files_changed) {
             note_folder_change(run);
@@ -212,7 +213,7 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {
-        DWORD now = GetTickCount();
+        DWORD now = now_ms();
         for (int k = 0; k < run.followed_count; ++k) {
             followed_stick& stick = run.sticks[k];
             if (!stick.lost) continue;

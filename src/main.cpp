@@ -4,6 +4,7 @@
 #include <string>
 
 #include "check.h"
+#include "clock.h"
 #include "command_line.h"
 #include "console_window.h"
 #include "interrupt.h"
@@ -132,7 +133,7 @@ void polling_loop(run_state& run) {
     // A short interval needs a finer timer than Windows' default of about
     // 15.6 ms, or every wait would last at least that long. The process keeps
     // it until it ends.
-    if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
+    if (run.poll_interval < default_poll_interval) begin_fine_timer();
     install_interrupt_handler(run);
     for (;;) {
         poll_pass(run);

@@ -154,7 +154,7 @@ struct run_state {
     // What the passes and waits tell the next wait.
     bool woken_by_input = false;     // the last wait ended with a report
     int rechecks_left = 0;           // short waits left for a report the reading has not shown
-    bool recheck_timer_held = false; // the short waits hold a 1 ms timer (timeBeginPeriod)
+    bool recheck_timer_held = false; // the short waits hold the fine timer (begin_fine_timer)
     // What each hat of the applying profile holds, by hat_at's index.
     hat_hold holds[max_profile_hats];
     // For each key of the table, how many hats hold it down: a key two hats

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "clock.h"
 #include "discovery.h"
 #include "keyboard.h"
 #include "model.h"
@@ -94,12 +95,12 @@ void watch_profile_folders(run_state& run) { watch_folders(watched_folders_of(ru
 void note_folder_change(run_state& run) {
     if (run.reload_pending) return;
     run.reload_pending = true;
-    run.reload_at = GetTickCount() + reload_settle_ms;
+    run.reload_at = now_ms() + reload_settle_ms;
 }
 
 DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
     if (!run.reload_pending) return max_ms;
-    DWORD left = run.reload_at - GetTickCount();
+    DWORD left = run.reload_at - now_ms();
     if (static_cast<LONG>(left) < 0) left = 0;
     // Told as the reading's own time: a platform that waits on while the
     // stick rests wakes for it, whatever is left of the interval.
@@ -107,7 +108,7 @@ DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
     return left < max_ms ? left : max_ms;
 }
 
-bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(GetTickCount() - run.reload_at) >= 0; }
+bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0; }
 
 bool reload_if_due(run_state& run, bool sends_keys) {
     if (!reload_due(run)) return false;

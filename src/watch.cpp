@@ -8,22 +8,24 @@
 
 #include "button_hat.h"
 #include "choice.h"
+#include "clock.h"
 #include "discovery.h"
 #include "joystick.h"
 #include "model.h"
 #include "platform_extras.h"
 #include "profile_set.h"
 #include "reload.h"
+#include "stop_handler.h"
 
 namespace {
 
-// Set by the console handler (Ctrl+C, Ctrl+Break, closing the window), on a
-// thread of its own; the loop ends at its next pass.
+// Set by the stop handler (Ctrl+C, Ctrl+Break, closing the window; a signal
+// on Linux), on a thread of its own; the loop ends at its next pass.
 std::atomic<bool> stop_requested{false};
 
-BOOL WINAPI stop_watching(DWORD) {
+bool stop_watching(stop_cause) {
     stop_requested = true;
-    return TRUE;
+    return true;
 }
 
 }  // namespace
@@ -186,9 +188,9 @@ int watch_joystick(run_state& run, const command_line& command) {
         std::cout << "; Ctrl+C stops" << std::endl;
         watched[static_cast<std::size_t>(k)] = watched_of(run, info, has_profile, k);
     }
-    if (run.poll_interval < default_poll_interval) timeBeginPeriod(1);
+    if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
-    SetConsoleCtrlHandler(stop_watching, TRUE);
+    call_on_stop(stop_watching);
     std::string last;
     std::size_t shown = 0;
     while (!stop_requested) {

@@ -30,8 +30,8 @@ TEST_F(interrupt, the_loop_installs_the_handler_before_its_first_pass) {
 }
 
 TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
-    const DWORD events[] = {CTRL_C_EVENT, CTRL_BREAK_EVENT, CTRL_CLOSE_EVENT};
-    for (DWORD event : events) {
+    const stop_cause events[] = {stop_cause::ctrl_c, stop_cause::ctrl_break, stop_cause::window_closed};
+    for (stop_cause event : events) {
         reset_program();
         run.sticks[0].joyid = 0;
         install_interrupt_handler(run);
@@ -40,8 +40,8 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
         standin::pov = 31500;
         poll_pass(run);
         standin::sent.clear();
-        captured c = capture([&] { EXPECT_EQ(release_on_interrupt(event), FALSE); });
-        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F"})) << event;
+        captured c = capture([&] { EXPECT_FALSE(release_on_interrupt(event)); });
+        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F"})) << static_cast<int>(event);
         EXPECT_EQ(c.out + c.err, "");
         EXPECT_EQ(run.holds[0].state, 0);
 
@@ -51,19 +51,19 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
         poll_pass(run);
         standin::pov = 65535;
         poll_pass(run);
-        EXPECT_TRUE(standin::sent.empty()) << event;
+        EXPECT_TRUE(standin::sent.empty()) << static_cast<int>(event);
     }
 }
 
 TEST_F(interrupt, with_nothing_held_sends_nothing) {
-    EXPECT_EQ(release_on_interrupt(CTRL_C_EVENT), FALSE);
+    EXPECT_FALSE(release_on_interrupt(stop_cause::ctrl_c));
     EXPECT_TRUE(standin::sent.empty());
 }
 
 TEST_F(interrupt, a_second_event_releases_nothing_twice) {
     run.holds[0].state = F;
-    release_on_interrupt(CTRL_C_EVENT);
-    release_on_interrupt(CTRL_CLOSE_EVENT);
+    release_on_interrupt(stop_cause::ctrl_c);
+    release_on_interrupt(stop_cause::window_closed);
     EXPECT_EQ(sent_events(), std::vector<std::string>{"up F"});
 }
 
@@ -85,7 +85,7 @@ TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
             }
         });
         std::this_thread::sleep_for(std::chrono::microseconds(trial * 7));
-        release_on_interrupt(CTRL_C_EVENT);
+        release_on_interrupt(stop_cause::ctrl_c);
         std::size_t after_release = standin::sent.size();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         stop = true;

@@ -780,7 +780,7 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         std::vector<standin::early_wake> wakes;
         std::vector<reading> passes;  // the reading of each pass, the first before any wait
         std::vector<DWORD> waits;     // the longest wait asked for before each pass, and after the last
-        std::vector<int> timer;       // timeBeginPeriod (+) and timeEndPeriod (-): the short waits' 1 ms timer
+        std::vector<int> timer;       // begin_fine_timer (+1) and end_fine_timer (-1): the short waits' fine timer
     } cases[] = {
         {"no report: the whole interval", 100, {}, {rest, rest, right}, {100, 100, 100}, {}},
         {"a report the pass reads", 100, {{3, w::joystick_input}}, {rest, right}, {100, 100}, {}},

@@ -332,7 +332,7 @@ protected:
             }
         }
         install_interrupt_handler(::run);
-        capture([] { release_on_interrupt(CTRL_C_EVENT); });
+        capture([] { release_on_interrupt(stop_cause::ctrl_c); });
         take_events();
         EXPECT_TRUE(held_.empty()) << "seed " << seed;
     }

@@ -356,7 +356,7 @@ protected:
         }
         // Ctrl+C: every key up, nothing held after the end.
         install_interrupt_handler(::run);
-        capture([] { release_on_interrupt(CTRL_C_EVENT); });
+        capture([] { release_on_interrupt(stop_cause::ctrl_c); });
         take_events();
         EXPECT_TRUE(held_.empty()) << "seed " << seed;
         EXPECT_EQ(::run.holds[0].state, 0);

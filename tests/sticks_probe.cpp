@@ -25,6 +25,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "clock.h"
 #include "platform_extras.h"
 #include "stick.h"
 
@@ -90,7 +91,7 @@ void read_sticks() {
 
 // New ids for all: each stick found again, the lost ones too.
 void look_again() {
-    Sleep(300);
+    sleep_ms(300);
     stick_rescan();
     for (int i = 0; i < stick_total; ++i) {
         followed& s = sticks[i];

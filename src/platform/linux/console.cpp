@@ -1,41 +1,33 @@
-// Time, the transition lock, and stopping: SIGINT, SIGTERM and SIGHUP reach
-// the program's console handler as Ctrl+C and closing the console do on
-// Windows, on a thread of their own.
+// Stopping: SIGINT, SIGTERM and SIGHUP reach the program's stop handlers as
+// Ctrl+C, Ctrl+Break and closing the console do on Windows, on a thread of
+// their own.
 #include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
-#include <time.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <cerrno>
 #include <mutex>
 #include <thread>
 #include <vector>
 
+#include "clock.h"
 #include "handled_signals.h"
-#include "platform_extras.h"
+#include "stop_handler.h"
 
 namespace {
 
 std::mutex handlers_lock;
-std::vector<PHANDLER_ROUTINE> handlers;
+std::vector<stop_handler> handlers;
 bool signal_thread_started = false;
 int handled_pipe[2] = {-1, -1};  // read end, write end
 
-void sleep_ns(long long ns) {
-    timespec wait = {static_cast<time_t>(ns / 1000000000), static_cast<long>(ns % 1000000000)};
-    while (nanosleep(&wait, &wait) < 0 && errno == EINTR) {
-    }
-}
-
-DWORD event_of(int sig) {
+stop_cause cause_of(int sig) {
     // SIGTERM, the polite "stop" of kill and service managers, is what
     // Ctrl+Break is to a console program.
     switch (sig) {
-    case SIGINT: return CTRL_C_EVENT;
-    case SIGHUP: return CTRL_CLOSE_EVENT;
-    default: return CTRL_BREAK_EVENT;
+    case SIGINT: return stop_cause::ctrl_c;
+    case SIGHUP: return stop_cause::window_closed;
+    default: return stop_cause::ctrl_break;
     }
 }
 
@@ -43,7 +35,7 @@ DWORD event_of(int sig) {
     // The key ups just written wait in the readers' queues of the virtual
     // keyboard, and a reader loses them once the device goes with the
     // process: give the readers a moment to take them.
-    sleep_ns(50LL * 1000 * 1000);
+    sleep_ms(50);
     signal(sig, SIG_DFL);
     sigset_t just;
     sigemptyset(&just);
@@ -57,14 +49,14 @@ void wait_for_signals(sigset_t set) {
     for (;;) {
         int sig = 0;
         if (sigwait(&set, &sig) != 0) continue;
-        std::vector<PHANDLER_ROUTINE> now;
+        std::vector<stop_handler> now;
         {
             std::lock_guard<std::mutex> hold(handlers_lock);
             now = handlers;
         }
         // As on Windows: the last one registered first, until one handles it.
         bool handled = false;
-        for (auto h = now.rbegin(); h != now.rend() && !handled; ++h) handled = (*h)(event_of(sig)) != FALSE;
+        for (auto h = now.rbegin(); h != now.rend() && !handled; ++h) handled = (*h)(cause_of(sig));
         if (!handled) end_as(sig);
         char news = 1;
         if (write(handled_pipe[1], &news, 1) < 0) {
@@ -106,37 +98,13 @@ void linux_input::take_handled_signals() {
     }
 }
 
-void WINAPI Sleep(DWORD dwMilliseconds) { sleep_ns(static_cast<long long>(dwMilliseconds) * 1000000); }
-
-DWORD WINAPI GetTickCount() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    // Wraps like Windows' after 49.7 days; the program compares differences.
-    unsigned long long ms = static_cast<unsigned long long>(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
-    return static_cast<DWORD>(ms);
-}
-
-// Linux sleeps are as fine as asked already: nothing to raise.
-MMRESULT WINAPI timeBeginPeriod(UINT) { return TIMERR_NOERROR; }
-MMRESULT WINAPI timeEndPeriod(UINT) { return TIMERR_NOERROR; }
-
-void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
-void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
-void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }
-
-BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
-    if (!HandlerRoutine) return FALSE;  // "ignore Ctrl+C" is not needed here
+bool call_on_stop(stop_handler handler) {
+    if (!handler) return false;
     std::lock_guard<std::mutex> hold(handlers_lock);
-    if (!Add) {
-        auto h = std::find(handlers.rbegin(), handlers.rend(), HandlerRoutine);
-        if (h == handlers.rend()) return FALSE;
-        handlers.erase(std::next(h).base());
-        return TRUE;
-    }
     if (!signal_thread_started) {
-        if (!start_signal_thread()) return FALSE;
+        if (!start_signal_thread()) return false;
         signal_thread_started = true;
     }
-    handlers.push_back(HandlerRoutine);
-    return TRUE;
+    handlers.push_back(handler);
+    return true;
 }

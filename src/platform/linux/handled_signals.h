@@ -1,4 +1,4 @@
-// The loop's news of a signal that a console handler took: the handler runs
+// The loop's news of a signal that a stop handler took: the handler runs
 // on the signal thread, and a wait in the loop ends so that the loop sees
 // what it changed (a --watch that is to stop, say).
 #pragma once

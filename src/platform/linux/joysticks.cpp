@@ -1,6 +1,6 @@
 // The sticks over evdev: the devices that report a hat, numbered from 0,
 // read frame by frame from their events; and the wait between two passes,
-// which sleeps in the kernel until the chosen stick reports.
+// which sleeps in the kernel until one of the waited sticks reports.
 #include <linux/input.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "clock.h"
 #include "device_watch.h"
 #include "handled_signals.h"
 #include "hat_devices.h"
@@ -113,32 +114,32 @@ namespace {
 
 bool waiting_for_devices = false;  // the last wait was for a lost stick
 
-// wake_within asked this wait to end by `due_at` (GetTickCount's clock).
+// wake_within asked this wait to end by `due_at` (now_ms's clock).
 bool due = false;
 DWORD due_at = 0;
 
 // What ended a poll of wait_on.
 enum class poll_end {
     ready,           // a descriptor of the wait's own is readable or hung up
-    signal_handled,  // a console handler took a signal: the loop sees what it changed
+    signal_handled,  // a stop handler took a signal: the loop sees what it changed
     news_came,       // the focus or a profile's folder changed: `news` says which
     time_is_up,      // wake_within's time, or the wait's own, passed
     failed,          // the poll itself failed
 };
 wake_cause news = wake_cause::timeout;
 
-// The poll's timeout: until due_at, until `until` (GetTickCount's clock)
+// The poll's timeout: until due_at, until `until` (now_ms's clock)
 // when `timed`, whichever is first, or none.
 int poll_timeout(bool timed, DWORD until) {
     if (!due && !timed) return -1;
     DWORD end = due && (!timed || static_cast<LONG>(due_at - until) < 0) ? due_at : until;
-    LONG left = static_cast<LONG>(end - GetTickCount());
+    LONG left = static_cast<LONG>(end - now_ms());
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
 // Blocks until one of the first `count` entries of `p` (the wait's own
 // descriptors: the sticks, the device watch) is readable or hung up, a
-// console handler has handled a signal, the focus or the profiles' folders
+// stop handler has handled a signal, the focus or the profiles' folders
 // changed, or the time is up (wake_within's, or `until` when `timed`). `p`
 // has room for the signal's and the news' entries after them; on `ready`
 // its revents say which.
@@ -178,7 +179,7 @@ wake_cause wait_for_devices(DWORD max_ms) {
     for (;;) {
         poll_end end = watch < 0 ? poll_end::failed : wait_on(p, 1, false, 0);
         if (end == poll_end::failed) {
-            Sleep(max_ms);  // only the search's own clock can tell
+            sleep_ms(max_ms);  // only the search's own clock can tell
             return wake_cause::timeout;
         }
         if (end == poll_end::signal_handled || end == poll_end::time_is_up) return wake_cause::timeout;
@@ -214,12 +215,12 @@ wake_cause wait_for_sticks(const waited_sticks& sticks, DWORD max_ms) {
     }
     int watch = sticks.lost_one ? device_watch() : -1;
     if (count == 0 && watch < 0) {
-        Sleep(max_ms);
+        sleep_ms(max_ms);
         return wake_cause::timeout;
     }
     // Without a watch, the search has only its own clock.
     if (sticks.lost_one && watch < 0) timed = true;
-    DWORD until = GetTickCount() + max_ms;
+    DWORD until = now_ms() + max_ms;
     pollfd p[max_sticks + 2 + max_news_fds];
     int watch_at = count;
     for (int i = 0; i < count; ++i) p[i] = {polled[i]->fd, POLLIN, 0};
@@ -233,7 +234,7 @@ wake_cause wait_for_sticks(const waited_sticks& sticks, DWORD max_ms) {
         if (one_has_news(polled, count)) return wake_cause::joystick_input;
         poll_end end = wait_on(p, waited, timed, until);
         if (end == poll_end::failed) {
-            Sleep(max_ms);
+            sleep_ms(max_ms);
             return wake_cause::timeout;
         }
         if (end == poll_end::signal_handled || end == poll_end::time_is_up) return wake_cause::timeout;
@@ -262,7 +263,7 @@ static wake_cause wait_once(const waited_sticks& sticks, DWORD max_ms) {
 
 void wake_within(DWORD ms) {
     due = true;
-    due_at = GetTickCount() + ms;
+    due_at = now_ms() + ms;
 }
 
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {

@@ -1,6 +1,7 @@
 #include "standin.h"
 
 #include "ascii_case.h"
+#include "clock.h"
 #include "platform_extras.h"
 
 #include <algorithm>
@@ -30,7 +31,7 @@ std::vector<int> timer_periods;
 int keyboard_result;
 int keyboard_opens;
 int sleeps_before_stop;
-std::vector<PHANDLER_ROUTINE> ctrl_handlers;
+std::vector<stop_handler> ctrl_handlers;
 bool record;
 unsigned long joy_call_count;
 unsigned long send_call_count;
@@ -116,13 +117,13 @@ bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error)
     return send_result != 0;
 }
 
-void WINAPI Sleep(DWORD dwMilliseconds) {
-    if (record) sleeps.push_back(dwMilliseconds);
-    now_ms += dwMilliseconds;
+void sleep_ms(DWORD ms) {
+    if (record) sleeps.push_back(ms);
+    standin::now_ms += ms;
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
 }
 
-DWORD WINAPI GetTickCount() { return now_ms; }
+DWORD now_ms() { return standin::now_ms; }
 
 std::ostream& standin::operator<<(std::ostream& out, const wait_call& w) {
     out << "{";
@@ -134,25 +135,20 @@ wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
     if (record) waits.push_back({std::vector<int>(sticks.ids, sticks.ids + sticks.count), sticks.lost_one, max_ms});
     if (on_wait) on_wait();
     if (early_wakes.empty()) {
-        Sleep(max_ms);
+        sleep_ms(max_ms);
         return wake_cause::timeout;
     }
     early_wake wake = early_wakes.front();
     early_wakes.pop_front();
-    now_ms += wake.after_ms;
+    standin::now_ms += wake.after_ms;
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
     return wake.cause;
 }
 
-MMRESULT WINAPI timeBeginPeriod(UINT uPeriod) {
-    timer_periods.push_back(static_cast<int>(uPeriod));
-    return TIMERR_NOERROR;
-}
+// The fine timer is the platform's timer at its period of 1 ms.
+void begin_fine_timer() { timer_periods.push_back(1); }
 
-MMRESULT WINAPI timeEndPeriod(UINT uPeriod) {
-    timer_periods.push_back(-static_cast<int>(uPeriod));
-    return TIMERR_NOERROR;
-}
+void end_fine_timer() { timer_periods.push_back(-1); }
 
 MMRESULT WINAPI joyConfigChanged(DWORD dwFlags) {
     log_joy_call("joyConfigChanged", 0, 0, dwFlags);
@@ -196,16 +192,10 @@ MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
     return JOYERR_NOERROR;
 }
 
-BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add) {
-    if (Add) ctrl_handlers.push_back(HandlerRoutine);
-    return TRUE;
+bool call_on_stop(stop_handler handler) {
+    ctrl_handlers.push_back(handler);
+    return true;
 }
-
-void WINAPI InitializeCriticalSection(CRITICAL_SECTION*) {}
-
-void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.lock(); }
-
-void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs) { cs->mutex.unlock(); }
 
 std::string joystick_other_name(UINT id, const JOYCAPSA&) {
     return id < devices.size() ? devices[id].other_name : "";

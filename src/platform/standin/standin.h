@@ -13,6 +13,7 @@
 #include "platform_extras.h"
 #include "single_run.h"
 #include "stick.h"
+#include "stop_handler.h"
 
 namespace standin {
 
@@ -73,11 +74,12 @@ extern UINT send_result;
 extern DWORD last_error;
 extern std::vector<DWORD> sleeps;
 
-// The clock: GetTickCount answers now_ms, and every Sleep moves it on by
+// The clock: now_ms() answers now_ms, and every sleep_ms moves it on by
 // its wait.
 extern DWORD now_ms;
 
-// timeBeginPeriod and timeEndPeriod calls, as +period and -period.
+// begin_fine_timer and end_fine_timer calls, as +1 and -1 (the fine timer's
+// period of 1 ms taken and given back).
 extern std::vector<int> timer_periods;
 
 // open_keyboard answers this (1: ready), and counts its calls.
@@ -87,8 +89,8 @@ extern int keyboard_opens;
 // wait_for_input: every call as the ids of its sticks, whether one is lost,
 // and its max_ms. A wait ends early, after
 // `after_ms` (at most its max_ms) and with `cause`, while early_wakes holds
-// one, taken from the front; otherwise it is a Sleep of max_ms and ends with
-// the timeout. Either way it counts towards sleeps_before_stop.
+// one, taken from the front; otherwise it is a sleep_ms of max_ms and ends
+// with the timeout. Either way it counts towards sleeps_before_stop.
 struct early_wake {
     DWORD after_ms;
     wake_cause cause;
@@ -113,14 +115,14 @@ extern std::vector<wait_call> waits;
 // empties it.
 extern std::vector<int> followed;
 
-// Sleep throws stop_loop once it has been called this many times (never
+// sleep_ms throws stop_loop once it has been called this many times (never
 // while negative), so that a test can run the endless polling loop for a
 // number of passes.
 struct stop_loop {};
 extern int sleeps_before_stop;
 
-// The console handlers registered with SetConsoleCtrlHandler, in order.
-extern std::vector<PHANDLER_ROUTINE> ctrl_handlers;
+// The stop handlers given to call_on_stop, in order.
+extern std::vector<stop_handler> ctrl_handlers;
 
 // Counts of calls, kept also while `record` is false. With record false the
 // stand-in stores nothing, so that a benchmark sees only the program's own

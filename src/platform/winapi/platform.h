@@ -1,25 +1,23 @@
 // Off Windows the program is built against these declarations: the few Win32
-// types, constants, records and functions it uses, with the layouts that the
-// real ones have. Two backends implement the functions: the stand-in of the
-// native tests (standin/, a scripted joystick and a recorder of every
-// keyboard event) and the Linux program's (linux/, evdev and uinput).
+// types and constants the program's logic uses, the keyboard's input record
+// (checked by the native tests), and the joystick service, with the layouts
+// that the real ones have. Only the stand-in of the native tests implements
+// the service's functions (standin/), for stick_winmm.cpp; the Linux program
+// reads its sticks through stick.h alone. The clock, stopping and the
+// transition lock are the program's own (clock.h, stop_handler.h,
+// transition_lock.h).
 #pragma once
 #include <cstdint>
-#include <mutex>
 
 #define WINAPI
 
-typedef std::uint8_t BYTE;
 typedef std::uint16_t WORD;
 typedef std::uint32_t DWORD;
 typedef std::int32_t LONG;
-typedef int BOOL;
 typedef unsigned int UINT;
 typedef char CHAR;
 typedef std::uintptr_t UINT_PTR;
 typedef std::uintptr_t ULONG_PTR;
-typedef std::intptr_t LONG_PTR;
-typedef LONG_PTR LPARAM;
 typedef UINT MMRESULT;
 
 // Virtual-key codes.
@@ -72,27 +70,6 @@ struct INPUT {
     };
 };
 
-void WINAPI Sleep(DWORD dwMilliseconds);
-DWORD WINAPI GetTickCount();
-
-// Console control events and the lock that orders them against the loop.
-const BOOL TRUE = 1;
-const BOOL FALSE = 0;
-const DWORD CTRL_C_EVENT = 0;
-const DWORD CTRL_BREAK_EVENT = 1;
-const DWORD CTRL_CLOSE_EVENT = 2;
-const DWORD CTRL_LOGOFF_EVENT = 5;
-const DWORD CTRL_SHUTDOWN_EVENT = 6;
-typedef BOOL(WINAPI* PHANDLER_ROUTINE)(DWORD CtrlType);
-BOOL WINAPI SetConsoleCtrlHandler(PHANDLER_ROUTINE HandlerRoutine, BOOL Add);
-
-struct CRITICAL_SECTION {
-    std::recursive_mutex mutex;
-};
-void WINAPI InitializeCriticalSection(CRITICAL_SECTION* cs);
-void WINAPI EnterCriticalSection(CRITICAL_SECTION* cs);
-void WINAPI LeaveCriticalSection(CRITICAL_SECTION* cs);
-
 // Joystick service.
 const MMRESULT JOYERR_NOERROR = 0;
 const MMRESULT JOYERR_PARMS = 165;
@@ -132,10 +109,6 @@ struct JOYINFO {
     UINT wXpos, wYpos, wZpos;
     UINT wButtons;
 };
-
-const MMRESULT TIMERR_NOERROR = 0;
-MMRESULT WINAPI timeBeginPeriod(UINT uPeriod);
-MMRESULT WINAPI timeEndPeriod(UINT uPeriod);
 
 UINT WINAPI joyGetNumDevs();
 MMRESULT WINAPI joyConfigChanged(DWORD dwFlags);
