@@ -225,7 +225,7 @@ int main() {
     out << "  \"hat_labels\": {\"first\": " << json_string(hat_label(unnamed))
         << ", \"section\": " << json_string(hat_label(named)) << "},\n";
     std::string too_many;
-    for (int i = 0; i < max_profile_hats; ++i) too_many += "[S" + std::to_string(i) + "]\nhat 1\n";
+    for (int i = 0; i <= max_profile_hats; ++i) too_many += "[S" + std::to_string(i) + "]\n";
     out << "  \"too_many_sections\": " << json_string(reader_message(too_many)) << ",\n";
 
     out << "  \"messages\": {";

@@ -368,6 +368,12 @@ std::string same_hat(const hat_settings& a, const hat_settings& b) {
 bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<hat_lines>& lines,
                     std::string& error, int& error_line) {
     out.first_hat = out.sections.empty() || first_is_hat;
+    if (hat_count(out) > max_profile_hats) {
+        // The lines above the first section are a hat after all.
+        error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
+        error_line = lines.back().start;
+        return false;
+    }
     for (std::size_t i = 0; i <= out.sections.size(); ++i) {
         hat_settings& hat = i == 0 ? static_cast<hat_settings&>(out) : out.sections[i - 1];
         if (i > 0 && !hat.joystick_set) {
@@ -426,7 +432,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                     return false;
                 }
             }
-            if (out.sections.size() + 1 >= static_cast<std::size_t>(max_profile_hats)) {
+            if (out.sections.size() >= static_cast<std::size_t>(max_profile_hats)) {
                 error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
                 return false;
             }

@@ -15,10 +15,14 @@ happens to stand ("hat" and "program" are in every description):
 In --help and the manual page, which are summaries, the keys of the up
 layer (up-fwd ...) count as shown when the sector is shown and the up-
 form is named (up-fwd ... up-a315, up\\- SECTOR); docs/profile.md names each.
+Besides the keys, the line of a section, [NAME], must be shown as a key is.
 """
 import re
 import subprocess
 import sys
+
+# The lines that are no key but stand among the keys: a section's.
+LINE_FORMS = ["[NAME]"]
 
 
 def help_words(text):
@@ -90,6 +94,7 @@ def main():
     if len(keys) < 2:
         print(f"FAIL: {keys_program} named {len(keys)} keys")
         return 1
+    keys += LINE_FORMS
     help_text = subprocess.run([hatkeys, "--help"], capture_output=True, text=True, check=True).stdout
     with open(page, encoding="utf-8") as f:
         page_source = f.read()
@@ -104,7 +109,8 @@ def main():
             failures += 1
     if failures:
         return 1
-    print(f"ok: --help, the manual page and docs/profile.md show all {len(keys)} keys of the profile")
+    print(f"ok: --help, the manual page and docs/profile.md show all {len(keys) - len(LINE_FORMS)} keys of the profile"
+          f" and its section line")
     return 0
 
 

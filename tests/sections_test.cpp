@@ -55,6 +55,12 @@ const refused_section refused_sections[] = {
          return text;
      }(),
      "Too many sections: a profile holds at most 16 hats", 32},
+    {"seventeen_sections", [] {
+         std::string text;
+         for (int i = 1; i <= 16; ++i) text += "[S" + std::to_string(i) + "]\njoystick #" + std::to_string(i) + "\n";
+         return text + "[S17]\n";
+     }(),
+     "Too many sections: a profile holds at most 16 hats", 33},
 };
 
 void PrintTo(const refused_section& c, std::ostream* os) { *os << c.name; }
@@ -134,6 +140,14 @@ TEST(sections, the_lines_above_them_are_a_hat_only_with_a_line_of_a_hat) {
         EXPECT_EQ(hat_count(r.p), c.hats) << c.text;
         EXPECT_EQ(r.p.first_hat, c.first_hat) << c.text;
     }
+}
+
+TEST(sections, sixteen_sections_are_sixteen_hats_when_the_lines_above_are_none) {
+    std::string text = "joystick Stick\n";
+    for (int i = 1; i <= 16; ++i) text += "[S" + std::to_string(i) + "]\nhat " + std::to_string(1 + i % 4) + "\njoystick #" + std::to_string(i) + "\n";
+    read_result r = read(text);
+    ASSERT_TRUE(r.good) << r.error;
+    EXPECT_EQ(hat_count(r.p), max_profile_hats);
 }
 
 TEST(sections, a_line_that_only_looks_like_one_is_no_section) {

@@ -387,7 +387,10 @@ const cases = {
                   "fwd F\n[A]\nhat 2\n[B]\nhat 2\nbutton 3\nfwd-left FB\n", "centre none\n[A]\nfwd F\n[B]\nhat 2\n",
                   "mode numpad\n[A]\nfwd F\n[B]\njoystick 3\n",
                   Array.from({length: 15}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
-                  Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""));
+                  Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
+                  Array.from({length: 17}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
+                  "fwd F\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""),
+                  "mode numpad\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""));
     for (const text of probes) {
       const want = readerMessage(dir, text);
       const got = await page.evaluate(t => {
