@@ -148,6 +148,37 @@ const char* check_message(const std::string& msg, const std::string& data) {
 
     const std::string entry = "Invalid Entry ", value = "Invalid value ", key = "Invalid key ",
                       position = "Invalid position for ", combination = "Invalid combination of ";
+    // The messages of sections: each quotes a name that a section line of
+    // the profile holds, or a section line itself.
+    const std::string belongs = ": it belongs to the whole profile, above the first section",
+                      no_name = ": a section needs a name", twice = " stands twice",
+                      too_many = "Too many sections: a profile holds at most 16 hats",
+                      shared = ": two hats cannot read one";
+    if (body == too_many) return nullptr;
+    if (starts_with(body, "Invalid section ") && ends_with(body, no_name)) {
+        std::string line = body.substr(16, body.size() - 16 - no_name.size());
+        if (!is_line_of(line, data) || line[0] != '[') return "a section without a name that is no line of the profile";
+        return nullptr;
+    }
+    if (starts_with(body, "Section [") && ends_with(body, twice)) {
+        // The name as the line holds it, without the blanks around it.
+        if (data.find(body.substr(9, body.size() - 10 - twice.size())) == std::string::npos)
+            return "a section twice whose name the profile does not hold";
+        return nullptr;
+    }
+    if (starts_with(body, key) && ends_with(body, belongs)) {
+        std::size_t in = body.find(" in section [");
+        if (in == std::string::npos) return "a key of the whole profile in a section without its section";
+        std::string k = body.substr(key.size(), in - key.size());
+        if (k != "mode" && k != "debug" && k != "poll" && k != "program")
+            return "a key of a hat reported as belonging to the whole profile";
+        return nullptr;
+    }
+    if (ends_with(body, shared)) {
+        if (body.find(" of the same joystick as ") == std::string::npos || body.find(" reads ") == std::string::npos)
+            return "two hats on one hat without the hats";
+        return nullptr;
+    }
     if (starts_with(body, entry)) {
         std::string line = body.substr(entry.size());
         if (line.empty() || line[0] == '#') return "an empty line or a comment reported as an entry";
@@ -246,27 +277,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (!e.empty()) fault("an accepted profile gave a message", e, o);
         if (!in.eof()) fault("a profile accepted before the end of the stream", e, o);
         if (error_line != 0) fault("an accepted profile with a bad line", e, o);
-        for (const auto& row : p.profile)
-            for (int cell : row)
-                if (!is_possible_mask(cell)) fault("an accepted profile left an impossible mask", e, o);
-        if (!is_possible_mask(p.profile_up)) fault("an accepted profile left an impossible up mask", e, o);
-        // A cell holds letters or names, never both; a chord holds rows of
-        // the table, each once.
-        auto chord_ok = [](const key_chord& c) {
-            if (c.count > max_chord_keys) return false;
-            for (int i = 0; i < c.count; ++i) {
-                if (c.rows[i] >= key_count) return false;
-                for (int j = 0; j < i; ++j)
-                    if (c.rows[j] == c.rows[i]) return false;
-            }
-            return true;
-        };
-        for (int row = 0; row < 2; ++row)
-            for (int s = 0; s < total_sectors; ++s)
-                if (!chord_ok(p.named[row][s]) || (!p.named[row][s].empty() && p.profile[row][s] != 0))
-                    fault("an accepted profile left a cell of letters and names", e, o);
-        if (!chord_ok(p.named_up) || !chord_ok(p.centre_keys) || (!p.named_up.empty() && p.profile_up != 0))
-            fault("an accepted profile left a bad chord", e, o);
+        if (hat_count(p) < 1 || hat_count(p) > max_profile_hats) fault("an accepted profile of no hat or too many", e, o);
+        for (int i = 0; i < hat_count(p); ++i) {
+            const hat_settings& h = hat_at(p, i);
+            for (const auto& row : h.profile)
+                for (int cell : row)
+                    if (!is_possible_mask(cell)) fault("an accepted profile left an impossible mask", e, o);
+            if (!is_possible_mask(h.profile_up)) fault("an accepted profile left an impossible up mask", e, o);
+            // A cell holds letters or names, never both; a chord holds rows of
+            // the table, each once.
+            auto chord_ok = [](const key_chord& c) {
+                if (c.count > max_chord_keys) return false;
+                for (int i = 0; i < c.count; ++i) {
+                    if (c.rows[i] >= key_count) return false;
+                    for (int j = 0; j < i; ++j)
+                        if (c.rows[j] == c.rows[i]) return false;
+                }
+                return true;
+            };
+            for (int row = 0; row < 2; ++row)
+                for (int s = 0; s < total_sectors; ++s)
+                    if (!chord_ok(h.named[row][s]) || (!h.named[row][s].empty() && h.profile[row][s] != 0))
+                        fault("an accepted profile left a cell of letters and names", e, o);
+            if (!chord_ok(h.named_up) || !chord_ok(h.centre_keys) || (!h.named_up.empty() && h.profile_up != 0))
+                fault("an accepted profile left a bad chord", e, o);
+            if (h.hat < 0 || h.hat > 4) fault("an accepted hat outside 0 to 4", e, o);
+        }
         if ((p.use_extended != 0 && p.use_extended != 1) || (p.print_log != 0 && p.print_log != 1))
             fault("a setting other than 0 or 1", e, o);
         if (p.poll_interval < 1 || p.poll_interval > 1000) fault("a poll interval outside 1 to 1000", e, o);
