@@ -73,14 +73,14 @@ int check_profiles(run_state& run, const command_line& command) {
     // each rule's stick as a start would choose it, the named ones first.
     take_profile_set(run, std::move(set));
     stick_to_use sticks[max_sticks];
-    for (bool named : {true, false}) {
-        for (int k = 0; k < run.followed_count; ++k) {
-            if (run.sticks[k].joystick_choice.empty() == named) continue;
-            sticks[k].id = stick_to_check(run, k, sticks[k].info);
-            // Taken, so that the next rule passes over it as a start would.
-            run.sticks[k].joyid = sticks[k].id;
-            if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(run, k);
-        }
+    int order[max_sticks];
+    int count = choosing_order(run, order);
+    for (int i = 0; i < count; ++i) {
+        int k = order[i];
+        sticks[k].id = stick_to_check(run, k, sticks[k].info);
+        // Taken, so that the next rule passes over it as a start would.
+        run.sticks[k].joyid = sticks[k].id;
+        if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(run, k);
     }
     bool several = run.profiles.size() > 1;
     for (const loaded_profile& profile : run.profiles) {

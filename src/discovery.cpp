@@ -335,18 +335,20 @@ int prepare_stick(run_state& run, int k, bool loud) {
 
 }  // namespace
 
+int choosing_order(const run_state& run, int (&order)[max_sticks]) {
+    int count = 0;
+    for (bool named : {true, false})
+        for (int k = 0; k < run.followed_count; ++k)
+            if (run.sticks[k].joystick_choice.empty() != named) order[count++] = k;
+    return count;
+}
+
 int prepare_joystick(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
-    // The rules that name their stick first: the first with a hat is then
-    // one of the others.
-    bool loud = true;
-    for (bool named : {true, false}) {
-        for (int k = 0; k < run.followed_count; ++k) {
-            if (run.sticks[k].joystick_choice.empty() == named) continue;
-            if (!prepare_stick(run, k, loud)) return 0;
-            loud = false;
-        }
-    }
+    int order[max_sticks];
+    int count = choosing_order(run, order);
+    for (int i = 0; i < count; ++i)
+        if (!prepare_stick(run, order[i], i == 0)) return 0;
     return 1;
 }
 

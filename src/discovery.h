@@ -9,6 +9,11 @@
 #include "model.h"
 #include "stick.h"
 
+// The followed sticks in the order they are chosen: the rules that name
+// their stick first, so that the first with a hat is one of the others;
+// each in the order of the run. Returns how many, into `order`.
+int choosing_order(const run_state& run, int (&order)[max_sticks]);
+
 // Chooses each followed stick by its rule (by default the first that
 // reports a hat; only sticks with its hats' hat count; a device serves one
 // rule, and the rules that name a stick choose first) and checks the up

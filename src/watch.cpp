@@ -162,18 +162,18 @@ int watch_joystick(run_state& run, const command_line& command) {
     if (has_profile) watch_profile_folders(run);
     if (has_profile) {
         for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
-        for (bool named : {true, false}) {
-            for (int k = 0; k < run.followed_count; ++k) {
-                if (run.sticks[k].joystick_choice.empty() == named) continue;
-                stick_info info;
-                int id = joystick_by_rule(run, k, info);
-                if (id == -2) return 1;  // after the message
-                if (id < 0) {
-                    say_no_joystick_found(run, k, false);
-                    return 1;
-                }
-                follow_stick(run, k, id, info);
+        int order[max_sticks];
+        int count = choosing_order(run, order);
+        for (int i = 0; i < count; ++i) {
+            int k = order[i];
+            stick_info info;
+            int id = joystick_by_rule(run, k, info);
+            if (id == -2) return 1;  // after the message
+            if (id < 0) {
+                say_no_joystick_found(run, k, false);
+                return 1;
             }
+            follow_stick(run, k, id, info);
         }
     } else if (follow_every_stick(run) < 0) {
         say_no_joystick_found(run, 0, false);
