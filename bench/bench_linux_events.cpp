@@ -17,9 +17,9 @@
 
 #include "bench_support.h"
 #include "hat_devices.h"
-#include "main.h"
-#include "model.h"
-#include "profile.h"
+#include "app/main.h"
+#include "core/model.h"
+#include "profile/profile.h"
 #include "standin.h"
 
 using namespace linux_input;

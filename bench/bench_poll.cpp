@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
-#include "profile_choice.h"
-#include "model.h"
-#include "profile.h"
-#include "profile_set.h"
+#include "app/main.h"
+#include "run/profile_choice.h"
+#include "core/model.h"
+#include "profile/profile.h"
+#include "profile/profile_set.h"
 #include "bench_support.h"
 #include "standin.h"
 

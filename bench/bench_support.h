@@ -3,8 +3,8 @@
 #include <istream>
 #include <string>
 
-#include "model.h"
-#include "profile.h"
+#include "core/model.h"
+#include "profile/profile.h"
 
 // The run of the benchmarks.
 inline run_state run;

@@ -12,7 +12,7 @@ foreach(part MAJOR MINOR PATCH TWEAK)
     list(APPEND hatkeys_rc_version ${n})
 endforeach()
 string(REPLACE ";" "," hatkeys_rc_version "${hatkeys_rc_version}")
-configure_file(${PROJECT_SOURCE_DIR}/src/hatkeys.rc.in ${PROJECT_BINARY_DIR}/hatkeys.rc @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/src/app/hatkeys.rc.in ${PROJECT_BINARY_DIR}/hatkeys.rc @ONLY)
 target_sources(hatkeys PRIVATE ${PROJECT_BINARY_DIR}/hatkeys.rc)
 
 # The ZIP holds exactly these (the README, the documents it links to and its

@@ -15,10 +15,10 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "model.h"
-#include "profile.h"
-#include "stick.h"
+#include "core/key_names.h"
+#include "core/model.h"
+#include "profile/profile.h"
+#include "platform/stick.h"
 
 namespace {
 

@@ -11,9 +11,9 @@
 #include <sstream>
 #include <string>
 
-#include "key_names.h"
-#include "model.h"
-#include "profile.h"
+#include "core/key_names.h"
+#include "core/model.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // A hat made of four buttons: its reading, the profile's line, the choice of
 // the stick that has those buttons, and the keys of a pass.
-#include "button_hat.h"
+#include "core/button_hat.h"
 
 #include <sstream>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
-#include "watch.h"
+#include "app/watch.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // hatkeys --check: the profiles read as a start reads them and checked
 // against the stick a start would choose; a line for each good one, the
 // message of each bad one, the exit status, and nothing sent.
-#include "check.h"
+#include "app/check.h"
 
 #include <sys/stat.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

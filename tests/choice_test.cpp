@@ -1,4 +1,4 @@
-#include "choice.h"
+#include "profile/choice.h"
 
 #include <cstring>
 

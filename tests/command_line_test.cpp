@@ -1,11 +1,11 @@
-#include "command_line.h"
+#include "app/command_line.h"
 
 #include <fstream>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

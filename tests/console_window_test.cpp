@@ -1,6 +1,6 @@
-#include "console_window.h"
+#include "run/console_window.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

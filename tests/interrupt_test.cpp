@@ -1,11 +1,11 @@
-#include "interrupt.h"
+#include "run/interrupt.h"
 
 #include <atomic>
 #include <set>
 #include <thread>
 
-#include "keyboard.h"
-#include "main.h"
+#include "run/keyboard.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "joystick.h"
+#include "run/joystick.h"
 
 #include <sstream>
 

@@ -2,7 +2,7 @@
 // Linux code and against the set-1 scan codes (in Microsoft's notation,
 // 0xE0 in the high byte for an extended key) for its Windows code; and the
 // names as the profile reader needs them.
-#include "key_names.h"
+#include "core/key_names.h"
 
 #include <gtest/gtest.h>
 #include <linux/input-event-codes.h>

@@ -1,4 +1,4 @@
-#include "keyboard.h"
+#include "run/keyboard.h"
 
 #include "test_support.h"
 

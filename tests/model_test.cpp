@@ -1,4 +1,4 @@
-#include "model.h"
+#include "core/model.h"
 
 #include "test_support.h"
 

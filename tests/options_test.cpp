@@ -1,6 +1,6 @@
-#include "options.h"
+#include "app/options.h"
 
-#include "profile.h"
+#include "profile/profile.h"
 #include "test_support.h"
 
 namespace {

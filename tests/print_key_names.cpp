@@ -4,7 +4,7 @@
 // docs/profile.md lists exactly these keys.
 #include <cstdio>
 
-#include "key_names.h"
+#include "core/key_names.h"
 
 int main() {
     for (std::size_t i = 0; i < key_count; ++i) {

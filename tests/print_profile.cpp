@@ -10,9 +10,9 @@
 #include <iostream>
 #include <string>
 
-#include "key_names.h"
-#include "model.h"
-#include "profile.h"
+#include "core/key_names.h"
+#include "core/model.h"
+#include "profile/profile.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // that --help, the manual page and docs/profile.md show each of them.
 #include <iostream>
 
-#include "profile.h"
+#include "profile/profile.h"
 
 int main() {
     for (const auto& key : profile_keys()) std::cout << key << '\n';

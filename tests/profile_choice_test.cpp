@@ -1,12 +1,12 @@
 // Which profile applies for the focused program, and the switch between
 // profiles: release first, then the new profile's keys for the hat as it is.
-#include "profile_choice.h"
+#include "run/profile_choice.h"
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

@@ -1,12 +1,12 @@
 // Profiles at the edges of what a hand-written text file can be: a line of
 // 100 MB, NUL bytes, bytes that are no UTF-8, CRs without LFs, and files
 // that open but cannot be read.
-#include "profile.h"
+#include "profile/profile.h"
 
 #include <sstream>
 #include <string>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Several profiles at start: the files and folders of the command line,
 // read and checked together, each message naming its file.
-#include "profile_set.h"
+#include "profile/profile_set.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

@@ -7,7 +7,7 @@
 #include <sstream>
 #include <string>
 
-#include "profile.h"
+#include "profile/profile.h"
 #include "test_support.h"
 
 namespace {

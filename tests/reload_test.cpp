@@ -1,7 +1,7 @@
 // A profile takes effect when it is saved: real files in a scratch folder,
 // the folder's change told by the stand-in's wait, the keys and the
 // messages looked at after each pass.
-#include "reload.h"
+#include "run/reload.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "main.h"
-#include "profile_set.h"
+#include "app/main.h"
+#include "profile/profile_set.h"
 #include "test_support.h"
 
 namespace {

@@ -24,8 +24,8 @@
 #include <string>
 #include <vector>
 
-#include "interrupt.h"
-#include "main.h"
+#include "run/interrupt.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // hat, and the keys they hold together.
 #include <sstream>
 
-#include "keyboard.h"
-#include "profile.h"
+#include "run/keyboard.h"
+#include "profile/profile.h"
 #include "test_support.h"
 
 namespace {

@@ -1,6 +1,6 @@
-#include "single_run.h"
+#include "run/single_run.h"
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

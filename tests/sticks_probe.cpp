@@ -25,9 +25,9 @@
 #include <cstdlib>
 #include <string>
 
-#include "clock.h"
-#include "platform_extras.h"
-#include "stick.h"
+#include "platform/clock.h"
+#include "platform/platform_extras.h"
+#include "platform/stick.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "command_line.h"
-#include "interrupt.h"
-#include "main.h"
-#include "discovery.h"
-#include "joystick.h"
-#include "model.h"
-#include "platform_extras.h"
-#include "profile.h"
+#include "app/command_line.h"
+#include "run/interrupt.h"
+#include "app/main.h"
+#include "run/discovery.h"
+#include "run/joystick.h"
+#include "core/model.h"
+#include "platform/platform_extras.h"
+#include "profile/profile.h"
 #include "standin.h"
 
 // What one piece of code wrote to standard output and standard error,

@@ -4,7 +4,7 @@
 #include <stdlib.h>
 #include <unistd.h>
 
-#include "main.h"
+#include "app/main.h"
 #include "test_support.h"
 
 namespace {

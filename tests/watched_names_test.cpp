@@ -1,6 +1,6 @@
 // Which names in a watched folder are the run's profiles: the folders the
 // command line's sources give, and the names in each that count as a save.
-#include "watched_names.h"
+#include "profile/watched_names.h"
 
 #include <gtest/gtest.h>
 

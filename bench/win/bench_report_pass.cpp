@@ -19,8 +19,8 @@
 #include <vector>
 
 #include "hid_reports.h"
-#include "stick.h"
-#include "stick_service.h"
+#include "platform/stick.h"
+#include "platform/stick_service.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <iostream>
 #include <string>
 
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 #include "x_focus.h"
 
 namespace {

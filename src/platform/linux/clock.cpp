@@ -1,6 +1,6 @@
 // The clock on Linux: the monotonic clock and nanosleep, which sleeps as
 // finely as asked, so that there is no timer to hold.
-#include "clock.h"
+#include "platform/clock.h"
 
 #include <time.h>
 

@@ -10,9 +10,9 @@
 #include <thread>
 #include <vector>
 
-#include "clock.h"
+#include "platform/clock.h"
 #include "handled_signals.h"
-#include "stop_handler.h"
+#include "platform/stop_handler.h"
 
 namespace {
 

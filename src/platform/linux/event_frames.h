@@ -11,7 +11,7 @@
 
 #include <linux/input.h>
 
-#include "stick.h"
+#include "platform/stick.h"
 
 namespace linux_input {
 

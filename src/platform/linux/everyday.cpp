@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "ascii_case.h"
-#include "platform_extras.h"
+#include "core/ascii_case.h"
+#include "platform/platform_extras.h"
 
 std::vector<std::string> other_profile_places() {
     // $XDG_CONFIG_HOME, or ~/.config when it is unset or empty; a relative

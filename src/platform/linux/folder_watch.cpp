@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "inotify_events.h"
-#include "platform_extras.h"
-#include "profile_set.h"
+#include "platform/platform_extras.h"
+#include "profile/profile_set.h"
 
 namespace linux_input {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "key_names.h"
-#include "platform_extras.h"
-#include "stick.h"
+#include "core/key_names.h"
+#include "platform/platform_extras.h"
+#include "platform/stick.h"
 
 namespace linux_input {
 

@@ -13,14 +13,14 @@
 #include <string>
 #include <vector>
 
-#include "clock.h"
+#include "platform/clock.h"
 #include "device_watch.h"
 #include "handled_signals.h"
 #include "hat_devices.h"
 #include "input_tables.h"
 #include "loop_news.h"
-#include "platform_extras.h"
-#include "stick.h"
+#include "platform/platform_extras.h"
+#include "platform/stick.h"
 
 using namespace linux_input;
 

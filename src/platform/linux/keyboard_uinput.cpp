@@ -13,8 +13,8 @@
 #include <iostream>
 
 #include "input_tables.h"
-#include "key_names.h"
-#include "platform_extras.h"
+#include "core/key_names.h"
+#include "platform/platform_extras.h"
 
 using namespace linux_input;
 

@@ -4,7 +4,7 @@
 #pragma once
 #include <poll.h>
 
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 namespace linux_input {
 

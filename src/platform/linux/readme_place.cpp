@@ -6,7 +6,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 #ifndef HATKEYS_README_FROM_BIN
 #define HATKEYS_README_FROM_BIN "../share/doc/hatkeys/README.md"

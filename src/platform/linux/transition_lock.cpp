@@ -1,7 +1,7 @@
 // The transition lock off Windows, for the Linux program and the tests'
 // stand-in alike: a recursive mutex, which may be taken again by the thread
 // that holds it as a Windows critical section may. Made before main.
-#include "transition_lock.h"
+#include "platform/transition_lock.h"
 
 #include <mutex>
 

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 #include "x_names.h"
 
 namespace linux_x {

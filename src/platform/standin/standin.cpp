@@ -1,8 +1,8 @@
 #include "standin.h"
 
-#include "ascii_case.h"
-#include "clock.h"
-#include "platform_extras.h"
+#include "core/ascii_case.h"
+#include "platform/clock.h"
+#include "platform/platform_extras.h"
 
 #include <algorithm>
 #include <cstring>

@@ -8,12 +8,12 @@
 #include <utility>
 #include <vector>
 
-#include "key_names.h"
+#include "core/key_names.h"
 #include "platform.h"
-#include "platform_extras.h"
-#include "single_run.h"
-#include "stick.h"
-#include "stop_handler.h"
+#include "platform/platform_extras.h"
+#include "run/single_run.h"
+#include "platform/stick.h"
+#include "platform/stop_handler.h"
 
 namespace standin {
 

@@ -5,7 +5,7 @@
 #include <algorithm>
 
 #include "standin.h"
-#include "stick_service.h"
+#include "platform/stick_service.h"
 
 namespace {
 

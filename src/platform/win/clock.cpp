@@ -1,6 +1,6 @@
 // The clock on Windows: the tick count, Sleep, and the multimedia timer at
 // its finest period of 1 ms.
-#include "clock.h"
+#include "platform/clock.h"
 
 DWORD now_ms() { return GetTickCount(); }
 

@@ -3,7 +3,7 @@
 // the sticks at once instead of at the end of the poll interval. Raw Input
 // brings every device's reports to the one window, so one wait serves every
 // followed stick, whichever the loop names.
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 #include "focus.h"
 #include "folder_watch.h"

@@ -1,4 +1,4 @@
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 #include <cstdio>
 #include <cstring>

@@ -6,7 +6,7 @@
 // reads the process only when it changed.
 #include "focus.h"
 
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 namespace {
 

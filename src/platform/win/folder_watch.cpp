@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <vector>
 
-#include "stick.h"
+#include "platform/stick.h"
 
 extern "C" {
 #include <hidsdi.h>

@@ -2,8 +2,8 @@
 // own, so that other input can fall between the events of one change as
 // between a player's own keystrokes.
 #include "key_input.h"
-#include "key_names.h"
-#include "platform_extras.h"
+#include "core/key_names.h"
+#include "platform/platform_extras.h"
 
 bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {
     // The keys of the letters and of the Home tap go by the scan code that

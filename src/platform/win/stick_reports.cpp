@@ -9,7 +9,7 @@
 
 #include "hid_names.h"
 #include "hid_reports.h"
-#include "stick_service.h"
+#include "platform/stick_service.h"
 
 static_assert(hid_report::most_hats == max_hats && hid_report::most_buttons == max_buttons,
               "a report's reading fits a stick's");

@@ -1,6 +1,6 @@
 // Stopping on Windows: the console's control events, on the thread that
 // the system starts for each of them.
-#include "stop_handler.h"
+#include "platform/stop_handler.h"
 
 #include <atomic>
 

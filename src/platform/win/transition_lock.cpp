@@ -1,6 +1,6 @@
 // The transition lock on Windows: a critical section, since the MinGW-w64
 // build's thread model (win32) has no std::mutex.
-#include "transition_lock.h"
+#include "platform/transition_lock.h"
 
 #include "platform.h"
 

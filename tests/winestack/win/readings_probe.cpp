@@ -20,7 +20,7 @@
 
 #include "hid_names.h"
 #include "hid_reports.h"
-#include "platform_extras.h"
+#include "platform/platform_extras.h"
 
 namespace {
 

@@ -1,0 +1,92 @@
+#include "app/check.h"
+
+#include <iostream>
+#include <utility>
+
+#include "run/discovery.h"
+#include "profile/profile_set.h"
+
+namespace {
+
+// Whom the profile applies to: its programs, or the programs no other
+// profile takes.
+std::string applies_to(const profile_settings& p, bool several) {
+    if (p.programs.empty()) return several ? "every other program" : "every program";
+    std::string names;
+    for (const std::string& program : p.programs) names += (names.empty() ? "" : ", ") + program;
+    return names;
+}
+
+// What the profile asks of a stick, as the line names it: "hat 2, up
+// button 3", "hat buttons 5 6 7 8".
+std::string needs(const hat_settings& p) {
+    std::string text = "hat ";
+    if (p.hat > 0) {
+        text += std::to_string(p.hat);
+    } else {
+        text += "buttons";
+        for (int button : p.hat_buttons) text += " " + std::to_string(button);
+    }
+    if (p.button_no > 0) text += ", up button " + std::to_string(p.button_no);
+    return text;
+}
+
+}  // namespace
+
+profile_check check_profile(const loaded_profile& profile, bool several, const stick_to_use* sticks) {
+    const profile_settings& p = profile.settings;
+    profile_check check;
+    for (int i = 0; i < hat_count(p); ++i) {
+        const hat_settings& hat = hat_at(p, i);
+        const stick_to_use& stick = sticks[hat.stick];
+        if (stick.id < 0) continue;
+        std::string lacks = stick_lacks(stick.id, stick.info, hat, true);
+        if (!lacks.empty()) {
+            check.line = profile.path + ": " + (hat.name.empty() ? "" : hat_label(hat) + ": ") + lacks;
+            return check;
+        }
+    }
+    check.good = true;
+    check.line = profile.path + ": good, for " + applies_to(p, several);
+    for (int i = 0; i < hat_count(p); ++i) {
+        const hat_settings& hat = hat_at(p, i);
+        const stick_to_use& stick = sticks[hat.stick];
+        check.line += "; " + (hat.name.empty() ? "" : hat_label(hat) + " ") + needs(hat);
+        if (stick.id >= 0)
+            check.line += " of joystick " + std::to_string(stick.id) + " " + stick.info.name;
+        else
+            check.line += " not checked: " + stick.why_not;
+    }
+    return check;
+}
+
+int check_profiles(run_state& run, const command_line& command) {
+    profile_set_reading set = read_profile_set(command, true);
+    if (set.profiles.empty()) return 1;
+    std::string error;
+    if (!profiles_fit(set.profiles, error)) {
+        std::cerr << error << std::endl;
+        return 1;
+    }
+    bool all_good = set.all_read;
+    // The run's joystick rules and hats, from the profiles that were read;
+    // each rule's stick as a start would choose it, the named ones first.
+    take_profile_set(run, std::move(set));
+    stick_to_use sticks[max_sticks];
+    int order[max_sticks];
+    int count = choosing_order(run, order);
+    for (int i = 0; i < count; ++i) {
+        int k = order[i];
+        sticks[k].id = stick_to_check(run, k, sticks[k].info);
+        // Taken, so that the next rule passes over it as a start would.
+        run.sticks[k].joyid = sticks[k].id;
+        if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(run, k);
+    }
+    bool several = run.profiles.size() > 1;
+    for (const loaded_profile& profile : run.profiles) {
+        profile_check check = check_profile(profile, several, sticks);
+        (check.good ? std::cout : std::cerr) << check.line << std::endl;
+        all_good = all_good && check.good;
+    }
+    return all_good ? 0 : 1;
+}

@@ -1,0 +1,48 @@
+// hatkeys --watch: the hat and the buttons of the joystick, live, on one
+// line that is written over in place, so that a player sees which number a
+// button has and that the stick is seen. It sends no key.
+#pragma once
+#include "core/model.h"
+#include <string>
+#include <vector>
+
+#include "core/button_hat.h"
+#include "app/command_line.h"
+#include "platform.h"
+#include "platform/stick.h"
+
+// What the line shows for one reading: each hat of `hats` (numbers from 1)
+// by its sector's names in a profile ("fwd-right (a45)", "centre" above
+// 35999; "no answer" when the reading failed), after "hat N" ("hat" alone
+// when it is the first hat alone), and the numbers of the buttons held,
+// from 1, as the profile numbers them. Each hat of buttons of
+// `button_hats` (forward, right, back, left) comes after them as "hat
+// buttons F R B L" and its sector. `labels`, for the hats and then the hats
+// of buttons in that order, names each before its sector ("" for none).
+std::string watch_text(bool answered, const stick_reading& reading, const std::vector<int>& hats,
+                       const std::vector<hat_button_numbers>& button_hats = {},
+                       const std::vector<std::string>& labels = {});
+
+// The labels of those hats of followed stick `k` for watch_text: the
+// sections of the run's profiles that read each ("[Coolie]", "[A]/[B]"),
+// "" for a hat that none reads (the first hats, which the stick's name
+// labels).
+std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
+                                        int k);
+
+// The hats --watch shows of followed stick `k`: those of the run's
+// profiles' hats that read it, or without a profile every hat it has; and
+// those hats of buttons.
+std::vector<int> watched_hats(run_state& run, const stick_info& info, bool has_profile, int k);
+std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k);
+
+// What writes `text` over a line of `shown` characters: a carriage return,
+// the text and the blanks that cover the rest of the old line. `shown`
+// becomes the text's length.
+std::string rewrite(const std::string& text, std::size_t& shown);
+
+// Reads the profile when the command line names one or one is found (else
+// uses the first joystick with a hat), finds the joystick, and shows the
+// line until Ctrl+C. Returns the exit status: 0 after Ctrl+C, 1 when the
+// profile or the joystick cannot be had, after the message.
+int watch_joystick(run_state& run, const command_line& command);

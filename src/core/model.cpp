@@ -1,0 +1,26 @@
+#include "core/model.h"
+
+const char cdir[7] = "LRUDFB";
+const int directions[6] = {VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN};
+const char* const suffixes[8][2] = {
+    {"a0", "fwd"},         {"a45", "fwd-right"}, {"a90", "right"},
+    {"a135", "bck-right"}, {"a180", "bck"},      {"a225", "bck-left"},
+    {"a270", "left"},      {"a315", "fwd-left"},
+};
+
+const profile_settings no_profile;
+
+
+
+int hat_count(const profile_settings& p) { return (p.first_hat ? 1 : 0) + static_cast<int>(p.sections.size()); }
+
+const hat_settings& hat_at(const profile_settings& p, int i) {
+    if (p.first_hat && i == 0) return p;
+    return p.sections[static_cast<std::size_t>(i - (p.first_hat ? 1 : 0))];
+}
+
+hat_settings& hat_at(profile_settings& p, int i) {
+    return const_cast<hat_settings&>(hat_at(static_cast<const profile_settings&>(p), i));
+}
+
+std::string hat_label(const hat_settings& hat) { return hat.name.empty() ? "the first hat" : "[" + hat.name + "]"; }

@@ -1,4 +1,0 @@
-// hatkeys: holds keyboard keys for the point-of-view hat of a joystick.
-#include "main.h"
-
-int main(int argc, char** argv) { return run_program(argc, argv); }

@@ -1,0 +1,529 @@
+#include "profile/profile.h"
+
+#include <climits>
+#include <cstddef>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+#include "core/button_hat.h"
+#include "profile/choice.h"
+#include "core/key_names.h"
+#include "core/model.h"
+#include "platform/stick.h"
+
+namespace {
+
+// The C locale's white space, less the line feed that ends every line.
+bool is_blank(char c) {
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The next token of line from `pos` on, into `token`; false when only
+// blanks are left. `pos` moves past it.
+bool next_token(const std::string& line, std::size_t& pos, std::string& token) {
+    while (pos < line.size() && is_blank(line[pos])) ++pos;
+    if (pos == line.size()) return false;
+    std::size_t end = pos;
+    while (end < line.size() && !is_blank(line[end])) ++end;
+    token.assign(line, pos, end - pos);
+    pos = end;
+    return true;
+}
+
+// The first two tokens of line; returns how many of them there are (0 to 2).
+// `rest_at` is where the text after them begins.
+int split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
+    rest_at = 0;
+    if (!next_token(line, rest_at, key)) return 0;
+    return next_token(line, rest_at, value) ? 2 : 1;
+}
+
+std::string value_error(const std::string& key, const std::string& value) {
+    // The value comes first, although the key comes first in the line.
+    return "Invalid value " + value + " of a key " + key;
+}
+
+// A "poll" value: decimal digits only, 1 to 1000; 0 for anything else.
+int parse_poll_interval(const std::string& value) {
+    if (value.empty()) return 0;
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return 0;
+        n = n * 10 + (c - '0');
+        if (n > 1000) return 0;
+    }
+    return n;
+}
+
+// Whether a value is key names rather than direction letters: it begins
+// with a capital and a small letter or a digit, as every key name does
+// ("Numpad8", "F1", "Ctrl"). Letters never do, so a value of letters, or
+// one with a stray character among letters, is read as letters were.
+bool is_key_names(const std::string& value) {
+    return value.size() >= 2 && value[0] >= 'A' && value[0] <= 'Z' &&
+           ((value[1] >= 'a' && value[1] <= 'z') || (value[1] >= '0' && value[1] <= '9'));
+}
+
+// Key names joined by "+" into `out`; false with the first name that is no
+// key in `bad` (the whole value for a "+" without a name beside it, or a
+// chord of more than max_chord_keys keys).
+bool read_key_names(const std::string& value, key_chord& out, std::string& bad) {
+    out = key_chord();
+    std::size_t begin = 0;
+    for (;;) {
+        std::size_t end = value.find('+', begin);
+        std::string name = value.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+        if (name.empty()) {
+            bad = value;
+            return false;
+        }
+        const key_name* key = find_key(name);
+        if (!key) {
+            bad = name;
+            return false;
+        }
+        if (!out.add(*key)) {
+            bad = value;
+            return false;
+        }
+        if (end == std::string::npos) return true;
+        begin = end + 1;
+    }
+}
+
+// A sector's or up's value: direction letters into `mask`, or key names into
+// `names`; the other is left empty.
+bool read_keys(const std::string& key, const std::string& value, int& mask, key_chord& names, std::string& error) {
+    mask = 0;
+    names = key_chord();
+    if (!is_key_names(value)) return read_profile(key, value, mask, error);
+    std::string bad;
+    if (read_key_names(value, names, bad)) return true;
+    error = value_error(key, bad);
+    return false;
+}
+
+// Without a "centre" line, a profile whose values are all letters taps Home
+// as it always did, and one with key names taps nothing.
+void settle_centre(hat_settings& p) {
+    if (p.centre_set) return;
+    bool names = !p.named_up.empty();
+    for (const auto& row : p.named)
+        for (const key_chord& cell : row) names = names || !cell.empty();
+    p.centre = names ? centre_tap::none : centre_tap::home;
+}
+
+// The setting keys: each takes its value into the profile, or refuses it
+// (false) with the "Invalid value" message.
+bool take_mode(std::string& value, profile_settings& p, hat_settings&) {
+    if (value == "numpad") {
+        p.use_extended = 0;
+    } else if (value == "normal") {
+        p.use_extended = 1;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool take_button(std::string& value, profile_settings&, hat_settings& p) {
+    p.button_no = parse_button_number(value);
+    return true;
+}
+
+bool take_debug(std::string& value, profile_settings& p, hat_settings&) {
+    if (value == "yes") {
+        p.print_log = 1;
+    } else if (value == "no") {
+        p.print_log = 0;
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool take_poll(std::string& value, profile_settings& p, hat_settings&) {
+    int n = parse_poll_interval(value);
+    if (n == 0) return false;
+    p.poll_interval = n;
+    p.poll_set = true;
+    return true;
+}
+
+bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
+    // Digits alone, so that "+2" or "2x" is no hat; leading zeros are no harm.
+    int n = 0;
+    for (char c : value) {
+        if (c < '0' || c > '9') return false;
+        n = n * 10 + (c - '0');
+        if (n > max_hats) return false;
+    }
+    if (n < 1) return false;
+    p.hat = n;
+    p.hat_buttons.fill(0);
+    return true;
+}
+
+bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+    joystick_choice_rule rule;
+    if (!parse_joystick_choice(value, rule)) return false;
+    p.joystick_choice = std::move(value);
+    p.joystick_set = true;
+    return true;
+}
+
+bool take_program(std::string& value, profile_settings& p, hat_settings&) {
+    p.programs.push_back(std::move(value));
+    return true;
+}
+
+bool take_centre(std::string& value, profile_settings&, hat_settings& p) {
+    if (value == "none") {
+        p.centre = centre_tap::none;
+        p.centre_keys = key_chord();
+    } else {
+        std::string bad;
+        // A refused value names the name that is no key, as a sector's does.
+        if (!read_key_names(value, p.centre_keys, bad)) {
+            value = bad;
+            return false;
+        }
+        p.centre = centre_tap::keys;
+    }
+    p.centre_set = true;
+    return true;
+}
+
+// The start of a "hat buttons" line's message: the value as the line wrote
+// it ("buttons 1 2 3"), before the reason.
+std::string hat_buttons_refused(const std::string& shown) { return "Invalid value " + shown + " of a key hat: "; }
+
+// "hat buttons F R B L": the four numbers after "buttons" in `rest`, each a
+// button from 1 to max_buttons, none twice; a remark may follow them
+// ("# ..."). false with the message for the line.
+bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& error) {
+    std::vector<std::string> numbers;
+    std::size_t pos = 0;
+    std::string token;
+    while (next_token(rest, pos, token) && token[0] != '#') numbers.push_back(token);
+    std::string shown = "buttons";
+    for (const std::string& n : numbers) shown += " " + n;
+    std::string refused = hat_buttons_refused(shown);
+    if (numbers.size() != hat_button_count) {
+        error = refused + "four button numbers are needed (forward, right, back, left), not " +
+                std::to_string(numbers.size());
+        return false;
+    }
+    hat_button_numbers taken = {};
+    for (int i = 0; i < hat_button_count; ++i) {
+        const std::string& n = numbers[static_cast<std::size_t>(i)];
+        int number = 0;
+        for (char c : n) {
+            number = c >= '0' && c <= '9' && number <= max_buttons ? number * 10 + (c - '0') : -1;
+            if (number < 0) break;
+        }
+        if (number < 1 || number > max_buttons) {
+            error = refused + n + " is no button number (1 to " + std::to_string(max_buttons) + ")";
+            return false;
+        }
+        for (int j = 0; j < i; ++j) {
+            if (taken[static_cast<std::size_t>(j)] == number) {
+                error = refused + "button " + n + " stands twice";
+                return false;
+            }
+        }
+        taken[static_cast<std::size_t>(i)] = number;
+    }
+    p.hat = 0;
+    p.hat_buttons = taken;
+    return true;
+}
+
+// The keys of the whole profile, which stand above the first section, and
+// those of each hat.
+const struct {
+    const char* name;
+    bool (*take)(std::string& value, profile_settings& p, hat_settings& hat);
+    bool whole_profile;  // only above the first section
+    bool makes_a_hat;    // above the first section, makes those lines a hat of their own
+} setting_keys[] = {
+    {"mode", take_mode, true, false},         {"button", take_button, false, true},
+    {"debug", take_debug, true, false},       {"poll", take_poll, true, false},
+    {"joystick", take_joystick, false, false}, {"program", take_program, true, false},
+    {"hat", take_hat, false, true},
+    {"centre", take_centre, false, false},
+};
+
+decltype(&setting_keys[0]) find_setting(const std::string& key) {
+    for (const auto& setting : setting_keys)
+        if (key == setting.name) return &setting;
+    return nullptr;
+}
+
+}  // namespace
+
+int parse_button_number(const std::string& value) {
+    std::size_t i = 0;
+    bool negative = false;
+    if (i < value.size() && (value[i] == '+' || value[i] == '-')) {
+        negative = value[i] == '-';
+        ++i;
+    }
+    // Accumulate as a magnitude no larger than that of INT_MIN, so that the
+    // sum cannot overflow however many digits follow.
+    const long long limit = -static_cast<long long>(INT_MIN);
+    long long n = 0;
+    for (; i < value.size() && value[i] >= '0' && value[i] <= '9'; ++i) {
+        n = n * 10 + (value[i] - '0');
+        if (n > limit) n = limit;
+    }
+    if (negative) return static_cast<int>(-n);
+    return n > INT_MAX ? INT_MAX : static_cast<int>(n);
+}
+
+bool read_profile(const std::string& key, const std::string& value, int& out, std::string& error) {
+    out = 0;
+    for (char c : value) {
+        int j = 0;
+        while (j < total_directions && cdir[j] != c) ++j;
+        if (j == total_directions) {
+            error = "Invalid position for " + key + "=" + c;
+            return false;
+        }
+        out |= 1 << j;
+    }
+    for (int k = 0; k < total_directions; k += 2) {
+        if (((out >> k) & 3) == 3) {
+            error = std::string("Invalid combination of ") + cdir[k] + " and " + cdir[k + 1] + " for " + key;
+            return false;
+        }
+    }
+    return true;
+}
+
+namespace {
+
+// Where each hat of a profile begins, and its last "hat" line, for the
+// messages that the end of the profile gives.
+struct hat_lines {
+    int start = 0;     // the section's line; 0 for the first hat
+    int hat_line = 0;  // the last "hat" or "hat buttons" line
+    int line() const { return hat_line ? hat_line : start; }
+};
+
+// "buttons 1 2 3 4", as a "hat buttons" line's message shows them.
+std::string buttons_shown(const hat_button_numbers& numbers) {
+    std::string shown = "buttons";
+    for (int b : numbers) shown += " " + std::to_string(b);
+    return shown;
+}
+
+// A "[NAME]" line: its first character "[", its last non-blank one "]".
+// The name between them, without blanks around it, into `name`.
+bool section_line(const std::string& line, std::string& name) {
+    if (line.empty() || line[0] != '[') return false;
+    std::size_t end = line.size();
+    while (end > 0 && is_blank(line[end - 1])) --end;
+    if (end < 2 || line[end - 1] != ']') return false;
+    std::size_t begin = 1;
+    --end;
+    while (begin < end && is_blank(line[begin])) ++begin;
+    while (end > begin && is_blank(line[end - 1])) --end;
+    name.assign(line, begin, end - begin);
+    return true;
+}
+
+// The checks of a hat that only its last line can make: its up button is
+// none of its own hat's buttons, its centre tap follows from its values.
+bool finish_hat(hat_settings& hat, std::string& error) {
+    for (int button : hat.hat_buttons) {
+        if (hat.hat == 0 && button == hat.button_no) {
+            error = hat_buttons_refused(buttons_shown(hat.hat_buttons)) + "button " + std::to_string(button) +
+                    " is the up button";
+            return false;
+        }
+    }
+    settle_centre(hat);
+    return true;
+}
+
+// Two hats of one profile that read the same hat of the same joystick, or
+// share a button of a hat of buttons: the message, or "" for none.
+std::string same_hat(const hat_settings& a, const hat_settings& b) {
+    if (a.joystick_choice != b.joystick_choice) return "";
+    std::string tail = " of the same joystick as " + hat_label(a) + ": two hats cannot read one";
+    if (a.hat > 0 && a.hat == b.hat) return hat_label(b) + " reads hat " + std::to_string(b.hat) + tail;
+    if (a.hat == 0 && b.hat == 0)
+        for (int button : b.hat_buttons)
+            for (int other : a.hat_buttons)
+                if (button == other) return hat_label(b) + " reads button " + std::to_string(button) + tail;
+    return "";
+}
+
+// The end of a profile: each hat finished, the sections' joystick from the
+// lines above them, and no two hats on one hat.
+bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<hat_lines>& lines,
+                    std::string& error, int& error_line) {
+    out.first_hat = out.sections.empty() || first_is_hat;
+    if (hat_count(out) > max_profile_hats) {
+        // The lines above the first section are a hat after all.
+        error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
+        error_line = lines.back().start;
+        return false;
+    }
+    for (std::size_t i = 0; i <= out.sections.size(); ++i) {
+        hat_settings& hat = i == 0 ? static_cast<hat_settings&>(out) : out.sections[i - 1];
+        if (i > 0 && !hat.joystick_set) {
+            hat.joystick_choice = out.joystick_choice;
+            hat.joystick_set = out.joystick_set;
+        }
+        if (!finish_hat(hat, error)) {
+            error_line = lines[i].hat_line;
+            return false;
+        }
+    }
+    for (int i = 0; i < hat_count(out); ++i) {
+        for (int j = 0; j < i; ++j) {
+            error = same_hat(hat_at(out, j), hat_at(out, i));
+            if (error.empty()) continue;
+            error_line = lines[static_cast<std::size_t>(i + (out.first_hat ? 0 : 1))].line();
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
+    std::string line, key, value, name;
+    std::size_t rest_at = 0;
+    error_line = 0;
+    // Each hat's lines, the first hat's first; the hat the lines fill now.
+    std::vector<hat_lines> lines(1);
+    hat_settings* hat = &out;
+    bool first_is_hat = false;  // the lines above the first section hold a line of a hat
+    for (int number = 1;; ++number) {
+        if (in.eof()) return finish_profile(out, first_is_hat, lines, error, error_line);
+        std::getline(in, line);
+        // A read that stops short of the end is no end: never act on half a
+        // profile.
+        if (in.bad() || (in.fail() && !in.eof())) {
+            error = "Failed to read the profile";
+            return false;
+        }
+        // A CR before the LF is part of the line end, as Windows' text mode
+        // reads it, so that a profile written there reads the same here.
+        if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        error_line = number;
+        bool in_section = hat != &out;
+        if (section_line(line, name)) {
+            if (name.empty()) {
+                error = "Invalid section " + line + ": a section needs a name";
+                return false;
+            }
+            for (const hat_settings& other : out.sections) {
+                if (other.name == name) {
+                    error = "Section [" + name + "] stands twice";
+                    return false;
+                }
+            }
+            if (out.sections.size() >= static_cast<std::size_t>(max_profile_hats)) {
+                error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
+                return false;
+            }
+            out.sections.emplace_back();
+            out.sections.back().name = name;
+            hat = &out.sections.back();
+            lines.push_back(hat_lines{number, 0});
+            error_line = 0;
+            continue;
+        }
+        if (split_entry(line, key, value, rest_at) < 2) {
+            error = "Invalid Entry " + line;
+            return false;
+        }
+        bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
+        if (key == "hat" && value == "buttons") {
+            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return false;
+            lines.back().hat_line = number;
+        } else if (const auto* setting = find_setting(key)) {
+            if (setting->whole_profile && in_section) {
+                error = "Invalid key " + key + " in section [" + hat->name +
+                        "]: it belongs to the whole profile, above the first section";
+                return false;
+            }
+            if (!setting->take(value, out, *hat)) {
+                error = value_error(key, value);
+                return false;
+            }
+            if (key == "hat") lines.back().hat_line = number;
+            hat_line = setting->makes_a_hat;
+        } else if (key == "up") {
+            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return false;
+        } else {
+            bool up_row = key.compare(0, 3, "up-") == 0;
+            int* row = hat->profile[up_row ? 1 : 0];
+            // The sector's name is what follows the "up-", which may be nothing.
+            std::size_t name_at = up_row ? 3 : 0;
+            int i = 0;
+            while (i < total_sectors && key.compare(name_at, std::string::npos, suffixes[i][0]) != 0 &&
+                   key.compare(name_at, std::string::npos, suffixes[i][1]) != 0)
+                ++i;
+            if (i == total_sectors) {
+                error = "Invalid key " + key;
+                return false;
+            }
+            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error)) return false;
+        }
+        if (!in_section && hat_line) first_is_hat = true;
+        error_line = 0;
+    }
+}
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error) {
+    int line = 0;
+    return load_profile(in, out, error, line);
+}
+
+file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
+                               std::string& error, int& error_line) {
+    error_line = 0;
+    text.clear();
+    // Some systems open a folder as a file that fails only at the first
+    // read: it is no file to read, there as on Windows.
+    std::error_code no_throw;
+    std::ifstream file;
+    if (!std::filesystem::is_directory(path, no_throw)) file.open(path);
+    if (!file.is_open()) {
+        error = "Failed to read file " + path;
+        return file_reading::unreadable;
+    }
+    // Read whole in text mode, as the platform's text mode gives it, so that
+    // a later save can be told from the same bytes again.
+    char chunk[4096];
+    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<std::size_t>(file.gcount()));
+    if (file.bad()) {
+        error = "Failed to read the profile";
+        return file_reading::unreadable;
+    }
+    std::istringstream in(text);
+    return load_profile(in, out, error, error_line) ? file_reading::good : file_reading::bad;
+}
+
+const std::vector<std::string>& profile_keys() {
+    static const std::vector<std::string> keys = [] {
+        std::vector<std::string> all;
+        for (const auto& setting : setting_keys) all.push_back(setting.name);
+        all.push_back("up");
+        for (const char* prefix : {"", "up-"})
+            for (const auto& names : suffixes)
+                for (const char* name : names) all.push_back(std::string(prefix) + name);
+        return all;
+    }();
+    return keys;
+}

@@ -1,0 +1,42 @@
+// The profile reader: checks every line of a profile and fills one
+// profile's tables and settings from it. It prints nothing: the first bad
+// line ends the reading with its message handed back to the caller.
+#pragma once
+#include <istream>
+#include <string>
+#include <vector>
+
+#include "core/model.h"
+
+// true when the stream was read to its end and every line was good; false
+// with the message of the first bad line (or of a read error) in `error`,
+// without a line end, and that line's number, from 1, in `error_line` (0
+// for a read error). `out` keeps what the lines before a bad one set.
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line);
+bool load_profile(std::istream& in, profile_settings& out, std::string& error);
+
+// What reading a profile file gave.
+enum class file_reading {
+    good,        // read and accepted
+    unreadable,  // cannot be opened or read: "Failed to read file PATH"
+    bad,         // read; a line was refused
+};
+
+// Reads the file at `path` as a profile into `out`, keeping the bytes read
+// in `text`. `error` and `error_line` as load_profile's; for a file that
+// cannot be opened, "Failed to read file PATH". A folder is no profile file.
+file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
+                               std::string& error, int& error_line);
+
+// Sets out to the direction mask of value ("LRUDFB" letters, at most one of
+// each axis pair) and returns true, or returns false with a message naming
+// key in `error`.
+bool read_profile(const std::string& key, const std::string& value, int& out, std::string& error);
+
+// The "button" value as atoi reads it (optional sign, digits up to the first
+// non-digit, 0 without digits), clamped to the range of int.
+int parse_button_number(const std::string& value);
+
+// Every key the reader accepts, in the order --help shows them: the
+// settings, then "up", the sector names and the sector names after "up-".
+const std::vector<std::string>& profile_keys();

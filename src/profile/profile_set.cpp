@@ -1,0 +1,258 @@
+#include "profile/profile_set.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <system_error>
+#include <utility>
+
+#include "core/ascii_case.h"
+#include "profile/profile.h"
+
+namespace {
+
+// Name order as a file manager shows it: upper and lower case alike, and
+// only where that ties, by the bytes.
+bool name_before(const std::string& a, const std::string& b) {
+    auto less_folded = [](char x, char y) { return ascii_lower(x) < ascii_lower(y); };
+    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less_folded)) return true;
+    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less_folded)) return false;
+    return a < b;
+}
+
+// Whether `name` ends in `ending` (lower case), upper and lower case alike,
+// with something before it.
+bool ends_in(const std::string& name, const std::string& ending) {
+    if (name.size() <= ending.size()) return false;
+    for (std::size_t i = 0; i < ending.size(); ++i)
+        if (ascii_lower(name[name.size() - ending.size() + i]) != ending[i]) return false;
+    return true;
+}
+
+// Notepad saves "dcs.ini" typed as a file name as "dcs.ini.txt" while its
+// type is "Text documents", and Explorer hides the ".txt".
+bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
+
+// The regular files of `folder` whose names pass `wanted`, in name order,
+// each joined with the folder's path. None for a folder that cannot be
+// read.
+template <typename Wanted>
+std::vector<std::string> files_in_folder(const std::string& folder, Wanted wanted) {
+    std::vector<std::string> names;
+    std::error_code no_throw;
+    for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
+        std::string name = it->path().filename().string();
+        if (wanted(name) && it->is_regular_file(no_throw)) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end(), name_before);
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back((std::filesystem::path(folder) / name).string());
+    return paths;
+}
+
+// Reads each of `paths` as a profile; prints the message of each that
+// fails. true when every one was read and accepted.
+bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool named,
+               std::vector<loaded_profile>& out) {
+    bool all_good = true;
+    for (const auto& path : paths) {
+        loaded_profile loaded;
+        loaded.path = path.first;
+        loaded.listed = path.second;
+        std::string error;
+        int error_line = 0;
+        file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        if (reading != file_reading::good) {
+            std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
+            // The file is there under Notepad's name: say so.
+            std::string with_txt = loaded.path + ".txt";
+            std::error_code no_throw;
+            if (reading == file_reading::unreadable && is_txt_profile_name(with_txt) &&
+                std::filesystem::is_regular_file(with_txt, no_throw))
+                std::cerr << txt_profile_line(with_txt) << std::endl;
+            all_good = false;
+            continue;
+        }
+        out.push_back(std::move(loaded));
+    }
+    return all_good;
+}
+
+// The message when two profiles set a setting of the run differently.
+std::string set_differently(const loaded_profile& a, const loaded_profile& b, const char* key) {
+    return a.path + " and " + b.path + " set " + key +
+           " differently: it is one for the whole run, so set it alike or in one of them only";
+}
+
+}  // namespace
+
+bool is_ini_name(const std::string& name) { return ends_in(name, ".ini"); }
+
+bool is_folder(const std::string& path) {
+    std::error_code no_throw;
+    return std::filesystem::is_directory(path, no_throw);
+}
+
+std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::string>& sources, bool several,
+                                                        std::vector<std::string>& empty_folders) {
+    std::vector<std::pair<std::string, bool>> files;
+    for (const std::string& source : sources) {
+        if (!several || !is_folder(source)) {
+            files.emplace_back(source, false);
+            continue;
+        }
+        std::vector<std::string> in_folder = profiles_in_folder(source);
+        if (in_folder.empty()) empty_folders.push_back(source);
+        for (std::string& path : in_folder) files.emplace_back(std::move(path), true);
+    }
+    return files;
+}
+
+std::vector<std::string> profiles_in_folder(const std::string& folder) { return files_in_folder(folder, is_ini_name); }
+
+std::vector<std::string> txt_profiles_in_folder(const std::string& folder) {
+    return files_in_folder(folder, is_txt_profile_name);
+}
+
+std::string txt_profile_line(const std::string& path) {
+    std::string name = std::filesystem::path(path).filename().string();
+    name.resize(name.size() - 4);  // the ".txt"
+    return path + " is not read: its name ends in .txt, which Windows hides; rename it to " + name;
+}
+
+std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
+    // "Failed to read file" names its file already.
+    if (!named || error.compare(0, 20, "Failed to read file ") == 0) return error;
+    if (error_line > 0) return path + ":" + std::to_string(error_line) + ": " + error;
+    return path + ": " + error;
+}
+
+bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error) {
+    const loaded_profile* fallback = nullptr;
+    const loaded_profile* poll = nullptr;
+    for (const loaded_profile& p : profiles) {
+        if (p.settings.programs.empty()) {
+            if (fallback) {
+                error = fallback->path + " and " + p.path +
+                        " both have no program line: only one profile may apply to every program";
+                return false;
+            }
+            fallback = &p;
+        }
+        if (p.settings.poll_set) {
+            if (poll && poll->settings.poll_interval != p.settings.poll_interval) {
+                error = set_differently(*poll, p, "poll");
+                return false;
+            }
+            poll = &p;
+        }
+    }
+    std::vector<std::string> rules;
+    for (const loaded_profile& p : profiles) {
+        for (int i = 0; i < hat_count(p.settings); ++i) {
+            std::string rule = joystick_rule_of(hat_at(p.settings, i), default_joystick(profiles));
+            if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
+            if (rules.size() == static_cast<std::size_t>(max_sticks)) {
+                error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
+                return false;
+            }
+            rules.push_back(rule);
+        }
+    }
+    return true;
+}
+
+std::string default_joystick(const std::vector<loaded_profile>& profiles) {
+    for (const loaded_profile& p : profiles)
+        if (p.settings.joystick_set) return p.settings.joystick_choice;
+    return "";
+}
+
+std::string joystick_rule_of(const hat_settings& hat, const std::string& default_rule) {
+    return hat.joystick_set ? hat.joystick_choice : default_rule;
+}
+
+void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
+                   bool may_add, std::vector<std::string>& unfollowed) {
+    for (int i = 0; i < hat_count(p); ++i) {
+        hat_settings& hat = hat_at(p, i);
+        std::string rule = joystick_rule_of(hat, default_rule);
+        int k = 0;
+        while (k < count && sticks[k].joystick_choice != rule) ++k;
+        if (k == count && may_add && count < max_sticks) {
+            sticks[count++].joystick_choice = rule;
+        } else if (k == count) {
+            if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
+            // One stick and a profile of one hat, as before sections: the
+            // hat reads that stick with its new tables. Else it sends
+            // nothing until the next start rather than read another stick.
+            k = count == 1 && hat_count(p) == 1 ? 0 : -1;
+        }
+        hat.stick = k;
+    }
+}
+
+void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
+                   std::vector<std::string>& unfollowed) {
+    std::string default_rule = default_joystick(profiles);
+    for (loaded_profile& p : profiles) assign_sticks(p.settings, default_rule, sticks, count, may_add, unfollowed);
+    if (count == 0) count = 1;
+}
+
+profile_set_reading read_profile_set(const command_line& command, bool name_files) {
+    profile_set_reading set;
+    set.sources = command.profiles;
+    if (set.sources.empty()) {
+        std::string path = profile_path(command);
+        // Found in one of the other places: say which, so that the player
+        // knows which file to edit.
+        if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
+        set.sources.push_back(path);
+    }
+    // One file, as it always was: its messages as they always were. Only a
+    // folder named on the command line holds profiles; whatever is called
+    // default.ini is one.
+    set.several = set.sources.size() > 1 || (command.profile_given && is_folder(set.sources.front()));
+    std::vector<std::string> empty_folders;
+    std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
+    for (const std::string& source : set.sources)
+        if (set.several && is_folder(source))
+            for (const std::string& path : txt_profiles_in_folder(source)) std::cerr << txt_profile_line(path) << std::endl;
+    for (const std::string& folder : empty_folders)
+        std::cerr << "No profiles (*.ini files) in folder " << folder << std::endl;
+    set.all_read = read_each(paths, set.several || name_files, set.profiles) && empty_folders.empty();
+    return set;
+}
+
+void take_profile_set(run_state& run, profile_set_reading set) {
+    run.sources = std::move(set.sources);
+    run.several = set.several;
+    run.profiles = std::move(set.profiles);
+    run.applying = &run.profiles.front().settings;
+    run.applying_index = 0;
+    std::string joystick;
+    run_settings_of(run.profiles, run.poll_interval, joystick);
+    for (followed_stick& stick : run.sticks) stick = followed_stick();
+    run.followed_count = 0;
+    std::vector<std::string> unfollowed;
+    assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
+}
+
+int read_profiles(run_state& run, const command_line& command) {
+    profile_set_reading set = read_profile_set(command, false);
+    if (!set.all_read) return 0;
+    std::string error;
+    if (!profiles_fit(set.profiles, error)) {
+        std::cerr << error << std::endl;
+        return 0;
+    }
+    take_profile_set(run, std::move(set));
+    return 1;
+}
+
+void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
+    poll = default_poll_interval;
+    for (const loaded_profile& p : profiles)
+        if (p.settings.poll_set) poll = p.settings.poll_interval;
+    joystick = default_joystick(profiles);
+}

@@ -1,0 +1,36 @@
+#include "run/interrupt.h"
+
+#include "run/keyboard.h"
+#include "core/model.h"
+#include "platform/transition_lock.h"
+
+int keys_released = 0;
+
+namespace {
+
+run_state* interrupted_run = nullptr;  // the run whose keys the handler lets go
+
+}  // namespace
+
+void install_interrupt_handler(run_state& run) {
+    interrupted_run = &run;
+    call_on_stop(release_on_interrupt);
+}
+
+int begin_transition() {
+    lock_transitions();
+    return !keys_released;
+}
+
+void end_transition() { unlock_transitions(); }
+
+bool release_on_interrupt(stop_cause) {
+    // Waits for a transition under way to finish: a few key events at most.
+    lock_transitions();
+    if (interrupted_run) release_keys(*interrupted_run);
+    keys_released = 1;
+    unlock_transitions();
+    // Not taken: the next handler, in the end the platform's own, ends the
+    // process as it does for this stop.
+    return false;
+}

@@ -1,0 +1,225 @@
+#include "run/joystick.h"
+
+#include <iomanip>
+#include <iostream>
+#include <string>
+
+#include "core/button_hat.h"
+#include "platform/clock.h"
+#include "run/console_window.h"
+#include "run/discovery.h"
+#include "core/model.h"
+#include "platform/platform_extras.h"
+#include "run/reload.h"
+#include "platform/stick.h"
+
+namespace {
+
+// Whether `a` and `b` describe the same device: by its path where sticks
+// have one, else by its ids and name.
+bool same_device(const stick_info& a, const stick_info& b) {
+    if (!a.path.empty() || !b.path.empty()) return a.path == b.path;
+    return a.vendor == b.vendor && a.product == b.product && a.name == b.name;
+}
+
+// After the ids were handed out afresh: each stick that is not lost, at
+// its id now, and followed again.
+void find_followed_again(run_state& run, int searching) {
+    for (int k = 0; k < run.followed_count; ++k) {
+        followed_stick& stick = run.sticks[k];
+        if (k == searching || stick.lost || stick.joyid < 0) continue;
+        stick_info info;
+        if (!stick_describe(stick.joyid, info, false) || !same_device(info, stick.info)) {
+            int count = stick_count();
+            for (int id = 0; id < count; ++id) {
+                if (stick_describe(id, info, false) && same_device(info, stick.info)) {
+                    stick.joyid = id;
+                    break;
+                }
+            }
+        }
+        // Not found: its readings fail, and it is lost as any unplugged one.
+        stick_open(stick.joyid);
+    }
+}
+
+// Once a second while stick `k` is lost: looks through the joysticks
+// again, quietly. 1 when it is back and its joyid names it. Out of line:
+// the pass of a stick that is there stays short.
+[[gnu::noinline]] int search_again(run_state& run, int k) {
+    followed_stick& stick = run.sticks[k];
+    DWORD now = now_ms();
+    // Soon after a device arrived, more often: the service may show it only
+    // some time later (Wine's reads its list at most every 2 s).
+    bool arrived_lately = stick.arrival_seen && now - stick.last_arrival < search_soon_for_ms;
+    if (now - stick.last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
+    stick.last_search = now;
+    // The ids may be handed out only once: without this a stick plugged back
+    // in is never seen.
+    stick_rescan();
+    find_followed_again(run, k);
+    stick_info info;
+    std::string passed_over;
+    int id = search_joystick(run, k, info, passed_over);
+    // A stick that came but lacks the up button says why, once, rather than
+    // leaving the player to wait for nothing.
+    if (!passed_over.empty() && passed_over != stick.passed_over)
+        std::cerr << passed_over << "; not taken, still looking" << std::endl;
+    stick.passed_over = passed_over;
+    if (id < 0) return 0;
+    take_joystick(run, k, id, info);
+    stick.lost = false;
+    stick.failing = false;
+    return 1;
+}
+
+// Counts a failed hat query; a second of them loses the joystick.
+void hat_query_failed(run_state& run, followed_stick& stick) {
+    DWORD now = now_ms();
+    if (!stick.failing) {
+        stick.failing = true;
+        stick.failing_since = now;
+        return;
+    }
+    if (now - stick.failing_since < lost_after_ms) return;
+    stick.lost = true;
+    stick.last_search = now;
+    std::cerr << "Lost joystick " << stick.joyid << " " << stick.info.name << ", looking for it again" << std::endl;
+    show_news(window_news::stick_lost, run.own_console);
+}
+
+// The stick's reading; a stick that does not answer reads centred.
+void query(run_state& run, followed_stick& stick, stick_reading& reading) {
+    if (stick_read(stick.joyid, reading)) {
+        stick.failing = false;
+    } else {
+        hat_query_failed(run, stick);
+    }
+}
+
+// Whether a stick is lost or its readings fail: the wait must not outlast
+// the interval then.
+bool any_lost_or_failing(run_state& run) {
+    for (int k = 0; k < run.followed_count; ++k)
+        if (run.sticks[k].lost || run.sticks[k].failing) return true;
+    return false;
+}
+
+}  // namespace
+
+const stick_reading& reading_of(const run_state& run, const hat_settings& p) {
+    static const stick_reading at_rest;
+    return p.stick < 0 ? at_rest : run.sticks[p.stick].last_reading;
+}
+
+void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
+    const stick_reading& reading = reading_of(run, p);
+    hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
+    // Numbers past the last button have no bit: they read released.
+    int button_no = p.button_no;
+    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
+}
+
+bool stick_resting(run_state& run) {
+    for (const hat_hold& hold : run.holds)
+        if (hold.state != 0 || !hold.held_names.empty()) return false;
+    for (int k = 0; k < run.followed_count; ++k)
+        if (run.sticks[k].last_reading != stick_reading()) return false;
+    return true;
+}
+
+void read_sticks(run_state& run) {
+    for (int k = 0; k < run.followed_count; ++k) {
+        followed_stick& stick = run.sticks[k];
+        stick_reading reading;
+        if (!stick.lost || search_again(run, k)) query(run, stick, reading);
+        stick.reading_changed = reading != stick.last_reading;
+        if (stick.reading_changed) stick.last_reading = reading;
+    }
+}
+
+void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
+    if (!run.applying->print_log) return;
+    if (hat == hold.prev_hat && but == hold.prev_but) return;
+    // The first hat's lines as they always were; a section's after its name.
+    if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
+    if (hat == hat_centred) {
+        std::cerr << "Dir  off ";
+    } else {
+        std::cerr << "Dir " << std::setw(4) << hat / 100 << " ";
+    }
+    std::cerr << (but ? "up" : "  ") << std::endl;
+    hold.prev_hat = hat;
+    hold.prev_but = but;
+}
+
+void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
+    // The joystick service may take in a report some milliseconds after the
+    // platform told us of it: until the reading shows a change, read again
+    // every recheck_after_ms, a few times.
+    waited_sticks waited;
+    bool changed = false;
+    for (int k = 0; k < run.followed_count; ++k) {
+        const followed_stick& stick = run.sticks[k];
+        changed = changed || stick.reading_changed;
+        if (stick.lost) {
+            waited.lost_one = true;
+        } else {
+            waited.ids[waited.count++] = stick.joyid;
+        }
+    }
+    if (changed || waited.lost_one) {
+        run.rechecks_left = 0;
+    } else if (run.woken_by_input) {
+        run.rechecks_left = recheck_tries;
+    }
+    DWORD max_ms = static_cast<DWORD>(run.poll_interval);
+    // Sticks that rest and ring at every change have nothing new to read
+    // until one rings: the pass at the end of each interval would cost a
+    // wake-up (under Wine a round trip to its server) for nothing.
+    bool all_ring = !any_lost_or_failing(run) && stick_resting(run);
+    for (int i = 0; all_ring && i < waited.count; ++i) all_ring = stick_rings(waited.ids[i]);
+    if (max_ms < rest_wait_ms && all_ring) max_ms = rest_wait_ms;
+    bool short_wait = run.rechecks_left > 0 && recheck_after_ms < max_ms;
+    if (short_wait) {
+        --run.rechecks_left;
+        max_ms = recheck_after_ms;
+    }
+    // Windows' default timer makes a short wait last about 15.6 ms: the
+    // short waits hold a fine timer while they last. Below the default
+    // interval the loop holds one for the whole run already.
+    if (run.poll_interval >= default_poll_interval && short_wait != run.recheck_timer_held) {
+        if (short_wait) {
+            begin_fine_timer();
+        } else {
+            end_fine_timer();
+        }
+        run.recheck_timer_held = short_wait;
+    }
+    // A saved profile is read when it is due, however long the stick rests.
+    // Its change and its reading are the reload's work alone: the wait goes
+    // on for the rest of the interval, and no pass reads the stick for them.
+    DWORD started = now_ms();
+    wake_cause cause;
+    for (;;) {
+        DWORD spent = now_ms() - started;
+        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
+        if (cause == wake_cause::files_changed) {
+            note_folder_change(run);
+            continue;
+        }
+        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
+        reload(run);
+    }
+    run.woken_by_input = cause == wake_cause::joystick_input;
+    if (cause == wake_cause::devices_changed) {
+        DWORD now = now_ms();
+        for (int k = 0; k < run.followed_count; ++k) {
+            followed_stick& stick = run.sticks[k];
+            if (!stick.lost) continue;
+            stick.last_arrival = now;
+            stick.arrival_seen = true;
+            stick.last_search = now - search_every_ms;
+        }
+    }
+}

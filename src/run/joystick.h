@@ -1,0 +1,70 @@
+// Joystick input: reading the followed joysticks at every pass, losing
+// each when it stops answering and finding it again (the choice
+// itself, by the profiles' rule, is discovery.h's).
+#pragma once
+#include <string>
+
+#include "core/model.h"
+#include "platform.h"
+#include "platform/stick.h"
+
+// One reading of each followed stick, into its last_reading.
+//
+// A joystick whose hat query has failed for a second counts as lost: it is
+// no longer queried, and once a second the joysticks are looked through
+// again, by the same rule, until it is back (at any id); the others are
+// found again at their ids after that look. While looking, a device counts
+// only when it answers a reading: the joystick service may keep the
+// capabilities of one that is gone.
+void read_sticks(run_state& run);
+
+// The last reading of the stick that hat `p` reads; for a hat whose
+// joystick the run does not follow, a reading at rest.
+const stick_reading& reading_of(const run_state& run, const hat_settings& p);
+
+// Hat `p`'s reading and up-button flag (1 or 0) in the last reading of its
+// stick: the hat reading is 65535 when centred or when the query failed.
+void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but);
+
+// With debug on, a trace line of hat `p` when the pair differs from its
+// last line's: "Dir   90 up"; a section's after its name, "[Castle] ".
+void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but);
+
+// Whether the sticks rest: no key held, and in the last reading of each
+// every hat centred and no button down.
+bool stick_resting(run_state& run);
+
+// Waits between two passes, at most poll_interval ms (rest_wait_ms while the
+// sticks rest and each rings at every change). A report of any stick that
+// moved a hat or a button ends the wait; when the pass so woken reads no change
+// (the joystick service had not taken the report in yet), the stick is read
+// again every recheck_after_ms, up to recheck_tries times, until it shows
+// one. A joystick device that arrives while the stick is lost makes the next
+// pass look for it at once, and the passes of the next few seconds look for
+// it four times a second.
+//
+// A change to a profile ends no wait: it makes the reading of the profiles
+// due (reload_settle_ms later) and the wait goes on. When that reading comes
+// due, `reload` does it and the wait goes on for the rest of the interval;
+// without `reload`, the wait ends then and the pass reads the profiles.
+void wait_for_joystick(run_state& run, void (*reload)(run_state&) = nullptr);
+
+// Loss and search: how long the hat query may fail before the joystick is
+// lost, and how often it is then looked for; for a while after a joystick
+// device arrived, more often.
+const DWORD lost_after_ms = 1000;
+const DWORD search_every_ms = 1000;
+const DWORD search_soon_every_ms = 250;
+const DWORD search_soon_for_ms = 3000;
+
+// The longest wait while the stick rests (no key held, every hat centred,
+// no button down) and rings at every change (stick_rings): its reading
+// cannot change before it rings, so no pass at the end of each interval;
+// the focus is compared once a second at rest anyway.
+const DWORD rest_wait_ms = 1000;
+
+// Reading again after a report that the reading did not show yet: Wine's
+// joystick service shows a change a median 1 to 4 ms after its report, and
+// up to 16 ms or more on a busy machine; 40 tries are about 45 ms there.
+const DWORD recheck_after_ms = 1;
+const int recheck_tries = 40;

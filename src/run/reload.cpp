@@ -1,0 +1,206 @@
+#include "run/reload.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <iostream>
+#include <string>
+#include <system_error>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "run/discovery.h"
+#include "run/keyboard.h"
+#include "core/model.h"
+#include "platform/platform_extras.h"
+#include "profile/profile.h"
+#include "run/profile_choice.h"
+#include "profile/profile_set.h"
+
+namespace {
+
+const loaded_profile* in_force(run_state& run, const std::string& path) {
+    for (const loaded_profile& p : run.profiles)
+        if (p.path == path) return &p;
+    return nullptr;
+}
+
+// Whether `text` of `path` was refused already (then it is not reported
+// again); remembers it as refused when `remember`.
+bool refused_before(run_state& run, const std::string& path, const std::string& text, bool remember) {
+    for (auto& r : run.refused) {
+        if (r.first != path) continue;
+        if (r.second == text) return true;
+        if (remember) r.second = text;
+        return false;
+    }
+    if (remember) run.refused.emplace_back(path, text);
+    return false;
+}
+
+void forget_refused(run_state& run, const std::string& path) {
+    run.refused.erase(std::remove_if(run.refused.begin(), run.refused.end(),
+                                     [&](const std::pair<std::string, std::string>& r) { return r.first == path; }),
+                      run.refused.end());
+}
+
+// Reads `path` again. true when `out` holds a profile to use: the one in
+// force when nothing changed (or the file is not there yet), else the new
+// one (`changed`). false when there is none to use for it.
+bool read_again(run_state& run, const std::string& path, bool listed, loaded_profile& out, bool& changed) {
+    const loaded_profile* old = in_force(run, path);
+    changed = false;
+    loaded_profile fresh;
+    fresh.path = path;
+    fresh.listed = listed;
+    std::string error;
+    int error_line = 0;
+    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line);
+    // An editor may empty the file before it writes it, or replace it: not
+    // there yet, and read again at the next change.
+    bool not_yet = result == file_reading::unreadable || fresh.text.empty();
+    if (!not_yet && old && fresh.text == old->text) not_yet = true;
+    if (!not_yet && result == file_reading::good) {
+        // Checked against the sticks its hats will read.
+        std::vector<std::string> unfollowed;
+        assign_sticks(fresh.settings, default_joystick(run.profiles), run.sticks, run.followed_count, false, unfollowed);
+        std::string lacks = what_the_stick_lacks(run, fresh.settings);
+        if (!lacks.empty()) {
+            result = file_reading::bad;
+            error = lacks;
+            error_line = 0;
+        }
+    }
+    if (!not_yet && result == file_reading::bad) {
+        if (!refused_before(run, path, fresh.text, true))
+            std::cerr << profile_message(path, error, error_line, true) << "; "
+                      << (old ? "the profile stays as it was" : "it is not used") << std::endl;
+        not_yet = true;
+    }
+    if (not_yet) {
+        if (!old) return false;
+        out = *old;
+        return true;
+    }
+    forget_refused(run, path);
+    out = std::move(fresh);
+    changed = true;
+    return true;
+}
+
+}  // namespace
+
+void watch_profile_folders(run_state& run) { watch_folders(watched_folders_of(run.sources, run.several)); }
+
+void note_folder_change(run_state& run) {
+    if (run.reload_pending) return;
+    run.reload_pending = true;
+    run.reload_at = now_ms() + reload_settle_ms;
+}
+
+DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
+    if (!run.reload_pending) return max_ms;
+    DWORD left = run.reload_at - now_ms();
+    if (static_cast<LONG>(left) < 0) left = 0;
+    // Told as the reading's own time: a platform that waits on while the
+    // stick rests wakes for it, whatever is left of the interval.
+    wake_within(left);
+    return left < max_ms ? left : max_ms;
+}
+
+bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0; }
+
+bool reload_if_due(run_state& run, bool sends_keys) {
+    if (!reload_due(run)) return false;
+    run.reload_pending = false;
+
+    std::vector<loaded_profile> profiles;
+    std::vector<std::string> reloaded, added;
+    std::vector<std::string> empty_folders;  // an emptied folder: its profiles leave
+    for (const auto& file : profile_files(run.sources, run.several, empty_folders)) {
+        loaded_profile p;
+        bool changed = false;
+        if (!read_again(run, file.first, file.second, p, changed)) continue;
+        if (changed) (in_force(run, p.path) ? reloaded : added).push_back(p.path);
+        profiles.push_back(std::move(p));
+    }
+    std::vector<std::string> removed;
+    for (const loaded_profile& p : run.profiles)
+        if (std::none_of(profiles.begin(), profiles.end(), [&](const loaded_profile& q) { return q.path == p.path; }))
+            removed.push_back(p.path);
+    if (reloaded.empty() && added.empty() && removed.empty()) return false;
+
+    std::string error;
+    if (profiles.empty()) error = "No profiles left";
+    if (!error.empty() || !profiles_fit(profiles, error)) {
+        std::cerr << error << "; the profiles stay as they were" << std::endl;
+        return false;
+    }
+
+    // What the profiles ask of the run, before this save and after it: a
+    // change waits for the next start, and is told once.
+    int poll = 0, poll_before = 0;
+    std::string joystick, joystick_before;
+    run_settings_of(profiles, poll, joystick);
+    run_settings_of(run.profiles, poll_before, joystick_before);
+    // A joystick rule that no followed stick has: its hats read the first
+    // stick until the next start.
+    std::vector<std::string> unfollowed, rules_before;
+    assign_sticks(profiles, run.sticks, run.followed_count, false, unfollowed);
+    for (const loaded_profile& p : run.profiles)
+        for (int i = 0; i < hat_count(p.settings); ++i)
+            rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
+
+    // The profile in force: its path, and whether its text changed.
+    std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
+    bool applying_changed =
+        std::find(reloaded.begin(), reloaded.end(), applying_path) != reloaded.end() ||
+        std::find(removed.begin(), removed.end(), applying_path) != removed.end();
+
+    // Key up for what the old tables held, as they sent it, before they go.
+    if (applying_changed) release_keys(run);
+    run.profiles = std::move(profiles);
+    int index = -1;
+    for (std::size_t i = 0; i < run.profiles.size(); ++i)
+        if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
+    run.applying_index = index;
+    run.applying = index < 0 ? &no_profile : &run.profiles[static_cast<std::size_t>(index)].settings;
+
+    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
+    for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
+    for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
+    if (poll != run.poll_interval && poll != poll_before)
+        std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
+                  << std::endl;
+    const std::string& first_rule = run.sticks[0].joystick_choice;
+    for (const std::string& rule : unfollowed) {
+        if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
+        // Its hats read the one stick, as before sections, or nothing.
+        bool inert = false;
+        for (const loaded_profile& p : run.profiles)
+            for (int i = 0; i < hat_count(p.settings); ++i)
+                inert = inert || (hat_at(p.settings, i).stick < 0 &&
+                                  joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
+        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+                  << " takes effect at the next start; until then "
+                  << (inert ? std::string("its hats send nothing")
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : first_rule))
+                  << std::endl;
+    }
+
+    // Which profile applies now: the focused program's may be another one.
+    if (!sends_keys) return true;
+    start_following(run);
+    if (run.following_focus) {
+        // For the focus of the last switch. The focus is taken here only when
+        // it is followed from this save on; one that changed since the last
+        // switch is follow_focus's, next in the pass, which tells it.
+        if (!run.focus_seen) note_focus(run, current_focus());
+        int now = profile_for(run.profiles, run.last_focus);
+        bool applying_left = !applying_path.empty() && run.applying_index < 0;
+        if (now != run.applying_index || applying_left) apply_profile(run, now, run.last_focus, true);
+    } else if (run.applying_index < 0) {
+        apply_profile(run, 0, focus_info{}, false);
+    }
+    return true;
+}

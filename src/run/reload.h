@@ -1,0 +1,41 @@
+// A profile takes effect when it is saved: the folders of the run's
+// profiles are watched, and after a change in one the profiles are read
+// again; a good one replaces the one in force, a bad one is reported and
+// the one in force stays.
+#pragma once
+#include "core/model.h"
+#include "platform.h"
+
+// How long after the first change in a watched folder the files are read:
+// an editor's save is whole by then, and the new keys still come well
+// within half a second of it.
+const DWORD reload_settle_ms = 100;
+
+// Every mode, at start: the folders that hold the run's profiles (a folder
+// named on the command line, or the folder of a profile file) are watched.
+void watch_profile_folders(run_state& run);
+
+// A wait told of files_changed: the profiles are read again once
+// reload_settle_ms have passed since the first change not yet read.
+void note_folder_change(run_state& run);
+
+// The longest the next wait may last (at most max_ms) so that a reading
+// that is due is not missed; tells the platform when the reading is due.
+DWORD reload_wait_limit(run_state& run, DWORD max_ms);
+
+// Whether the reading is due now.
+bool reload_due(run_state& run);
+
+// When the reading is due: reads every profile again (and the list of each
+// folder's *.ini files). A good new text replaces its profile, with
+// "Reloaded profile PATH" on standard output; a new file joins, a deleted
+// one of a folder leaves. When the profile in force changed or left, its
+// keys are released first, as at a switch. A bad text is reported on
+// standard error, naming the file and the line, and the profile in force
+// stays. An empty file, or one that cannot be read, is not there yet: it
+// is read again at the next change. joystick and poll stay as they were
+// at start. `sends_keys`: the profile that applies is chosen again (the
+// focused program's may be another one now); --watch sends no key and
+// chooses none. In the loop, under the transition lock. true when the
+// profiles changed.
+bool reload_if_due(run_state& run, bool sends_keys);
