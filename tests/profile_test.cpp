@@ -459,11 +459,11 @@ TEST(program_lines, are_kept_in_order_each_its_second_token) {
 // refused as an unknown key.
 TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
     const std::vector<std::string>& keys = profile_keys();
-    EXPECT_EQ(keys.size(), 8u + 1u + 32u);
+    EXPECT_EQ(keys.size(), 8u + 3u + 1u + 32u);
     for (const std::string& key : keys) {
         // A value each key takes: letters for the direction keys, a number
         // for the others that want one.
-        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" ? "Stick" : key == "centre" ? "Home" : "F";
+        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" ? "Stick" : key == "centre" ? "Home" : key == "tap-time" ? "40" : key == "repeat-time" ? "300 80" : key == "long-time" ? "250" : "F";
         profile_settings p;
         std::string error;
         std::istringstream good(key + " " + value + "\n");
@@ -474,7 +474,8 @@ TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
         EXPECT_FALSE(load_profile(bad, p, error)) << other;
         EXPECT_EQ(error, "Invalid key " + other);
     }
-    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "up", "fwd", "a315", "up-bck-left"})
+    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "tap-time",
+                            "repeat-time", "long-time", "up", "fwd", "a315", "up-bck-left"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 

@@ -11,6 +11,7 @@
 #include "run/discovery.h"
 #include "run/joystick.h"
 #include "run/keyboard.h"
+#include "run/press.h"
 #include "core/model.h"
 #include "app/options.h"
 #include "platform/platform_extras.h"
@@ -63,16 +64,14 @@ int run_program(int argc, char** argv) {
 }
 
 void change(run_state& run, int i, DWORD hat_dir, int up_button) {
-    const hat_settings& p = hat_at(*run.applying, i);
+    int cell = -1;
     if (hat_dir <= max_hat_reading) {
         int row = up_button ? 1 : 0;
-        DWORD sector = hat_dir / sector_width;
-        update_keys(run, i, p.profile[row][sector], p.named[row][sector]);
+        cell = row * total_sectors + static_cast<int>(hat_dir / sector_width);
     } else if (up_button) {
-        update_keys(run, i, p.profile_up, p.named_up);
-    } else {
-        update_keys(run, i, 0, key_chord());
+        cell = up_cell;
     }
+    move_hat(run, i, cell);
 }
 
 namespace {
@@ -85,6 +84,12 @@ void change_hats(run_state& run, bool traced) {
     for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
+        // A stick that stops answering ends what its hat's mode words hold
+        // or wait for: no toggle stays on, no long press comes, nothing is
+        // tapped as the hat reads centred.
+        if (hat.stick >= 0 && (run.sticks[hat.stick].failing || run.sticks[hat.stick].lost) &&
+            hat_presses_pending(run, i))
+            end_presses(run, i);
         const stick_reading& reading = reading_of(run, hat);
         if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
         hold.chosen_by = &hat;
@@ -118,7 +123,10 @@ void poll_pass(run_state& run) {
         if (begin_transition()) follow_focus(run);
         end_transition();
     }
-    if (begin_transition()) change_hats(run, true);
+    if (begin_transition()) {
+        change_hats(run, true);
+        run_due_presses(run);
+    }
     end_transition();
 }
 
@@ -129,6 +137,15 @@ void take_saved_profiles(run_state& run) {
     end_transition();
 }
 
+void take_due_work(run_state& run) {
+    if (reload_due(run)) take_saved_profiles(run);
+    DWORD in_ms = 0;
+    if (next_press_due(run, in_ms) && in_ms == 0) {
+        if (begin_transition()) run_due_presses(run);
+        end_transition();
+    }
+}
+
 void polling_loop(run_state& run) {
     // A short interval needs a finer timer than Windows' default of about
     // 15.6 ms, or every wait would last at least that long. The process keeps
@@ -137,6 +154,6 @@ void polling_loop(run_state& run) {
     install_interrupt_handler(run);
     for (;;) {
         poll_pass(run);
-        wait_for_joystick(run, take_saved_profiles);
+        wait_for_joystick(run, take_due_work);
     }
 }

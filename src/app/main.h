@@ -19,9 +19,9 @@ void keep_window_open();
 // the wait for a key. Returns the exit status when it ends by itself.
 int run_program(int argc, char** argv);
 
-// Chooses the wanted keys (a direction mask, or named keys) of hat `i` of
-// the profile that applies for one pair of its readings and hands them to
-// update_keys.
+// Chooses the cell of hat `i` of the profile that applies for one pair of
+// its readings and moves the hat there (move_hat): its keys, or the presses
+// of its mode word.
 void change(run_state& run, int i, DWORD hat_dir, int up_button);
 
 // One pass of the loop without its wait: read the joysticks, then change
@@ -33,6 +33,11 @@ void poll_pass(run_state& run);
 // last reading of the hats. Not a pass: the stick is not read, the focus not
 // asked (but where the save makes the focus matter).
 void take_saved_profiles(run_state& run);
+
+// What the wait finds due: a saved profile's reading (take_saved_profiles),
+// the timed presses' key events that fell due (run_due_presses). Neither
+// reads the stick.
+void take_due_work(run_state& run);
 
 // Reads the joystick whenever it may have changed, and at least every
 // poll_interval ms (100 by default) where the platform cannot tell, for the

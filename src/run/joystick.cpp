@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "run/console_window.h"
 #include "run/discovery.h"
+#include "run/press.h"
 #include "core/model.h"
 #include "platform/platform_extras.h"
 #include "run/reload.h"
@@ -121,8 +122,10 @@ void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
 }
 
 bool stick_resting(run_state& run) {
-    for (const hat_hold& hold : run.holds)
-        if (hold.state != 0 || !hold.held_names.empty()) return false;
+    for (int i = 0; i < max_profile_hats; ++i) {
+        const hat_hold& hold = run.holds[i];
+        if (hold.state != 0 || !hold.held_names.empty() || hat_presses_pending(run, i)) return false;
+    }
     for (int k = 0; k < run.followed_count; ++k)
         if (run.sticks[k].last_reading != stick_reading()) return false;
     return true;
@@ -153,7 +156,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
+void wait_for_joystick(run_state& run, void (*due_work)(run_state&)) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -186,30 +189,43 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
         max_ms = recheck_after_ms;
     }
     // Windows' default timer makes a short wait last about 15.6 ms: the
-    // short waits hold a fine timer while they last. Below the default
-    // interval the loop holds one for the whole run already.
-    if (run.poll_interval >= default_poll_interval && short_wait != run.recheck_timer_held) {
-        if (short_wait) {
+    // short waits, and the waits for a timed press, hold a fine timer while
+    // they last. Below the default interval the loop holds one for the
+    // whole run already.
+    DWORD press_in = 0;
+    bool fine = short_wait || next_press_due(run, press_in);
+    if (run.poll_interval >= default_poll_interval && fine != run.fine_timer_held) {
+        if (fine) {
             begin_fine_timer();
         } else {
             end_fine_timer();
         }
-        run.recheck_timer_held = short_wait;
+        run.fine_timer_held = fine;
     }
-    // A saved profile is read when it is due, however long the stick rests.
-    // Its change and its reading are the reload's work alone: the wait goes
-    // on for the rest of the interval, and no pass reads the stick for them.
+    // A saved profile is read when it is due, however long the stick rests,
+    // and a timed press's next key event is sent when it is due. That is the
+    // work of `due_work` alone: the wait goes on for the rest of the
+    // interval, and no pass reads the stick for them.
     DWORD started = now_ms();
     wake_cause cause;
     for (;;) {
         DWORD spent = now_ms() - started;
-        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
+        DWORD limit = spent < max_ms ? max_ms - spent : 0;
+        if (next_press_due(run, press_in)) {
+            // Its own time, also where the platform would wait on while the
+            // stick rests.
+            wake_within(press_in);
+            if (press_in < limit) limit = press_in;
+        }
+        cause = wait_for_input(waited, reload_wait_limit(run, limit));
         if (cause == wake_cause::files_changed) {
             note_folder_change(run);
             continue;
         }
-        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
-        reload(run);
+        if (cause != wake_cause::timeout || !due_work) break;
+        bool press_due = next_press_due(run, press_in) && press_in == 0;
+        if (!reload_due(run) && !press_due) break;
+        due_work(run);
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {

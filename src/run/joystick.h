@@ -30,7 +30,8 @@ void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but);
 // last line's: "Dir   90 up"; a section's after its name, "[Castle] ".
 void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but);
 
-// Whether the sticks rest: no key held, and in the last reading of each
+// Whether the sticks rest: no key held (nor a press of a mode word pending),
+// and in the last reading of each
 // every hat centred and no button down.
 bool stick_resting(run_state& run);
 
@@ -45,9 +46,10 @@ bool stick_resting(run_state& run);
 //
 // A change to a profile ends no wait: it makes the reading of the profiles
 // due (reload_settle_ms later) and the wait goes on. When that reading comes
-// due, `reload` does it and the wait goes on for the rest of the interval;
-// without `reload`, the wait ends then and the pass reads the profiles.
-void wait_for_joystick(run_state& run, void (*reload)(run_state&) = nullptr);
+// due, or a timed press's next key event (press.h), `due_work` does it and
+// the wait goes on for the rest of the interval; without `due_work`, the
+// wait ends then and the pass does it.
+void wait_for_joystick(run_state& run, void (*due_work)(run_state&) = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick
