@@ -123,9 +123,11 @@ void poll_pass(run_state& run) {
         if (begin_transition()) follow_focus(run);
         end_transition();
     }
+    // What fell due before the reading first: a hat that stayed its
+    // long_time has its long press, whatever it does now.
     if (begin_transition()) {
-        change_hats(run, true);
         run_due_presses(run);
+        change_hats(run, true);
     }
     end_transition();
 }

@@ -68,6 +68,7 @@ struct key_sent {
     const key_name* key;
     bool down;
     key_form form;
+    DWORD at;  // the clock's now_ms when it was sent
 };
 extern std::vector<key_sent> sent;
 extern UINT send_result;
@@ -99,6 +100,11 @@ extern std::deque<early_wake> early_wakes;
 // Called at the start of every wait, when set: what the world does
 // between two passes (a player saving a profile).
 extern std::function<void()> on_wait;
+// A stick's reports at times of the clock: a wait that would last past the
+// first of reports_at ends then, with joystick_input, after on_report (when
+// set) has changed what the sticks read. Before early_wakes.
+extern std::deque<DWORD> reports_at;
+extern std::function<void()> on_report;
 struct wait_call {
     std::vector<int> ids;
     bool lost_one = false;
