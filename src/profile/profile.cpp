@@ -176,6 +176,10 @@ bool read_value(const std::string& key, const std::string& value, const std::str
             error = refused + tokens[at - 1] + " needs the keys after it";
             return false;
         }
+        if (at + 1 < tokens.size() && small_letters(tokens[at])) {
+            error = refused + tokens[at] + " is no mode word (hold, tap, repeat, toggle)";
+            return false;
+        }
         return read_keys(key, tokens[at++], letters, chord, error);
     };
     if (at > 0 && !keys_after(mask, names)) return false;
