@@ -484,7 +484,9 @@ protected:
         if (t.queued > 0) {
             --t.queued;
         } else if (t.repeating && reached(now, t.next_at)) {
-            t.next_at = now + static_cast<DWORD>(p.repeat_interval);
+            // Its cadence is the interval's, when a tap's rest delayed it too.
+            DWORD interval = static_cast<DWORD>(p.repeat_interval);
+            t.next_at = reached(now, t.next_at + interval) ? now + interval : t.next_at + interval;
         } else {
             return;
         }

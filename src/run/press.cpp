@@ -75,7 +75,10 @@ void serve(run_state& run, timed_press& p, DWORD now) {
         if (queued) {
             --p.taps_left;
         } else {
-            p.next_at = now + static_cast<DWORD>(profile.repeat_interval);
+            // Every interval from the first repeat on, however late each
+            // wake-up; one that fell a whole interval behind starts afresh.
+            const DWORD interval = static_cast<DWORD>(profile.repeat_interval);
+            p.next_at = reached(now, p.next_at + interval) ? now + interval : p.next_at + interval;
         }
         p.down = press_plainly(run.holders, p.keys, profile, true);
         trace_press(run, p.hat, p.mode, p.is_long, p.down, true);

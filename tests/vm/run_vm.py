@@ -71,7 +71,7 @@ class Case:
             raise CaseError("%s: no script" % name)
         self.checks = [c.split() for c in lines_of(self.text(os.path.join(folder, "checks")))]
         for c in self.checks:
-            if c[0] not in MOVES or len(c) not in (1, 3):
+            if not (c[0] in MOVES and len(c) in (1, 3)) and not (c[0] == "presses" and len(c) >= 3):
                 raise CaseError("%s: unknown check %s" % (name, " ".join(c)))
         if not self.part("expected/status"):
             raise CaseError("%s: expected/status is missing" % name)
@@ -218,6 +218,56 @@ def check_latency(case, check, events, figures):
     return []
 
 
+# How far a timed press may stray from its time: the program's clock counts
+# whole milliseconds, and the wait ends at the millisecond asked for.
+PRESS_EARLY_MS = 1.0
+PRESS_LATE_MS = 2.0
+
+
+def check_presses(case, check, events, figures):
+    """`presses KEY LENGTH [AT ...]`: every press of KEY (key down to key up)
+    lasts LENGTH ms ("-": any length), and its key downs come AT ms after the
+    last move (set, hat, button) before its first key down, each within
+    PRESS_EARLY_MS before and PRESS_LATE_MS after its time."""
+    key, length, at = check[1], check[2], [float(t) for t in check[3:]]
+    downs, lengths, last_move, first_move = [], [], None, None
+    down_since = None
+    for line in events.decode().splitlines():
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        t, what = int(parts[0]), parts[1]
+        if what in ("set", "hat", "button"):
+            last_move = t
+        if what != "key" or len(parts) < 4 or parts[3] != key:
+            continue
+        if parts[2] == "down":
+            if not downs:
+                first_move = last_move
+            downs.append(t)
+            down_since = t
+        elif parts[2] == "up" and down_since is not None:
+            lengths.append(ms(t - down_since))
+            down_since = None
+    if not downs or first_move is None:
+        return ["presses: no press of %s after a move" % key]
+    offsets = [ms(t - first_move) for t in downs]
+    figures.append("presses of %s in %s: at %s ms, lasting %s ms" % (
+        key, case.name, ", ".join("%.2f" % o for o in offsets), ", ".join("%.2f" % x for x in lengths)))
+    failures = []
+    if length != "-":
+        want = float(length)
+        bad = [x for x in lengths if not want - PRESS_EARLY_MS <= x <= want + PRESS_LATE_MS]
+        if bad or len(lengths) != len(downs):
+            failures.append("presses: %s lasted %s ms; want %s ms each" % (
+                key, ", ".join("%.2f" % x for x in lengths), length))
+    if at and (len(at) != len(offsets) or
+               any(not a - PRESS_EARLY_MS <= o <= a + PRESS_LATE_MS for a, o in zip(at, offsets))):
+        failures.append("presses: %s went down at %s ms; want %s ms" % (
+            key, ", ".join("%.2f" % o for o in offsets), ", ".join(check[3:])))
+    return failures
+
+
 def switches_figures(case, events, figures):
     for line in events.decode().splitlines():
         parts = line.split()
@@ -260,7 +310,8 @@ def compare(case, got, here, version):
         failures.append(diff("keys", expected_keys, keys))
     figures = []
     for check in case.checks:
-        failures += check_latency(case, check, got.get("events", b""), figures)
+        measure = check_presses if check[0] == "presses" else check_latency
+        failures += measure(case, check, got.get("events", b""), figures)
     switches_figures(case, got.get("events", b""), figures)
     return failures, figures
 
