@@ -228,10 +228,16 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
+# How far a timed press may stray from its time: the program's clock counts
+# whole milliseconds, and the wait ends at the millisecond asked for; under
+# Wine the key recorder sees each event some tenths of a millisecond late.
+PRESS_EARLY_MS = 1.0
+PRESS_LATE_MS = 2.0
+
 MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost", "again", "taskkill", "kill", "relay", "writer",
+         "agree", "cost", "again", "taskkill", "kill", "relay", "writer", "presses",
          "rest-beside-a-bare-poller"}
 
 # The calls of the program that `start minimised` traces with Wine's relay
@@ -386,6 +392,8 @@ class Run:
         self.windows = Windows(session, here)
         self.launched = False
         self.writer = None
+        self.moves = []        # when winebus took each hat and button command
+        self.last_keys = b""   # the key events of the last keys step
 
     def fail(self, number, text):
         self.failures.append("line %d: %s" % (number, text))
@@ -449,6 +457,10 @@ class Run:
                 self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {}, again)
         elif word in ("hat", "button", "plug", "unplug"):
             self.last_event = self.stack.send(" ".join(words))
+            if word in ("hat", "button"):
+                self.moves.append(self.last_event)
+        elif word == "presses":
+            self.check_presses(number, args)
         elif word == "sleep":
             time.sleep(float(args[0]) / 1000.0)
         elif word == "await":
@@ -662,9 +674,45 @@ class Run:
             self.fail(number, "the program did not end within %d s" % EXIT_TIMEOUT)
         time.sleep(0.1)
 
+    def check_presses(self, number, args):
+        """`presses KEY LENGTH [AT ...]`: in the last keys step, every press of
+        KEY (as the keys steps name it: Up, 0x1e) lasts LENGTH ms ("-": any
+        length), and its key downs come AT ms after the last hat or button
+        command before its first key down, as winebus took it; each within
+        PRESS_EARLY_MS before and PRESS_LATE_MS after its time."""
+        key, length, at = args[0], args[1], [float(t) for t in args[2:]]
+        downs, lengths, down_since = [], [], None
+        for t, direction, scan, _, _ in timed_key_events(self.last_keys):
+            if KEY_NAMES.get(scan, "0x%02x" % scan) != key:
+                continue
+            if direction == "down":
+                downs.append(t)
+                down_since = t
+            elif down_since is not None:
+                lengths.append(t - down_since)
+                down_since = None
+        before = [m for m in self.moves if downs and m < downs[0]]
+        if not downs or not before:
+            self.fail(number, "presses: no press of %s after a move in the last keys step" % key)
+            return
+        offsets = [t - before[-1] for t in downs]
+        self.case.notes.append("%s at %s ms, lasting %s ms" % (
+            key, ", ".join("%.1f" % o for o in offsets), ", ".join("%.1f" % x for x in lengths)))
+        if length != "-":
+            want = float(length)
+            if len(lengths) != len(downs) or any(not want - PRESS_EARLY_MS <= x <= want + PRESS_LATE_MS
+                                                 for x in lengths):
+                self.fail(number, "presses: %s lasted %s ms; want %s ms each"
+                          % (key, ", ".join("%.2f" % x for x in lengths), length))
+        if at and (len(at) != len(offsets) or
+                   any(not a - PRESS_EARLY_MS <= o <= a + PRESS_LATE_MS for a, o in zip(at, offsets))):
+            self.fail(number, "presses: %s went down at %s ms; want %s ms"
+                      % (key, ", ".join("%.2f" % o for o in offsets), ", ".join(args[2:])))
+
     def check_keys(self, number, args, expected):
         raw = self.session.raw_keys_since(self.keys_mark, quiet=QUIET_S)
         self.keys_mark += len(raw)
+        self.last_keys = raw
         actual = key_events(raw)
         if actual != expected:
             # What came later, if anything, with its time: late or missing?
