@@ -166,12 +166,12 @@ struct hat_hold {
     const hat_settings* chosen_by = nullptr;
     stick_reading chosen_at;
     // The timed presses' part: the cell it stands in (-1: none, or one of a
-    // plain value) and since when, whether its long press is still to come
-    // (at long_at) or came, what a hold of a mode word (or a long hold)
-    // holds, the repeat it drives, and each cell's toggle (a long press's
-    // after the cells) with the keys it pressed.
+    // plain value), when its long press comes (while run_state's
+    // hats_awaiting_long says it waits for one) and whether it came, what a
+    // hold of a mode word (or a long hold) holds, the repeat it drives, and
+    // each cell's toggle (a long press's after the cells) with the keys it
+    // pressed.
     int cell = -1;
-    bool long_pending = false;
     bool long_came = false;
     DWORD long_at = 0;
     press_keys mode_held;
@@ -186,7 +186,6 @@ struct hat_hold {
 // interval while it repeats. What went down are the keys that no other hat
 // held when it went down.
 struct timed_press {
-    bool used = false;
     int hat = 0;             // by hat_at's index
     press_mode mode = press_mode::tap;  // what the trace calls it: tap, repeat or long's
     bool is_long = false;
@@ -250,7 +249,12 @@ struct run_state {
     // For each key of the table, how many hats hold it down: a key two hats
     // hold goes up only when the last lets it go.
     key_holders holders;
-    // The timed presses under way.
+    // The timed presses: those under way are the bits of presses_in_use
+    // (bit i: presses[i]), and the hats that wait for their long press the
+    // bits of hats_awaiting_long (bit i: holds[i]), so that a pass with
+    // nothing pending looks at two words.
     timed_press presses[max_timed_presses];
+    unsigned long presses_in_use = 0;
+    unsigned long hats_awaiting_long = 0;
 };
 

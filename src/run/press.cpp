@@ -12,6 +12,11 @@ const int max_queued_taps = 8;
 
 bool reached(DWORD now, DWORD at) { return static_cast<LONG>(now - at) >= 0; }
 
+static_assert(max_timed_presses <= 32 && max_profile_hats <= 32, "a bit of an unsigned long for each");
+unsigned long bit(int i) { return 1ul << i; }
+bool in_use(const run_state& run, int k) { return (run.presses_in_use & bit(k)) != 0; }
+bool awaits_long(const run_state& run, int i) { return (run.hats_awaiting_long & bit(i)) != 0; }
+
 const char* mode_word(press_mode mode) {
     switch (mode) {
     case press_mode::hold: return "hold";
@@ -41,14 +46,15 @@ const profile_settings& profile_of(const run_state& run) { return *run.applying;
 // The press under way of hat `i` with these keys, or a free one for them;
 // nullptr when every one is taken.
 timed_press* press_for(run_state& run, int i, const press_keys& keys, press_mode mode, bool is_long) {
-    timed_press* free = nullptr;
-    for (timed_press& p : run.presses) {
-        if (p.used && p.hat == i && p.keys == keys) return &p;
-        if (!p.used && !free) free = &p;
+    int free_one = -1;
+    for (int k = 0; k < max_timed_presses; ++k) {
+        if (in_use(run, k) && run.presses[k].hat == i && run.presses[k].keys == keys) return &run.presses[k];
+        if (!in_use(run, k) && free_one < 0) free_one = k;
     }
-    if (!free) return nullptr;
+    if (free_one < 0) return nullptr;
+    timed_press* free = &run.presses[free_one];
     *free = timed_press();
-    free->used = true;
+    run.presses_in_use |= bit(free_one);
     free->hat = i;
     free->keys = keys;
     free->mode = mode;
@@ -87,9 +93,10 @@ void serve(run_state& run, timed_press& p, DWORD now) {
         return;
     }
     if (!queued && !p.repeating) {
-        p.used = false;
+        const int k = static_cast<int>(&p - run.presses);
+        run.presses_in_use &= ~bit(k);
         hat_hold& hold = run.holds[p.hat];
-        if (hold.repeat >= 0 && &run.presses[hold.repeat] == &p) hold.repeat = -1;
+        if (hold.repeat == k) hold.repeat = -1;
     }
 }
 
@@ -156,7 +163,7 @@ void enter(run_state& run, int i, int cell) {
     const press_value& value = press_of(hat, cell);
     hold.cell = cell;
     if (value.has_long) {
-        hold.long_pending = true;
+        run.hats_awaiting_long |= bit(i);
         hold.long_came = false;
         hold.long_at = now_ms() + static_cast<DWORD>(profile_of(run).long_time);
         return;
@@ -170,9 +177,9 @@ void leave(run_state& run, int i) {
     const int cell = hold.cell;
     const press_value& value = press_of(hat, cell);
     hold.cell = -1;
-    if (value.has_long && hold.long_pending) {
+    if (value.has_long && awaits_long(run, i)) {
         // Gone before the long press came: the short one, as the hat leaves.
-        hold.long_pending = false;
+        run.hats_awaiting_long &= ~bit(i);
         press_keys keys = keys_of(hat, cell);
         if (value.mode == press_mode::toggle) {
             flip(run, i, cell, keys, false);
@@ -221,14 +228,14 @@ void move_hat(run_state& run, int i, int cell) {
 }
 
 void run_due_presses(run_state& run) {
+    if (run.presses_in_use == 0 && run.hats_awaiting_long == 0) return;
     const DWORD now = now_ms();
-    for (timed_press& p : run.presses)
-        if (p.used) serve(run, p, now);
-    const int hats = hat_count(*run.applying);
-    for (int i = 0; i < hats; ++i) {
+    for (int k = 0; k < max_timed_presses; ++k)
+        if (in_use(run, k)) serve(run, run.presses[k], now);
+    for (int i = 0; i < max_profile_hats; ++i) {
         hat_hold& hold = run.holds[i];
-        if (!hold.long_pending || !reached(now, hold.long_at)) continue;
-        hold.long_pending = false;
+        if (!awaits_long(run, i) || !reached(now, hold.long_at)) continue;
+        run.hats_awaiting_long &= ~bit(i);
         hold.long_came = true;
         const press_value& value = press_of(hat_at(*run.applying, i), hold.cell);
         press_in_mode(run, i, hold.cell, value.long_mode, value.long_keys, true);
@@ -236,6 +243,8 @@ void run_due_presses(run_state& run) {
 }
 
 bool next_press_due(const run_state& run, DWORD& in_ms) {
+    in_ms = 0;
+    if (run.presses_in_use == 0 && run.hats_awaiting_long == 0) return false;
     const DWORD now = now_ms();
     bool pending = false;
     LONG soonest = 0;
@@ -244,29 +253,31 @@ bool next_press_due(const run_state& run, DWORD& in_ms) {
         if (!pending || left < soonest) soonest = left;
         pending = true;
     };
-    for (const timed_press& p : run.presses)
-        if (p.used) consider(due_at(p));
-    for (const hat_hold& hold : run.holds)
-        if (hold.long_pending) consider(hold.long_at);
+    for (int k = 0; k < max_timed_presses; ++k)
+        if (in_use(run, k)) consider(due_at(run.presses[k]));
+    for (int i = 0; i < max_profile_hats; ++i)
+        if (awaits_long(run, i)) consider(run.holds[i].long_at);
     in_ms = soonest > 0 ? static_cast<DWORD>(soonest) : 0;
     return pending;
 }
 
 bool hat_presses_pending(const run_state& run, int i) {
     const hat_hold& hold = run.holds[i];
-    if (hold.long_pending || hold.toggles_on > 0 || !hold.mode_held.empty()) return true;
-    for (const timed_press& p : run.presses)
-        if (p.used && p.hat == i) return true;
+    if (awaits_long(run, i) || hold.toggles_on > 0 || !hold.mode_held.empty()) return true;
+    for (int k = 0; run.presses_in_use != 0 && k < max_timed_presses; ++k)
+        if (in_use(run, k) && run.presses[k].hat == i) return true;
     return false;
 }
 
 void end_presses(run_state& run, int i) {
     hat_hold& hold = run.holds[i];
     const profile_settings& profile = profile_of(run);
-    for (timed_press& p : run.presses) {
-        if (!p.used || p.hat != i) continue;
+    for (int k = 0; k < max_timed_presses; ++k) {
+        timed_press& p = run.presses[k];
+        if (!in_use(run, k) || p.hat != i) continue;
         if (p.is_down) release_plainly(run.holders, p.down, profile);
         p = timed_press();
+        run.presses_in_use &= ~bit(k);
     }
     release_plainly(run.holders, hold.mode_held, profile);
     for (int slot = 0; slot < total_press_slots; ++slot) {
@@ -277,7 +288,7 @@ void end_presses(run_state& run, int i) {
     hold.toggles_on = 0;
     hold.repeat = -1;
     hold.cell = -1;
-    hold.long_pending = false;
+    run.hats_awaiting_long &= ~bit(i);
     hold.long_came = false;
     hold.chosen_by = nullptr;
 }
