@@ -107,21 +107,13 @@ bool read_keys(const std::string& key, const std::string& value, int& mask, key_
 }
 
 // The mode words of a value, as a profile writes them.
-const struct {
-    const char* word;
-    press_mode mode;
-} mode_words[] = {
-    {"hold", press_mode::hold},
-    {"tap", press_mode::tap},
-    {"repeat", press_mode::repeat},
-    {"toggle", press_mode::toggle},
-};
 const char long_word[] = "long";
 
+// press_mode_words in the order of press_mode after `plain`.
 bool find_mode_word(const std::string& token, press_mode& mode) {
-    for (const auto& m : mode_words) {
-        if (token == m.word) {
-            mode = m.mode;
+    for (int i = 0; i < press_mode_word_count; ++i) {
+        if (token == press_mode_words[i]) {
+            mode = static_cast<press_mode>(i + 1);
             return true;
         }
     }
@@ -208,19 +200,7 @@ void settle_centre(hat_settings& p) {
     p.centre = names ? centre_tap::none : centre_tap::home;
 }
 
-// The times of the timed presses, above the first section: how many numbers
-// each takes, their range in ms, and where they go.
-const struct {
-    const char* key;
-    int min, max;
-    int profile_settings::*fields[2];  // the second is null for a time of one number
-} press_times[] = {
-    {"tap-time", 10, 1000, {&profile_settings::tap_time, nullptr}},
-    {"repeat-time", 20, 5000, {&profile_settings::repeat_delay, &profile_settings::repeat_interval}},
-    {"long-time", 100, 5000, {&profile_settings::long_time, nullptr}},
-};
-
-decltype(&press_times[0]) find_press_time(const std::string& key) {
+const press_time_key* find_press_time(const std::string& key) {
     for (const auto& t : press_times)
         if (key == t.key) return &t;
     return nullptr;
@@ -230,7 +210,7 @@ decltype(&press_times[0]) find_press_time(const std::string& key) {
 // each digits alone within the time's range. false with the message.
 bool take_press_time(const std::string& key, const std::string& value, const std::string& rest,
                      profile_settings& p, std::string& error) {
-    const auto& time = *find_press_time(key);
+    const press_time_key& time = *find_press_time(key);
     const int count = time.fields[1] ? 2 : 1;
     std::vector<std::string> numbers{value};
     std::size_t pos = 0;
@@ -411,6 +391,14 @@ decltype(&setting_keys[0]) find_setting(const std::string& key) {
 }
 
 }  // namespace
+
+const press_time_key press_times[press_time_count] = {
+    {"tap-time", 10, 1000, {&profile_settings::tap_time, nullptr}},
+    {"repeat-time", 20, 5000, {&profile_settings::repeat_delay, &profile_settings::repeat_interval}},
+    {"long-time", 100, 5000, {&profile_settings::long_time, nullptr}},
+};
+
+const char* const press_mode_words[press_mode_word_count] = {"hold", "tap", "repeat", "toggle"};
 
 int parse_button_number(const std::string& value) {
     std::size_t i = 0;

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "platform/clock.h"
+#include "profile/profile.h"
 #include "run/keyboard.h"
 
 namespace {
@@ -17,16 +18,7 @@ unsigned long bit(int i) { return 1ul << i; }
 bool in_use(const run_state& run, int k) { return (run.presses_in_use & bit(k)) != 0; }
 bool awaits_long(const run_state& run, int i) { return (run.hats_awaiting_long & bit(i)) != 0; }
 
-const char* mode_word(press_mode mode) {
-    switch (mode) {
-    case press_mode::hold: return "hold";
-    case press_mode::tap: return "tap";
-    case press_mode::repeat: return "repeat";
-    case press_mode::toggle: return "toggle";
-    case press_mode::plain: break;
-    }
-    return "";
-}
+const char* mode_word(press_mode mode) { return press_mode_words[static_cast<int>(mode) - 1]; }
 
 // With debug on, one line for a press's keys going down or up: "tap F1
 // down", "long toggle KeyC up"; a section's after its name.
