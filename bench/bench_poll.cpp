@@ -131,8 +131,9 @@ struct pass_counts {
 };
 
 // The hat held forward: every pass reads the same and wants the held mask.
-void BM_UnchangedPass(benchmark::State& st) {
-    if (!prepare_pass(st)) return;
+// With `profile`, another profile whose forward holds letters.
+void unchanged_pass(benchmark::State& st, const char* profile) {
+    if (!prepare_pass(st, profile)) return;
     standin::pov = 0;
     poll_pass(run);  // takes hold of F once, outside the measurement
     const int held = run.holds[0].state;
@@ -141,8 +142,9 @@ void BM_UnchangedPass(benchmark::State& st) {
     for (auto _ : st) poll_pass(run);
     counts.report(st);
     standin::record = true;
-    if (run.holds[0].state != held) st.SkipWithError("the held mask changed");
+    if (held == 0 || run.holds[0].state != held) st.SkipWithError("the held mask changed");
 }
+void BM_UnchangedPass(benchmark::State& st) { unchanged_pass(st, pass_profile); }
 BENCHMARK(BM_UnchangedPass);
 
 // A cockpit: three sticks read from their reports and six hats, two of them
@@ -320,18 +322,7 @@ const char timed_profile[] =
     "bck-left KeyD long repeat KeyE\nbutton 2\nup-fwd tap U\nup toggle F2\n"
     "tap-time 40\nrepeat-time 300 80\nlong-time 250\nmode normal\ndebug no\n";
 
-void BM_UnchangedPassTimedProfile(benchmark::State& st) {
-    if (!prepare_pass(st, timed_profile)) return;
-    standin::pov = 0;
-    poll_pass(run);
-    const int held = run.holds[0].state;
-
-    pass_counts counts;
-    for (auto _ : st) poll_pass(run);
-    counts.report(st);
-    standin::record = true;
-    if (held == 0 || run.holds[0].state != held) st.SkipWithError("the held mask changed");
-}
+void BM_UnchangedPassTimedProfile(benchmark::State& st) { unchanged_pass(st, timed_profile); }
 BENCHMARK(BM_UnchangedPassTimedProfile);
 
 void BM_UnchangedPassRepeatUnderWay(benchmark::State& st) {

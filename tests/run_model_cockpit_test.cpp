@@ -260,6 +260,26 @@ protected:
         return n;
     }
 
+    // One of the sticks unplugged, or plugged back in when it was away: its
+    // number, and what `what` says of it.
+    int unplug_or_replug(std::string& what) {
+        int k = pick(sticks);
+        unplugged_[k] = !unplugged_[k];
+        standin::devices[static_cast<std::size_t>(k)].read_result = unplugged_[k] ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
+        what = std::string(unplugged_[k] ? "unplug " : "replug ") + stick_names[k];
+        return k;
+    }
+
+    // One of the two programs takes the focus.
+    void focus_on_a_program() {
+        const char* const focus[] = {"A.exe", "firefox.exe"};
+        focus_ = focus[pick(2)];
+        standin::focus = focus_info{};
+        standin::focus.known = true;
+        standin::focus.shown = focus_;
+        standin::focus.names = {focus_};
+    }
+
     void play(unsigned seed, int steps) {
         rng.seed(seed);
         profiles_ = {random_profile("a.ini", "A.exe"), random_profile("b.ini", "")};
@@ -286,12 +306,7 @@ protected:
                 what = std::string(stick_names[k]) + " button " + std::to_string(n + 1);
                 loop_passes(0);
             } else if (kind < 15) {
-                const char* const focus[] = {"A.exe", "firefox.exe"};
-                focus_ = focus[pick(2)];
-                standin::focus = focus_info{};
-                standin::focus.known = true;
-                standin::focus.shown = focus_;
-                standin::focus.names = {focus_};
+                focus_on_a_program();
                 standin::early_wakes.push_back({1, wake_cause::focus_changed});
                 what = "focus " + focus_;
                 keeps_the_tables = false;
@@ -311,11 +326,7 @@ protected:
                 what = "bad save of " + file;
                 loop_passes(300);
             } else {
-                int k = pick(sticks);
-                unplugged_[k] = !unplugged_[k];
-                standin::devices[static_cast<std::size_t>(k)].read_result =
-                    unplugged_[k] ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
-                what = std::string(unplugged_[k] ? "unplug " : "replug ") + stick_names[k];
+                int k = unplug_or_replug(what);
                 loop_passes(unplugged_[k] ? 1200 : 1300);
             }
             take_events();
@@ -655,6 +666,21 @@ protected:
         if (ending) up_at_.clear();
     }
 
+    // The loop's passes and waits until the stick's report at `at` (in
+    // reports_at), and the model's clock and moves to then.
+    void run_to(DWORD at) {
+        capture([&] {
+            do {
+                poll_pass(::run);
+                wait_for_joystick(::run, take_due_work);
+            } while (static_cast<LONG>(standin::now_ms - at) < 0);
+            poll_pass(::run);
+        });
+        standin::on_report = nullptr;
+        model_advance(at);
+        model_moves(at);
+    }
+
     void play_timed(unsigned seed, int steps) {
         rng.seed(seed);
         profiles_ = {random_timed_profile("a.ini", "A.exe"), random_timed_profile("b.ini", "")};
@@ -693,16 +719,7 @@ protected:
                     standin::reports_at.push_back(at);
                 }
                 what += " at +" + std::to_string(at - model_now_);
-                capture([&] {
-                    do {
-                        poll_pass(::run);
-                        wait_for_joystick(::run, take_due_work);
-                    } while (static_cast<LONG>(standin::now_ms - at) < 0);
-                    poll_pass(::run);
-                });
-                standin::on_report = nullptr;
-                model_advance(at);
-                model_moves(at);
+                run_to(at);
             } else {
                 // Every hat let go first, then what ends presses: the toggles
                 // and the presses under way of the hats it ends go up.
@@ -714,24 +731,10 @@ protected:
                 DWORD at = standin::now_ms + 1 + static_cast<DWORD>(pick(100));
                 standin::reports_at.push_back(at);
                 standin::on_report = [&] { stick_to(0), stick_to(1); };
-                capture([&] {
-                    do {
-                        poll_pass(::run);
-                        wait_for_joystick(::run, take_due_work);
-                    } while (static_cast<LONG>(standin::now_ms - at) < 0);
-                    poll_pass(::run);
-                });
-                standin::on_report = nullptr;
-                model_advance(at);
-                model_moves(at);
+                run_to(at);
                 DWORD start = standin::now_ms;
                 if (kind < 16) {
-                    const char* const focus[] = {"A.exe", "firefox.exe"};
-                    focus_ = focus[pick(2)];
-                    standin::focus = focus_info{};
-                    standin::focus.known = true;
-                    standin::focus.shown = focus_;
-                    standin::focus.names = {focus_};
+                    focus_on_a_program();
                     what = "focus " + focus_;
                     model_advance(start);
                     if (applying() != before)
@@ -755,11 +758,7 @@ protected:
                         for (int h = 0; h < 3; ++h) end_hat(h);
                     model_advance(standin::now_ms);
                 } else {
-                    int k = pick(sticks);
-                    unplugged_[k] = !unplugged_[k];
-                    standin::devices[static_cast<std::size_t>(k)].read_result =
-                        unplugged_[k] ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
-                    what = std::string(unplugged_[k] ? "unplug " : "replug ") + stick_names[k];
+                    int k = unplug_or_replug(what);
                     if (unplugged_[k] && applying())
                         for (int h = 0; h < 3; ++h)
                             if (profile().hats[static_cast<std::size_t>(h)].stick == k) end_hat(h);
