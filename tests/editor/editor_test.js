@@ -314,6 +314,45 @@ const cases = {
     await context.close();
   },
 
+  // Press modes by clicks: a sector's keys pressed, then its mode and its
+  // long press chosen around them (the keys stay), a mode kept when other
+  // keys are pressed, the three times; hatkeys takes the profile saved.
+  async "press-modes-by-clicks"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    await clickSector(page, "fwd");
+    await pressChord(page, ["F1"]);
+    await page.selectOption("#press-mode", "tap");
+    await clickSector(page, "left");
+    await pressChord(page, ["KeyA"]);
+    await page.fill("#long-keys", "toggle KeyB");
+    await page.press("#long-keys", "Tab");
+    await clickSector(page, "right");
+    await pressChord(page, ["KeyC"]);
+    await page.selectOption("#press-mode", "repeat");
+    await pressChord(page, ["KeyD"]);
+    for (const [id, value] of [["tap-time", "60"], ["repeat-time", "300 80"], ["long-time", "250"]]) {
+      await page.fill("#" + id, value);
+      await page.press("#" + id, "Tab");
+    }
+    await clickSector(page, "fwd");
+    equal(await page.inputValue("#press-mode"), "tap", "the selected sector's mode shown");
+    await shot("press-modes");
+    // A mode word with nothing to press is refused with the reader's words.
+    await clickSector(page, "bck");
+    await page.fill("#value", "toggle");
+    await page.click("#set-value");
+    equal(await page.locator("#refused-value .message").textContent(), "Invalid value toggle of a key bck: toggle needs the keys after it",
+          "a mode word alone refused");
+    const out = path.join(dir, "modes.ini");
+    const saved = (await save(page, out)).toString("latin1");
+    equal(check(out).status, 0, "hatkeys --check of the profile of press modes");
+    for (const line of ["fwd tap F1", "left KeyA long toggle KeyB", "right repeat KeyD", "tap-time 60", "repeat-time 300 80",
+                        "long-time 250"])
+      expect(saved.split("\n").includes(line), `the line ${line} saved`);
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
   // What hatkeys refuses is shown, with the program's own message, and never
   // saved: a pair of letters, a key the profile cannot send, a hat button
   // that is the up button.
