@@ -222,6 +222,17 @@ TEST_F(press_test, a_save_lets_go_of_a_toggle) {
     EXPECT_EQ(events(), (lines{"0 down KeyC", std::to_string(saved + reload_settle_ms) + " up KeyC"}));
 }
 
+TEST_F(press_test, a_bad_save_of_a_press_mode_keeps_the_profile_and_its_toggle) {
+    start("fwd toggle KeyC\n");
+    play({{0, fwd}, {50, centred}}, 100);
+    write("p.ini", "fwd toggle KeyC\nrepeat-time 400\n");
+    standin::early_wakes.push_back({1, wake_cause::files_changed});
+    captured c = play({}, 100 + reload_settle_ms + 100);
+    EXPECT_EQ(c.err, "p.ini:2: Invalid value 400 of a key repeat-time: two times are needed, the delay and the "
+                     "interval, each from 20 to 5000 ms; the profile stays as it was\n");
+    EXPECT_EQ(events(), (lines{"0 down KeyC"}));
+}
+
 TEST_F(press_test, another_profile_taking_over_lets_go_of_a_toggle) {
     write("game.ini", "program game.exe\nfwd F\n");
     start("fwd toggle KeyC\n");
