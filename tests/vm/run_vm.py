@@ -28,7 +28,7 @@ sys.path.insert(0, HERE)
 from build_image import BuildError, build  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(HERE))
-from golden import diff, lines_of, read_bytes, shown  # noqa: E402
+from golden import diff, lines_of, press_faults, read_bytes, shown  # noqa: E402
 
 BOOT_SECONDS = 60       # qemu's own time limit, on top of the cases' estimate
 CASE_SECONDS = 15       # added per case to the limit: no case comes near it
@@ -218,20 +218,11 @@ def check_latency(case, check, events, figures):
     return []
 
 
-# How far a timed press may stray from its time: the program's clock counts
-# whole milliseconds, and the wait ends at the millisecond asked for.
-PRESS_EARLY_MS = 1.0
-PRESS_LATE_MS = 2.0
-
-
 def check_presses(case, check, events, figures):
-    """`presses KEY LENGTH [AT ...]`: every press of KEY (key down to key up)
-    lasts LENGTH ms ("-": any length), and its key downs come AT ms after the
-    last move (set, hat, button) before its first key down, each within
-    PRESS_EARLY_MS before and PRESS_LATE_MS after its time."""
-    key, length, at = check[1], check[2], [float(t) for t in check[3:]]
-    downs, lengths, last_move, first_move = [], [], None, None
-    down_since = None
+    """`presses KEY LENGTH [AT ...]` (golden.press_faults) on the time line:
+    from the last move (set, hat, button) before KEY's first key down."""
+    key = check[1]
+    downs, lengths, last_move, first_move, down_since = [], [], None, None, None
     for line in events.decode().splitlines():
         parts = line.split()
         if len(parts) < 2:
@@ -244,28 +235,16 @@ def check_presses(case, check, events, figures):
         if parts[2] == "down":
             if not downs:
                 first_move = last_move
-            downs.append(t)
+            downs.append(ms(t))
             down_since = t
         elif parts[2] == "up" and down_since is not None:
             lengths.append(ms(t - down_since))
             down_since = None
     if not downs or first_move is None:
         return ["presses: no press of %s after a move" % key]
-    offsets = [ms(t - first_move) for t in downs]
-    figures.append("presses of %s in %s: at %s ms, lasting %s ms" % (
-        key, case.name, ", ".join("%.2f" % o for o in offsets), ", ".join("%.2f" % x for x in lengths)))
-    failures = []
-    if length != "-":
-        want = float(length)
-        bad = [x for x in lengths if not want - PRESS_EARLY_MS <= x <= want + PRESS_LATE_MS]
-        if bad or len(lengths) != len(downs):
-            failures.append("presses: %s lasted %s ms; want %s ms each" % (
-                key, ", ".join("%.2f" % x for x in lengths), length))
-    if at and (len(at) != len(offsets) or
-               any(not a - PRESS_EARLY_MS <= o <= a + PRESS_LATE_MS for a, o in zip(at, offsets))):
-        failures.append("presses: %s went down at %s ms; want %s ms" % (
-            key, ", ".join("%.2f" % o for o in offsets), ", ".join(check[3:])))
-    return failures
+    shown_figures, faults = press_faults(key, check[2], check[3:], downs, lengths, ms(first_move))
+    figures.append("presses of %s" % case.name + ": " + shown_figures)
+    return faults
 
 
 def switches_figures(case, events, figures):

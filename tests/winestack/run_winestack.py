@@ -28,7 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
-from golden import diff, shown  # noqa: E402
+from golden import diff, press_faults, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
 from wine_session import (BusyWriter, KEY_NAMES, SessionError, WineSession, key_events, program_name,  # noqa: E402
                           read_bytes, timed_key_events, wait_for, windows_path)
@@ -228,13 +228,7 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
-# How far a timed press may stray from its time: the program's clock counts
-# whole milliseconds, and the wait ends at the millisecond asked for; under
-# Wine the key recorder sees each event some tenths of a millisecond late.
-PRESS_EARLY_MS = 1.0
-PRESS_LATE_MS = 2.0
-
-MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller"}
+MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller", "presses"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
          "agree", "cost", "again", "taskkill", "kill", "relay", "writer", "presses",
@@ -675,12 +669,11 @@ class Run:
         time.sleep(0.1)
 
     def check_presses(self, number, args):
-        """`presses KEY LENGTH [AT ...]`: in the last keys step, every press of
-        KEY (as the keys steps name it: Up, 0x1e) lasts LENGTH ms ("-": any
-        length), and its key downs come AT ms after the last hat or button
-        command before its first key down, as winebus took it; each within
-        PRESS_EARLY_MS before and PRESS_LATE_MS after its time."""
-        key, length, at = args[0], args[1], [float(t) for t in args[2:]]
+        """`presses KEY LENGTH [AT ...]` (golden.press_faults) on the key events
+        of the last keys step, KEY as the keys steps name it (Up, 0x1e): from
+        the last hat or button command before KEY's first key down, as
+        winebus took it."""
+        key = args[0]
         downs, lengths, down_since = [], [], None
         for t, direction, scan, _, _ in timed_key_events(self.last_keys):
             if KEY_NAMES.get(scan, "0x%02x" % scan) != key:
@@ -695,19 +688,10 @@ class Run:
         if not downs or not before:
             self.fail(number, "presses: no press of %s after a move in the last keys step" % key)
             return
-        offsets = [t - before[-1] for t in downs]
-        self.case.notes.append("%s at %s ms, lasting %s ms" % (
-            key, ", ".join("%.1f" % o for o in offsets), ", ".join("%.1f" % x for x in lengths)))
-        if length != "-":
-            want = float(length)
-            if len(lengths) != len(downs) or any(not want - PRESS_EARLY_MS <= x <= want + PRESS_LATE_MS
-                                                 for x in lengths):
-                self.fail(number, "presses: %s lasted %s ms; want %s ms each"
-                          % (key, ", ".join("%.2f" % x for x in lengths), length))
-        if at and (len(at) != len(offsets) or
-                   any(not a - PRESS_EARLY_MS <= o <= a + PRESS_LATE_MS for a, o in zip(at, offsets))):
-            self.fail(number, "presses: %s went down at %s ms; want %s ms"
-                      % (key, ", ".join("%.2f" % o for o in offsets), ", ".join(args[2:])))
+        figures, faults = press_faults(key, args[1], args[2:], downs, lengths, before[-1])
+        self.case.notes.append(figures)
+        for fault in faults:
+            self.fail(number, fault)
 
     def check_keys(self, number, args, expected):
         raw = self.session.raw_keys_since(self.keys_mark, quiet=QUIET_S)
