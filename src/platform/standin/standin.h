@@ -11,7 +11,7 @@
 #include "core/key_names.h"
 #include "platform.h"
 #include "platform/platform_extras.h"
-#include "run/single_run.h"
+#include "platform/session_claim.h"
 #include "platform/stick.h"
 #include "platform/stop_handler.h"
 
