@@ -6,7 +6,8 @@
 #include <system_error>
 #include <utility>
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
+#include "platform/watched_folder.h"
 #include "profile/profile.h"
 
 namespace {
@@ -18,15 +19,6 @@ bool name_before(const std::string& a, const std::string& b) {
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less_folded)) return true;
     if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less_folded)) return false;
     return a < b;
-}
-
-// Whether `name` ends in `ending` (lower case), upper and lower case alike,
-// with something before it.
-bool ends_in(const std::string& name, const std::string& ending) {
-    if (name.size() <= ending.size()) return false;
-    for (std::size_t i = 0; i < ending.size(); ++i)
-        if (ascii_lower(name[name.size() - ending.size() + i]) != ending[i]) return false;
-    return true;
 }
 
 // Notepad saves "dcs.ini" typed as a file name as "dcs.ini.txt" while its
@@ -85,8 +77,6 @@ std::string set_differently(const loaded_profile& a, const loaded_profile& b, co
 }
 
 }  // namespace
-
-bool is_ini_name(const std::string& name) { return ends_in(name, ".ini"); }
 
 bool is_folder(const std::string& path) {
     std::error_code no_throw;

@@ -55,10 +55,6 @@ bool is_folder(const std::string& path);
 std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::string>& sources, bool several,
                                                         std::vector<std::string>& empty_folders);
 
-// Whether a file called `name` is a folder's profile by its name: it ends
-// in .ini, upper or lower case alike, and has more before it.
-bool is_ini_name(const std::string& name);
-
 // The files a profile folder holds: every *.ini in it (upper or lower case
 // alike), by name without regard to case, as the folder's path joined with
 // the file's name. Empty for a folder that cannot be read.

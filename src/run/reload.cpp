@@ -16,6 +16,7 @@
 #include "profile/profile.h"
 #include "run/profile_choice.h"
 #include "profile/profile_set.h"
+#include "profile/watched_names.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "standin.h"
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/platform_extras.h"
 
