@@ -21,7 +21,7 @@
 #include "app/watch.h"
 
 int start_up_with(run_state& run, const command_line& command) {
-    if (!read_profiles(run, command)) return 0;
+    if (!read_profiles(run, command.profiles)) return 0;
     // Before the joystick and the keyboard: a second hatkeys sends nothing.
     if (!claim_single_run()) return 0;
     run.wait_at_start = command.mode == program_mode::wait;

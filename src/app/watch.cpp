@@ -158,7 +158,7 @@ int watch_joystick(run_state& run, const command_line& command) {
     // Without a profile anywhere, every joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(run, command)) return 1;
+    if (has_profile && !read_profiles(run, command.profiles)) return 1;
     if (has_profile) watch_profile_folders(run);
     if (has_profile) {
         for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;

@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "platform/ascii_case.h"
+#include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
 #include "profile/profile.h"
 
@@ -189,11 +190,23 @@ void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks
     if (count == 0) count = 1;
 }
 
-profile_set_reading read_profile_set(const command_line& command, bool name_files) {
+std::string default_profile_path() {
+    const std::string here = "default.ini";
+    std::error_code no_throw;
+    // Whatever is there by that name is the profile: an unreadable one is
+    // reported, not passed over.
+    if (std::filesystem::exists(here, no_throw)) return here;
+    for (const std::string& place : other_profile_places()) {
+        if (std::filesystem::is_regular_file(place, no_throw)) return place;
+    }
+    return here;
+}
+
+profile_set_reading read_profile_set(const std::vector<std::string>& named, bool name_files) {
     profile_set_reading set;
-    set.sources = command.profiles;
+    set.sources = named;
     if (set.sources.empty()) {
-        std::string path = profile_path(command);
+        std::string path = default_profile_path();
         // Found in one of the other places: say which, so that the player
         // knows which file to edit.
         if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
@@ -202,7 +215,7 @@ profile_set_reading read_profile_set(const command_line& command, bool name_file
     // One file, as it always was: its messages as they always were. Only a
     // folder named on the command line holds profiles; whatever is called
     // default.ini is one.
-    set.several = set.sources.size() > 1 || (command.profile_given && is_folder(set.sources.front()));
+    set.several = set.sources.size() > 1 || (!named.empty() && is_folder(set.sources.front()));
     std::vector<std::string> empty_folders;
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
     for (const std::string& source : set.sources)
@@ -228,8 +241,8 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
-int read_profiles(run_state& run, const command_line& command) {
-    profile_set_reading set = read_profile_set(command, false);
+int read_profiles(run_state& run, const std::vector<std::string>& named) {
+    profile_set_reading set = read_profile_set(named, false);
     if (!set.all_read) return 0;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {

@@ -5,17 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
 #include "core/model.h"
 
-// Reads the profiles the command line names into run.profiles and takes the
-// run's joystick and poll from them; the first profile applies. One path
-// that is no folder (or none: see profile_path) is one profile, read as it
+// Reads the profiles the command line names (`named`, the paths as given)
+// into run.profiles and takes the run's joystick and poll from them; the
+// first profile applies. One path that is no folder (or none: see
+// default_profile_path) is one profile, read as it
 // always was; otherwise each path is a profile, or a folder whose *.ini
 // files are, in name order, and every message names its file. 1 when all
 // were read and accepted and fit together; 0 after the messages. Says which
 // profile it reads when it found one elsewhere than in the current folder.
-int read_profiles(run_state& run, const command_line& command);
+int read_profiles(run_state& run, const std::vector<std::string>& named);
 
 // What reading the command line's profiles gave, before they are the run's.
 struct profile_set_reading {
@@ -30,7 +30,12 @@ struct profile_set_reading {
 // output); `name_files`: every message names its file, also where there is
 // one profile. Whether they fit together is the caller's to ask
 // (profiles_fit).
-profile_set_reading read_profile_set(const command_line& command, bool name_files);
+profile_set_reading read_profile_set(const std::vector<std::string>& named, bool name_files);
+
+// The profile to read when the command line names none: default.ini in the
+// current folder when it is there, else the first of other_profile_places()
+// that is a file, else default.ini (whose open then fails with its message).
+std::string default_profile_path();
 
 // Makes `set` the run's profiles: the first applies, and the run takes its
 // joystick and poll from them.
