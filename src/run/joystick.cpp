@@ -153,7 +153,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
+pass_wait begin_wait(run_state& run) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -196,20 +196,20 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
         }
         run.recheck_timer_held = short_wait;
     }
+    return {waited, now_ms(), max_ms};
+}
+
+bool wait_on(run_state& run, pass_wait& wait) {
     // A saved profile is read when it is due, however long the stick rests.
-    // Its change and its reading are the reload's work alone: the wait goes
-    // on for the rest of the interval, and no pass reads the stick for them.
-    DWORD started = now_ms();
+    // Its change and its reading are the reload's work alone: the caller
+    // reads it and waits on for the rest of the interval, and no pass reads
+    // the stick for them.
     wake_cause cause;
     for (;;) {
-        DWORD spent = now_ms() - started;
-        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
-        if (cause == wake_cause::files_changed) {
-            note_folder_change(run);
-            continue;
-        }
-        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
-        reload(run);
+        DWORD spent = now_ms() - wait.started;
+        cause = wait_for_input(wait.sticks, reload_wait_limit(run, spent < wait.max_ms ? wait.max_ms - spent : 0));
+        if (cause != wake_cause::files_changed) break;
+        note_folder_change(run);
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {
@@ -222,4 +222,10 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
             stick.last_search = now - search_every_ms;
         }
     }
+    return cause == wake_cause::timeout && reload_due(run);
+}
+
+void wait_for_joystick(run_state& run) {
+    pass_wait wait = begin_wait(run);
+    wait_on(run, wait);
 }
