@@ -51,7 +51,7 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
         return of && !of->empty() ? *of + " " : std::string();
     };
     for (int n : hats) {
-        // The first hat alone is shown as it always was, without its number.
+        // The first hat alone is shown without its number.
         bool alone = hats.size() == 1 && n == 1 && button_hats.empty();
         text += alone ? "hat " : "hat " + std::to_string(n) + " ";
         text += label() + sector_shown(answered, reading.hat[n - 1]) + ", ";

@@ -94,7 +94,7 @@ struct key_name;
 // How a key of the table goes out. `named`: as the key itself, by its scan
 // code and extended flag (on Linux its key code). `navigation` and
 // `keypad`: one of the keys of the direction letters and of the Home tap,
-// as they have always gone: by the scan code that the platform maps the
+// by the scan code that the platform maps the
 // key's virtual key to, with the extended flag (the navigation key), or
 // without it (`mode numpad`: the numeric keypad's key of that scan code).
 enum class key_form { named, navigation, keypad };

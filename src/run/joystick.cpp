@@ -43,9 +43,11 @@ void find_followed_again(run_state& run, int searching) {
     }
 }
 
-// Once a second while stick `k` is lost: looks through the joysticks
-// again, quietly. 1 when it is back and its joyid names it. Out of line:
-// the pass of a stick that is there stays short.
+// At each pass while stick `k` is lost, and at most every search_every_ms
+// (every search_soon_every_ms for search_soon_for_ms after a joystick device
+// arrived): looks through the joysticks again, quietly. 1 when it is back
+// and its joyid names it. Out of line: the pass of a stick that is there
+// stays short.
 [[gnu::noinline]] int search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
     DWORD now = now_ms();
@@ -141,7 +143,7 @@ void read_sticks(run_state& run) {
 void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
-    // The first hat's lines as they always were; a section's after its name.
+    // The first hat's lines bare; a section's after its name.
     if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";

@@ -11,8 +11,9 @@
 // One reading of each followed stick, into its last_reading.
 //
 // A joystick whose hat query has failed for a second counts as lost: it is
-// no longer queried, and once a second the joysticks are looked through
-// again, by the same rule, until it is back (at any id); the others are
+// not queried, and the joysticks are looked through again by the same rule
+// once a second (four times a second for three seconds after a joystick
+// device arrived), until it is back (at any id); the others are
 // found again at their ids after that look. While looking, a device counts
 // only when it answers a reading: the joystick service may keep the
 // capabilities of one that is gone.
