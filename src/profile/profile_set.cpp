@@ -174,8 +174,8 @@ void assign_sticks(profile_settings& p, const std::string& default_rule, followe
             sticks[count++].joystick_choice = rule;
         } else if (k == count) {
             if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            // One stick and a profile of one hat, as before sections: the
-            // hat reads that stick with its new tables. Else it sends
+            // One stick and a profile of one hat: the hat reads that stick
+            // with its new tables, whatever its rule. Else it sends
             // nothing until the next start rather than read another stick.
             k = count == 1 && hat_count(p) == 1 ? 0 : -1;
         }
@@ -212,9 +212,8 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
         if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
         set.sources.push_back(path);
     }
-    // One file, as it always was: its messages as they always were. Only a
-    // folder named on the command line holds profiles; whatever is called
-    // default.ini is one.
+    // One file: its messages name no file. Only a folder named on the
+    // command line holds profiles; whatever is called default.ini is one.
     set.several = set.sources.size() > 1 || (!named.empty() && is_folder(set.sources.front()));
     std::vector<std::string> empty_folders;
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
@@ -233,8 +232,7 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     run.profiles = std::move(set.profiles);
     run.applying = &run.profiles.front().settings;
     run.applying_index = 0;
-    std::string joystick;
-    run_settings_of(run.profiles, run.poll_interval, joystick);
+    run.poll_interval = run_poll_of(run.profiles);
     for (followed_stick& stick : run.sticks) stick = followed_stick();
     run.followed_count = 0;
     std::vector<std::string> unfollowed;
@@ -253,9 +251,14 @@ int read_profiles(run_state& run, const std::vector<std::string>& named) {
     return 1;
 }
 
-void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
-    poll = default_poll_interval;
+int run_poll_of(const std::vector<loaded_profile>& profiles) {
+    int poll = default_poll_interval;
     for (const loaded_profile& p : profiles)
         if (p.settings.poll_set) poll = p.settings.poll_interval;
+    return poll;
+}
+
+void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
+    poll = run_poll_of(profiles);
     joystick = default_joystick(profiles);
 }

@@ -10,8 +10,8 @@
 // Reads the profiles the command line names (`named`, the paths as given)
 // into run.profiles and takes the run's joystick and poll from them; the
 // first profile applies. One path that is no folder (or none: see
-// default_profile_path) is one profile, read as it
-// always was; otherwise each path is a profile, or a folder whose *.ini
+// default_profile_path) is one profile, whose messages name no file;
+// otherwise each path is a profile, or a folder whose *.ini
 // files are, in name order, and every message names its file. 1 when all
 // were read and accepted and fit together; 0 after the messages. Says which
 // profile it reads when it found one elsewhere than in the current folder.
@@ -74,14 +74,16 @@ std::string profile_message(const std::string& path, const std::string& error, i
 // joystick rules than one run follows.
 bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error);
 
-// The poll the run takes from `profiles` (from the profile that sets it:
-// profiles_fit makes sure they agree, else the default), and their
-// default_joystick.
+// The poll the run takes from `profiles`: from the profile that sets it
+// (profiles_fit makes sure they agree), else the default.
+int run_poll_of(const std::vector<loaded_profile>& profiles);
+
+// run_poll_of and default_joystick of `profiles`.
 void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick);
 
 // The joystick rule of the hats whose profile has no "joystick" line: the
 // first profile's that has one above its first section, so that a profile
-// without one follows the stick the others name, as it always did; "" (the
+// without one follows the stick the others name; "" (the
 // first with a hat) when none has.
 std::string default_joystick(const std::vector<loaded_profile>& profiles);
 
@@ -93,7 +95,7 @@ std::string joystick_rule_of(const hat_settings& hat, const std::string& default
 // none of them has is added when `may_add` (start-up); else the rule goes
 // into `unfollowed` (a saved profile: a new rule takes effect at the next
 // start) and the hat reads stick 0 where the run follows one stick and the
-// profile has one hat, as it always did, and nothing (stick -1) otherwise.
+// profile has one hat, and nothing (stick -1) otherwise.
 // `count` is at least 1 after it.
 void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
                    std::vector<std::string>& unfollowed);
