@@ -63,7 +63,7 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         int error_line = 0;
         file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
         if (reading != file_reading::good) {
-            std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
+            std::cerr << profile_message(loaded.path, error, error_line, named && !names_its_file(reading)) << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
@@ -121,8 +121,7 @@ std::string txt_profile_line(const std::string& path) {
 }
 
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
-    // "Failed to read file" names its file already.
-    if (!named || error.compare(0, 20, "Failed to read file ") == 0) return error;
+    if (!named) return error;
     if (error_line > 0) return path + ":" + std::to_string(error_line) + ": " + error;
     return path + ": " + error;
 }
@@ -228,8 +227,7 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     run.sources = std::move(set.sources);
     run.several = set.several;
     run.profiles = std::move(set.profiles);
-    run.applying = &run.profiles.front().settings;
-    run.applying_index = 0;
+    set_applying(run, 0);
     std::string joystick;
     run_settings_of(run.profiles, run.poll_interval, joystick);
     for (followed_stick& stick : run.sticks) stick = followed_stick();
