@@ -30,3 +30,15 @@ struct small_file {
 // no writer, a device), checks on the opened file that it is a plain file
 // of at most `max_bytes` bytes, and reads it whole.
 small_file_result read_small_file(const std::string& path, std::size_t max_bytes, small_file& out);
+
+// The reading's own part, for each platform's loop: adds the `got` bytes
+// of `chunk` to out.bytes; false once they are more than `max_bytes`, and
+// then nothing of them is kept (the file is too large, its size unknown).
+inline bool keep_read(small_file& out, const char* chunk, std::size_t got, std::size_t max_bytes) {
+    out.bytes.append(chunk, got);
+    if (out.bytes.size() <= max_bytes) return true;
+    out.bytes.clear();
+    out.bytes.shrink_to_fit();
+    out.size = 0;
+    return false;
+}

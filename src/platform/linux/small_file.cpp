@@ -41,13 +41,7 @@ small_file_result read_open(int fd, const std::string& path, std::size_t max_byt
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) return small_file_result::read_failed;
         if (got == 0) break;
-        out.bytes.append(chunk, static_cast<std::size_t>(got));
-        if (out.bytes.size() > max_bytes) {
-            out.bytes.clear();
-            out.bytes.shrink_to_fit();
-            out.size = 0;
-            return small_file_result::too_large;
-        }
+        if (!keep_read(out, chunk, static_cast<std::size_t>(got), max_bytes)) return small_file_result::too_large;
     }
     // A save under way: the file written on, or another put in its place.
     struct stat after, at_path;

@@ -44,13 +44,7 @@ small_file_result read_text(int fd, std::size_t max_bytes, small_file& out) {
         int got = _read(fd, chunk, static_cast<unsigned>(want < sizeof chunk ? want : sizeof chunk));
         if (got < 0) return small_file_result::read_failed;
         if (got == 0) return small_file_result::read;
-        out.bytes.append(chunk, static_cast<std::size_t>(got));
-        if (out.bytes.size() > max_bytes) {
-            out.bytes.clear();
-            out.bytes.shrink_to_fit();
-            out.size = 0;
-            return small_file_result::too_large;
-        }
+        if (!keep_read(out, chunk, static_cast<std::size_t>(got), max_bytes)) return small_file_result::too_large;
     }
 }
 
