@@ -146,6 +146,32 @@ INSTANTIATE_TEST_SUITE_P(start, several_profiles, testing::ValuesIn(start_cases)
 
 // The run takes poll and joystick from whichever profile sets them, and
 // each profile keeps its own tables and settings.
+// An editor empties the file, then writes it: an empty profile at start is
+// read once more a tenth of a second later, and taken as empty only when
+// it still is.
+TEST_F(profile_set_start, an_empty_profile_is_read_again_a_moment_later) {
+    const struct {
+        const char* what;
+        const char* written_meanwhile;  // nullptr: nothing
+        int forward;                    // the first hat's forward cell after the start
+    } cases[] = {{"written meanwhile", "fwd R\n", R}, {"still empty", nullptr, 0}};
+    for (const auto& c : cases) {
+        write("p.ini", "");
+        standin::sleeps.clear();
+        standin::on_sleep = [&](DWORD) {
+            if (c.written_meanwhile) write("p.ini", c.written_meanwhile);
+        };
+        captured out;
+        ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, out), 1) << c.what << ": " << out.err;
+        standin::on_sleep = nullptr;
+        EXPECT_EQ(standin::sleeps, std::vector<DWORD>{100}) << c.what;
+        EXPECT_EQ(::run.profiles.front().settings.profile[0][0], c.forward) << c.what;
+        EXPECT_EQ(::run.profiles.front().text, c.written_meanwhile ? c.written_meanwhile : "") << c.what;
+        reset_program();
+        one_stick();
+    }
+}
+
 TEST_F(profile_set_start, the_run_settings_come_from_the_profile_that_sets_them) {
     write("a.ini", "program a\nfwd L\nbutton 2\nmode numpad\n");
     write("b.ini", "fwd R\njoystick Stick\npoll 20\n");

@@ -7,9 +7,14 @@
 #include <utility>
 
 #include "core/ascii_case.h"
+#include "platform/clock.h"
 #include "profile/profile.h"
 
 namespace {
+
+// How long an empty profile is given to be written before it is taken as
+// empty: an editor's save is whole by then.
+const DWORD empty_profile_wait_ms = 100;
 
 // Name order as a file manager shows it: upper and lower case alike, and
 // only where that ties, by the bytes.
@@ -62,6 +67,14 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         std::string error;
         int error_line = 0;
         file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        // An editor empties a file before it writes it anew: an empty one
+        // is read once more a moment later, so that a save under way is
+        // not taken for an empty profile.
+        if (reading == file_reading::good && loaded.text.empty()) {
+            sleep_ms(empty_profile_wait_ms);
+            loaded.settings = profile_settings();
+            reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        }
         if (reading != file_reading::good) {
             std::cerr << profile_message(loaded.path, error, error_line, named && !names_its_file(reading)) << std::endl;
             // The file is there under Notepad's name: say so.

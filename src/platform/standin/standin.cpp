@@ -24,6 +24,7 @@ DWORD last_error;
 std::vector<DWORD> sleeps;
 std::deque<early_wake> early_wakes;
 std::function<void()> on_wait;
+std::function<void(DWORD)> on_sleep;
 std::vector<wait_call> waits;
 std::vector<int> followed;
 DWORD now_ms;
@@ -68,6 +69,7 @@ void reset() {
     sleeps.clear();
     early_wakes.clear();
     on_wait = nullptr;
+    on_sleep = nullptr;
     waits.clear();
     followed.clear();
     now_ms = 1000000;
@@ -120,6 +122,7 @@ bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error)
 void sleep_ms(DWORD ms) {
     if (record) sleeps.push_back(ms);
     standin::now_ms += ms;
+    if (on_sleep) on_sleep(ms);
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
 }
 

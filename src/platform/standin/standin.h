@@ -99,6 +99,9 @@ extern std::deque<early_wake> early_wakes;
 // Called at the start of every wait, when set: what the world does
 // between two passes (a player saving a profile).
 extern std::function<void()> on_wait;
+// Called at every sleep, when set, with its milliseconds: what the world
+// does meanwhile (an editor's save under way).
+extern std::function<void(DWORD)> on_sleep;
 struct wait_call {
     std::vector<int> ids;
     bool lost_one = false;
