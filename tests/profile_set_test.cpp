@@ -146,6 +146,18 @@ INSTANTIATE_TEST_SUITE_P(start, several_profiles, testing::ValuesIn(start_cases)
 
 // The run takes poll and joystick from whichever profile sets them, and
 // each profile keeps its own tables and settings.
+// A folder's *.ini that is a named pipe is named, not passed over, and
+// stops the start as a bad profile does; a folder called x.ini is no file.
+TEST_F(profile_set_start, a_folders_named_pipe_is_named_and_a_folder_in_it_passed_over) {
+    write("p/a.ini", "fwd L\n");
+    write("p/sub.ini/inner.ini", "fwd R\n");
+    ASSERT_EQ(mkfifo("p/b.ini", 0644), 0);
+    captured out;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", "p"}, out), 0);
+    EXPECT_EQ(out.err, "p/b.ini is not read: a profile is a plain file, and this is a named pipe (FIFO)\n");
+    EXPECT_EQ(out.out, "");
+}
+
 // An editor empties the file, then writes it: an empty profile at start is
 // read once more a tenth of a second later, and taken as empty only when
 // it still is.

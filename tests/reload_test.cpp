@@ -258,6 +258,26 @@ TEST_F(reload, saved_down_to_one_hat_and_back_the_second_hat_presses_its_keys_ag
     }
 }
 
+// In a folder too: a profile that a save turns into a named pipe stays
+// as it was, its keys held, rather than leave as a deleted one does.
+TEST_F(reload, in_a_folder_a_profile_saved_as_a_fifo_stays) {
+    write("p/b.ini", "fwd F\n");
+    start({"p"}, 0);
+    ASSERT_EQ(std::system("rm p/b.ini && mkfifo p/b.ini"), 0);
+    captured c = saved();
+    EXPECT_EQ(c.err, "p/b.ini is not read: a profile is a plain file, and this is a named pipe (FIFO); "
+                     "the profile stays as it was\n");
+    EXPECT_EQ(c.out, "");
+    EXPECT_TRUE(sent_events().empty());
+    EXPECT_EQ(::run.holds[0].state, F);
+    ASSERT_EQ(::run.profiles.size(), 1u);
+    // A new one of that kind is not used, and says so.
+    ASSERT_EQ(std::system("mkfifo p/c.ini"), 0);
+    c = saved();
+    EXPECT_EQ(c.err, "p/c.ini is not read: a profile is a plain file, and this is a named pipe (FIFO); it is not used\n");
+    EXPECT_EQ(::run.profiles.size(), 1u);
+}
+
 TEST_F(reload, a_file_being_written_or_gone_is_not_there_yet) {
     write("p.ini", "fwd F\n");
     start({"p.ini"}, 0);

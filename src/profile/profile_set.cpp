@@ -38,16 +38,22 @@ bool ends_in(const std::string& name, const std::string& ending) {
 // type is "Text documents", and Explorer hides the ".txt".
 bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
 
-// The regular files of `folder` whose names pass `wanted`, in name order,
-// each joined with the folder's path. None for a folder that cannot be
-// read.
+// The files of `folder` whose names pass `wanted`, in name order, each
+// joined with the folder's path: every one that is there and no folder, so
+// that a named pipe or a device called dcs.ini is named by the reader's
+// message rather than passed over (a link counts as what it leads to).
+// None for a folder that cannot be read.
 template <typename Wanted>
 std::vector<std::string> files_in_folder(const std::string& folder, Wanted wanted) {
     std::vector<std::string> names;
     std::error_code no_throw;
     for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
         std::string name = it->path().filename().string();
-        if (wanted(name) && it->is_regular_file(no_throw)) names.push_back(name);
+        std::error_code gone;
+        std::filesystem::file_type type = it->status(gone).type();
+        bool file = type != std::filesystem::file_type::directory && type != std::filesystem::file_type::not_found &&
+                    type != std::filesystem::file_type::none;
+        if (wanted(name) && file) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), name_before);
     std::vector<std::string> paths;
