@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "app/check.h"
 #include "platform/clock.h"
@@ -86,8 +87,8 @@ void change_hats(run_state& run, bool traced) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
         const stick_reading& reading = reading_of(run, hat);
-        if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
-        hold.chosen_by = &hat;
+        if (hold.chosen_from == run.tables_made && hold.chosen_at == reading) continue;
+        hold.chosen_from = run.tables_made;
         hold.chosen_at = reading;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
@@ -105,8 +106,10 @@ void poll_pass(run_state& run) {
     // that applies now.
     bool focus_asked = false;
     if (run.following_focus || run.reload_pending) {
+        // Read outside the lock, so that a stop lets the keys go meanwhile.
+        saved_profiles saved = read_saved_profiles(run);
         if (begin_transition()) {
-            reload_if_due(run, true);
+            switch_to_saved(run, std::move(saved), true);
             focus_asked = follow_focus_unless_resting(run, stick_resting(run));
         }
         end_transition();
@@ -125,7 +128,9 @@ void poll_pass(run_state& run) {
 void take_saved_profiles(run_state& run) {
     // The hats as the last pass read them, with the tables that apply now:
     // the keys follow the save at once, and the stick is not read for it.
-    if (begin_transition() && reload_if_due(run, true)) change_hats(run, false);
+    saved_profiles saved = read_saved_profiles(run);
+    if (!saved.taken) return;
+    if (begin_transition() && switch_to_saved(run, std::move(saved), true)) change_hats(run, false);
     end_transition();
 }
 

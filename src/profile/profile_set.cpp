@@ -7,11 +7,16 @@
 #include <utility>
 
 #include "platform/ascii_case.h"
+#include "platform/clock.h"
 #include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
 #include "profile/profile.h"
 
 namespace {
+
+// How long an empty profile is given to be written before it is taken as
+// empty: an editor's save is whole by then.
+const DWORD empty_profile_wait_ms = 100;
 
 // Name order as a file manager shows it: upper and lower case alike, and
 // only where that ties, by the bytes.
@@ -26,16 +31,22 @@ bool name_before(const std::string& a, const std::string& b) {
 // type is "Text documents", and Explorer hides the ".txt".
 bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
 
-// The regular files of `folder` whose names pass `wanted`, in name order,
-// each joined with the folder's path. None for a folder that cannot be
-// read.
+// The files of `folder` whose names pass `wanted`, in name order, each
+// joined with the folder's path: every one that is there and no folder, so
+// that a named pipe or a device called dcs.ini is named by the reader's
+// message rather than passed over (a link counts as what it leads to).
+// None for a folder that cannot be read.
 template <typename Wanted>
 std::vector<std::string> files_in_folder(const std::string& folder, Wanted wanted) {
     std::vector<std::string> names;
     std::error_code no_throw;
     for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
         std::string name = it->path().filename().string();
-        if (wanted(name) && it->is_regular_file(no_throw)) names.push_back(name);
+        std::error_code gone;
+        std::filesystem::file_type type = it->status(gone).type();
+        bool file = type != std::filesystem::file_type::directory && type != std::filesystem::file_type::not_found &&
+                    type != std::filesystem::file_type::none;
+        if (wanted(name) && file) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), name_before);
     std::vector<std::string> paths;
@@ -55,8 +66,16 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         std::string error;
         int error_line = 0;
         file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        // An editor empties a file before it writes it anew: an empty one
+        // is read once more a moment later, so that a save under way is
+        // not taken for an empty profile.
+        if (reading == file_reading::good && loaded.text.empty()) {
+            sleep_ms(empty_profile_wait_ms);
+            loaded.settings = profile_settings();
+            reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        }
         if (reading != file_reading::good) {
-            std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
+            std::cerr << profile_message(loaded.path, error, error_line, named && !names_its_file(reading)) << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
@@ -112,8 +131,7 @@ std::string txt_profile_line(const std::string& path) {
 }
 
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
-    // "Failed to read file" names its file already.
-    if (!named || error.compare(0, 20, "Failed to read file ") == 0) return error;
+    if (!named) return error;
     if (error_line > 0) return path + ":" + std::to_string(error_line) + ": " + error;
     return path + ": " + error;
 }
@@ -230,8 +248,7 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     run.sources = std::move(set.sources);
     run.several = set.several;
     run.profiles = std::move(set.profiles);
-    run.applying = &run.profiles.front().settings;
-    run.applying_index = 0;
+    set_applying(run, 0);
     run.poll_interval = run_poll_of(run.profiles);
     for (followed_stick& stick : run.sticks) stick = followed_stick();
     run.followed_count = 0;

@@ -66,7 +66,8 @@ std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::s
 std::vector<std::string> profiles_in_folder(const std::string& folder);
 
 // The message of a profile that failed, as start-up prints it: naming the
-// file and the line where several are read.
+// file and the line when `named` (where several are read, and the message
+// does not name its file itself: names_its_file).
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named);
 
 // Whether `profiles` fit together; else the message naming both files: at

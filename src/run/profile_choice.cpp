@@ -121,9 +121,8 @@ void apply_profile(run_state& run, int index, const focus_info& focus, bool anno
     // Held keys are let go as the profile that pressed them sends them,
     // before any other profile's keys.
     if (index != run.applying_index) release_keys(run);
-    run.applying_index = index;
+    set_applying(run, index);
     const loaded_profile* now_applying = index < 0 ? nullptr : &run.profiles[static_cast<std::size_t>(index)];
-    run.applying = now_applying ? &now_applying->settings : &no_profile;
     if (announce) std::cout << switch_line(now_applying, focus) << std::endl;
 }
 

@@ -391,6 +391,15 @@ const cases = {
                   Array.from({length: 17}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   "fwd F\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""),
                   "mode numpad\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""));
+    // Long lines, keys, values and names: the messages quote 80 characters
+    // of each, never half of a UTF-8 sequence.
+    const long = n => "k".repeat(n), e = "\xC3\xA9", clef = "\xF0\x9D\x84\x9E";
+    probes.push(long(79) + "\n", long(80) + "\n", long(81) + "\n", long(5000) + " F\n", "\t" + long(300) + "\n",
+                "fwd " + "F".repeat(79) + "x\n", "mode " + long(200) + "\n", long(79) + e + e + " F\n",
+                long(78) + clef + " F\n", "\x80".repeat(200) + " F\n", "\xC3" + "\xA9".repeat(200) + " F\n",
+                "fwd KeyA+" + long(100) + "\n", "hat buttons 1 2 3 " + "9".repeat(120) + "\n",
+                `[${long(100)}]\nhat 2\n[${long(100)}]\n`, `[${long(90)}]\nmode numpad\n`,
+                `[${long(90)}A]\nhat 2\n[${long(90)}B]\nhat 2\n`, `[${" ".repeat(100)}]\n`);
     for (const text of probes) {
       const want = readerMessage(dir, text);
       const got = await page.evaluate(t => {

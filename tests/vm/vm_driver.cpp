@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -330,12 +331,16 @@ int signal_by_name(const std::string& name) {
     return 0;
 }
 
+long ended_peak_kb = -1;  // the peak of resident memory of the program that ended (kB)
+
 void reap() {
     if (child < 0 || child_ended) return;
     int st = 0;
-    pid_t r = waitpid(child, &st, WNOHANG);
+    struct rusage used = {};
+    pid_t r = wait4(child, &st, WNOHANG, &used);
     if (r != child) return;
     child_ended = true;
+    ended_peak_kb = used.ru_maxrss;
     if (WIFEXITED(st)) {
         status_text = std::to_string(WEXITSTATUS(st));
     } else if (WIFSIGNALED(st)) {
@@ -533,6 +538,50 @@ long context_switches() {
 
 long switches_at_begin = -1;
 int64_t switches_since = 0;
+
+// The value of the line `field` of a /proc file of the program, in kB; -1
+// when there is none.
+long proc_kb(const char* file, const std::string& field) {
+    std::istringstream status(read_file("/proc/" + std::to_string(child) + "/" + file));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.substr(field.size()).c_str());
+    return -1;
+}
+
+// The running program's peak of resident memory so far (kB): VmHWM, or
+// its resident memory now (smaps_rollup counts the pages themselves) where
+// that is more, since this kernel brings a thread's counts of pages into
+// VmHWM only every 64 faults; -1 when neither can be read. After its end,
+// the kernel's own peak of it (ru_maxrss).
+long peak_memory_kb() {
+    if (child < 0) return -1;
+    if (child_ended) return ended_peak_kb;
+    return std::max(proc_kb("status", "VmHWM:"), proc_kb("smaps_rollup", "Rss:"));
+}
+
+long memory_at_begin = -1;
+
+// Puts a named pipe, a sparse file of `bytes` or a symbolic link to
+// `target` at `path`, as a tool saves a file: made beside it, then renamed
+// over it.
+bool replace_with(const std::string& path, const std::string& kind, long bytes, const std::string& target,
+                  std::string& why) {
+    std::string made = path + ".new";
+    bool ok = false;
+    if (kind == "fifo") {
+        ok = mkfifo(made.c_str(), 0644) == 0;
+    } else if (kind == "sparse") {
+        int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ok = fd >= 0 && ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+        if (fd >= 0) close(fd);
+    } else if (kind == "link") {
+        ok = symlink(target.c_str(), made.c_str()) == 0;
+    }
+    ok = ok && rename(made.c_str(), path.c_str()) == 0;
+    if (!ok) why = std::strerror(errno);
+    return ok;
+}
 
 // Moves the stick's X axis every PERIOD ms for MS, as a stick does while it
 // is flown; the hat and the buttons stay as they are.
@@ -1220,6 +1269,49 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 write_file(path, text);
             }
             note(t, "save " + w[1] + " " + w[2]);
+        } else if (op == "replace" && w.size() >= 3) {
+            // replace FILE fifo|sparse BYTES|link TARGET: FILE (in the
+            // program's folder) becomes a named pipe, a sparse file, a
+            // link, by a rename over it
+            long bytes = 0;
+            std::string target = w.size() == 4 ? w[3] : "", why;
+            if ((w[2] == "sparse" && (w.size() != 4 || !parse_int(w[3], bytes))) ||
+                (w[2] == "link" && w.size() != 4) || (w[2] == "fifo" && w.size() != 3))
+                return bad("replace FILE fifo|sparse BYTES|link TARGET");
+            int64_t t = now_us();
+            if (!replace_with(work_dir + "/cwd/" + w[1], w[2], bytes, target, why)) return bad(why);
+            note(t, "replace " + w[1] + " " + w[2]);
+        } else if (op == "memory" && w.size() == 2) {
+            // memory begin | memory MAX_KB: the program's peak of resident
+            // memory grew by at most MAX_KB since the begin
+            reap();
+            long now = peak_memory_kb();
+            if (now < 0) {
+                problem("script line " + std::to_string(line_no) + ": no peak memory of the program to read");
+            } else if (w[1] == "begin") {
+                memory_at_begin = now;
+                note(now_us(), "memory begin: peak " + std::to_string(now) + " kB");
+            } else {
+                if (!parse_int(w[1], a)) return bad("memory begin|MAX_KB");
+                if (memory_at_begin < 0) return bad("no memory begin before");
+                long grown = now - memory_at_begin;
+                note(now_us(), "memory: peak " + std::to_string(now) + " kB, " + std::to_string(grown) +
+                                   " kB more than at the begin");
+                if (grown > a)
+                    problem("script line " + std::to_string(line_no) + ": the program's peak memory grew by " +
+                            std::to_string(grown) + " kB, more than " + w[1]);
+                memory_at_begin = -1;
+            }
+        } else if (op == "peak" && w.size() == 2) {
+            // peak MAX_KB: the program's peak of resident memory, while it
+            // runs or after its end, at most MAX_KB
+            if (!parse_int(w[1], a)) return bad("peak MAX_KB");
+            reap();
+            long peak = peak_memory_kb();
+            note(now_us(), "peak memory " + std::to_string(peak) + " kB");
+            if (peak < 0 || peak > a)
+                problem("script line " + std::to_string(line_no) + ": the program's peak memory was " +
+                        std::to_string(peak) + " kB, more than " + w[1]);
         } else if (op == "scribble" && w.size() == 4) {
             // scribble FILE PERIOD_US MS: another file of the program's
             // folder written every PERIOD_US for MS, beside the script
