@@ -12,6 +12,7 @@
 #include "run/discovery.h"
 #include "run/keyboard.h"
 #include "core/model.h"
+#include "core/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile.h"
 #include "run/profile_choice.h"
@@ -73,7 +74,7 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
     }
     if (!not_yet && result == file_reading::bad) {
         if (!refused_before(run, path, fresh.text, true))
-            std::cerr << profile_message(path, error, error_line, true) << "; "
+            std::cerr << shown_text(profile_message(path, error, error_line, true)) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
         not_yet = true;
     }
@@ -133,7 +134,7 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     std::string error;
     if (profiles.empty()) error = "No profiles left";
     if (!error.empty() || !profiles_fit(profiles, error)) {
-        std::cerr << error << "; the profiles stay as they were" << std::endl;
+        std::cerr << shown_text(error) << "; the profiles stay as they were" << std::endl;
         return false;
     }
 
@@ -166,9 +167,9 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     run.applying_index = index;
     run.applying = index < 0 ? &no_profile : &run.profiles[static_cast<std::size_t>(index)].settings;
 
-    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
-    for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
-    for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
+    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << shown_text(path) << std::endl;
+    for (const std::string& path : added) std::cout << "Added profile " << shown_text(path) << std::endl;
+    for (const std::string& path : removed) std::cout << "Removed profile " << shown_text(path) << std::endl;
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
@@ -181,10 +182,10 @@ bool reload_if_due(run_state& run, bool sends_keys) {
             for (int i = 0; i < hat_count(p.settings); ++i)
                 inert = inert || (hat_at(p.settings, i).stick < 0 &&
                                   joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
-        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")
-                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : first_rule))
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : shown_text(first_rule)))
                   << std::endl;
     }
 
