@@ -184,7 +184,8 @@ int watch_joystick(run_state& run, const command_line& command) {
     for (int k = 0; k < run.followed_count; ++k) {
         const followed_stick& stick = run.sticks[k];
         const stick_info& info = stick.info;
-        std::cout << "Watching joystick " << stick.joyid << " " << shown_text(info.name) << " with " << info.buttons << " buttons";
+        std::cout << "Watching joystick " << stick.joyid << " " << shown_text(info.name) << " with " << info.buttons
+                  << " buttons";
         if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
         std::cout << "; Ctrl+C stops" << std::endl;
         watched[static_cast<std::size_t>(k)] = watched_of(run, info, has_profile, k);

@@ -218,7 +218,8 @@ profile_set_reading read_profile_set(const command_line& command, bool name_file
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
     for (const std::string& source : set.sources)
         if (set.several && is_folder(source))
-            for (const std::string& path : txt_profiles_in_folder(source)) std::cerr << shown_text(txt_profile_line(path)) << std::endl;
+            for (const std::string& path : txt_profiles_in_folder(source))
+                std::cerr << shown_text(txt_profile_line(path)) << std::endl;
     for (const std::string& folder : empty_folders)
         std::cerr << "No profiles (*.ini files) in folder " << shown_text(folder) << std::endl;
     set.all_read = read_each(paths, set.several || name_files, set.profiles) && empty_folders.empty();

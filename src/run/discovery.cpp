@@ -238,8 +238,8 @@ int wait_for_first_joystick(run_state& run, int k) {
     if (stick.joystick_choice.empty()) {
         std::cerr << "No joystick with " << wanted_hat(run, k) << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << shown_text(stick.joystick_choice) << " with " << wanted_hat(run, k) << " yet: waiting for it"
-                  << std::endl;
+        std::cerr << "No joystick " << shown_text(stick.joystick_choice) << " with " << wanted_hat(run, k)
+                  << " yet: waiting for it" << std::endl;
     }
     stick.lost = true;
     stick.failing = false;

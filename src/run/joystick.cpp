@@ -85,7 +85,8 @@ void hat_query_failed(run_state& run, followed_stick& stick) {
     if (now - stick.failing_since < lost_after_ms) return;
     stick.lost = true;
     stick.last_search = now;
-    std::cerr << "Lost joystick " << stick.joyid << " " << shown_text(stick.info.name) << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << stick.joyid << " " << shown_text(stick.info.name) << ", looking for it again"
+              << std::endl;
     show_news(window_news::stick_lost, run.own_console);
 }
 

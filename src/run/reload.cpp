@@ -185,7 +185,8 @@ bool reload_if_due(run_state& run, bool sends_keys) {
         std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")
-                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : shown_text(first_rule)))
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat")
+                                                                : shown_text(first_rule)))
                   << std::endl;
     }
 

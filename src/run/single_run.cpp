@@ -17,7 +17,8 @@ bool claim_single_run() {
     if (claim.taken) return true;
     if (!claim.held) {
         // Not knowing is no reason to keep a player from the game.
-        std::cerr << "Cannot tell whether another hatkeys runs (" << shown_text(claim.problem) << "); going on" << std::endl;
+        std::cerr << "Cannot tell whether another hatkeys runs (" << shown_text(claim.problem) << "); going on"
+                  << std::endl;
         return true;
     }
     std::cerr << "Another hatkeys";

@@ -13,7 +13,8 @@
 // `close` (the window goes, the program stays), `claim PID|self` (the
 // program takes hatkeys's claim of the session, Local\hatkeys-session, as
 // another program could take its name first, and writes PID there, or its
-// own process id; "claimed" or "not claimed") or `quit`; the runner writes it under another name and renames it, so that it
+// own process id; "claimed" or "not claimed") or `quit`; the runner writes
+// it under another name and renames it, so that it
 // is whole when it appears. What it did goes to NAME.log, one line each,
 // "<ms> ready|focused|not focused|closed[, no foreground]|quit", the time on
 // the performance counter
@@ -95,8 +96,8 @@ HANDLE claim_mapping = nullptr;
 void claim(const std::string& pid) {
     double at = now_ms();
     if (!claim_mapping)
-        claim_mapping =
-            CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG), L"Local\\hatkeys-session");
+        claim_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
+                                           L"Local\\hatkeys-session");
     void* view = claim_mapping ? MapViewOfFile(claim_mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG)) : nullptr;
     if (!view) {
         say("not claimed", at);
