@@ -1,6 +1,7 @@
 #include "core/shown_text.h"
 
 #include <cstdio>
+#include <random>
 
 #include <gtest/gtest.h>
 
@@ -61,6 +62,46 @@ TEST(shown_text, every_byte_alone_is_printable_or_escaped) {
             std::snprintf(hex, sizeof hex, "\\x%02x", b);
             EXPECT_EQ(shown, hex) << b;
         }
+    }
+}
+
+// Whether `text` is valid UTF-8 without a control character: what a
+// terminal may be given.
+bool terminal_safe(const std::string& text, std::string& why) {
+    for (std::size_t i = 0; i < text.size();) {
+        unsigned b = static_cast<unsigned char>(text[i]);
+        std::size_t length = b < 0x80 ? 1 : b >= 0xc2 && b <= 0xdf ? 2 : b >= 0xe0 && b <= 0xef ? 3 : b >= 0xf0 && b <= 0xf4 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) return why = "a bad lead byte at " + std::to_string(i), false;
+        unsigned code = length == 1 ? b : b & (0x7f >> length);
+        for (std::size_t k = 1; k < length; ++k) {
+            unsigned c = static_cast<unsigned char>(text[i + k]);
+            if ((c & 0xc0) != 0x80) return why = "a bad continuation at " + std::to_string(i + k), false;
+            code = code << 6 | (c & 0x3f);
+        }
+        static const unsigned least[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (code < least[length] || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
+            return why = "no character at " + std::to_string(i), false;
+        if (code < 0x20 || (code >= 0x7f && code <= 0x9f)) return why = "a control character at " + std::to_string(i), false;
+        i += length;
+    }
+    return true;
+}
+
+TEST(shown_text, any_bytes_at_all_are_shown_safe_and_a_second_time_unchanged) {
+    // Bytes drawn to hit the edges: controls, ASCII, lead and continuation
+    // bytes and the ones around the forbidden ranges.
+    const unsigned char pool[] = {0x00, 0x07, 0x0a, 0x0d, 0x1b, 0x1f, 0x20, '[', '\\', 'x', '1', 'b', 0x7e, 0x7f,
+                                  0x80, 0x8f, 0x90, 0x9b, 0x9f, 0xa0, 0xbf, 0xc0, 0xc1, 0xc2, 0xc3, 0xdf, 0xe0,
+                                  0xe2, 0xed, 0xef, 0xf0, 0xf4, 0xf5, 0xff};
+    for (unsigned seed = 1; seed <= 2000; ++seed) {
+        std::mt19937 random(seed);
+        std::string text(random() % 24, '\0');
+        for (char& c : text) c = static_cast<char>(pool[random() % sizeof pool]);
+        std::string shown = shown_text(text), why;
+        EXPECT_TRUE(terminal_safe(shown, why)) << "seed " << seed << ": " << why;
+        EXPECT_EQ(shown_text(shown), shown) << "seed " << seed;
+        // Only what is escaped grows: a text that is safe already stays.
+        if (terminal_safe(text, why)) EXPECT_EQ(shown, text) << "seed " << seed;
     }
 }
 
