@@ -278,6 +278,18 @@ TEST_F(reload, in_a_folder_a_profile_saved_as_a_fifo_stays) {
     EXPECT_EQ(::run.profiles.size(), 1u);
 }
 
+TEST_F(reload, a_saves_messages_show_the_files_name_and_its_lines_control_characters_escaped) {
+    const std::string name = "p\x1b]0;x\x07\n.ini", shown = "p\\x1b]0;x\\x07\\x0a.ini";
+    write(name, "fwd F\n");
+    start({name}, 0);
+    write(name, "fwd L\nfoo\x1b[2J R\n");
+    captured c = saved();
+    EXPECT_EQ(c.err, shown + ":2: Invalid key foo\\x1b[2J; the profile stays as it was\n");
+    write(name, "fwd L\n");
+    c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile " + shown + "\n");
+}
+
 TEST_F(reload, a_file_being_written_or_gone_is_not_there_yet) {
     write("p.ini", "fwd F\n");
     start({"p.ini"}, 0);

@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
+#include "platform/shown_text.h"
 #include "profile/profile.h"
 
 namespace {
@@ -75,13 +76,13 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
             reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
         }
         if (reading != file_reading::good) {
-            std::cerr << profile_message(loaded.path, error, error_line, named && !names_its_file(reading)) << std::endl;
+            std::cerr << shown_text(profile_message(loaded.path, error, error_line, named && !names_its_file(reading))) << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
             if (reading == file_reading::unreadable && is_txt_profile_name(with_txt) &&
                 std::filesystem::is_regular_file(with_txt, no_throw))
-                std::cerr << txt_profile_line(with_txt) << std::endl;
+                std::cerr << shown_text(txt_profile_line(with_txt)) << std::endl;
             all_good = false;
             continue;
         }
@@ -227,7 +228,7 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
         std::string path = default_profile_path();
         // Found in one of the other places: say which, so that the player
         // knows which file to edit.
-        if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
+        if (path != "default.ini") std::cout << "Using profile " << shown_text(path) << std::endl;
         set.sources.push_back(path);
     }
     // One file: its messages name no file. Only a folder named on the
@@ -237,9 +238,10 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
     for (const std::string& source : set.sources)
         if (set.several && is_folder(source))
-            for (const std::string& path : txt_profiles_in_folder(source)) std::cerr << txt_profile_line(path) << std::endl;
+            for (const std::string& path : txt_profiles_in_folder(source))
+                std::cerr << shown_text(txt_profile_line(path)) << std::endl;
     for (const std::string& folder : empty_folders)
-        std::cerr << "No profiles (*.ini files) in folder " << folder << std::endl;
+        std::cerr << "No profiles (*.ini files) in folder " << shown_text(folder) << std::endl;
     set.all_read = read_each(paths, set.several || name_files, set.profiles) && empty_folders.empty();
     return set;
 }
@@ -261,7 +263,7 @@ int read_profiles(run_state& run, const std::vector<std::string>& named) {
     if (!set.all_read) return 0;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
-        std::cerr << error << std::endl;
+        std::cerr << shown_text(error) << std::endl;
         return 0;
     }
     take_profile_set(run, std::move(set));

@@ -8,6 +8,7 @@
 #include "profile/choice.h"
 #include "platform/clock.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/stick.h"
 
 namespace {
@@ -150,7 +151,8 @@ std::string up_button_too_high(int button) { return "Invalud number of up button
 
 void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
     bool hat = what[0] == 'h';
-    std::cerr << asking_file(run, k, hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+    std::cerr << shown_text(asking_file(run, k, hat ? number : 0, hat ? 0 : number) +
+                            service_cannot_show(what, number, id, name))
               << std::endl;
 }
 
@@ -217,7 +219,7 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
             if (refused.empty() && info.buttons < h.button_no) refused = path + ": " + up_button_too_high(h.button_no);
         });
         if (!refused.empty()) {
-            std::cerr << refused << std::endl;
+            std::cerr << shown_text(refused) << std::endl;
             return false;
         }
     }
@@ -233,12 +235,12 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
 // same rule from now on.
 int wait_for_first_joystick(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
-    std::cerr << rule_file(run, k);
+    std::cerr << shown_text(rule_file(run, k));
     if (stick.joystick_choice.empty()) {
         std::cerr << "No joystick with " << wanted_hat(run, k) << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << stick.joystick_choice << " with " << wanted_hat(run, k) << " yet: waiting for it"
-                  << std::endl;
+        std::cerr << "No joystick " << shown_text(stick.joystick_choice) << " with " << wanted_hat(run, k)
+                  << " yet: waiting for it" << std::endl;
     }
     stick.lost = true;
     stick.failing = false;
@@ -290,7 +292,7 @@ void take_joystick(run_state& run, int k, int id, const stick_info& info) {
     follow_stick(run, k, id, info);
     run.sticks[k].up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
-    std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
+    std::cout << "Found joystick " << id << " " << shown_text(info.name) << " with " << info.buttons << " buttons"
               << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
@@ -308,8 +310,9 @@ int prepare_stick(run_state& run, int k, bool loud) {
     if (id < 0 && unseen.taken_id >= 0 && !stick.joystick_choice.empty()) {
         // Two rules of the profiles name one stick: each device serves one.
         const followed_stick& other = run.sticks[unseen.taken_by];
-        std::cerr << "joystick " << other.joystick_choice << " and joystick " << stick.joystick_choice
-                  << " both name joystick " << unseen.taken_id << " " << other.info.name
+        std::cerr << "joystick " << shown_text(other.joystick_choice) << " and joystick "
+                  << shown_text(stick.joystick_choice) << " both name joystick " << unseen.taken_id << " "
+                  << shown_text(other.info.name)
                   << ": write one of them in every hat of that stick" << std::endl;
         return 0;
     }
@@ -323,7 +326,7 @@ int prepare_stick(run_state& run, int k, bool loud) {
         // give it more. By the first that has them, another may still come.
         bool another_may_come = run.wait_at_start && stick.joystick_choice.empty();
         if (!unseen.short_of_buttons.empty() && !another_may_come) {
-            std::cerr << unseen.short_of_buttons << std::endl;
+            std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
             return 0;
         }
         if (run.wait_at_start) return wait_for_first_joystick(run, k);
@@ -363,9 +366,10 @@ int list_joysticks() {
         std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
                       static_cast<unsigned>(info.product));
         std::cout << i << " " << ids << " " << info.buttons << " buttons " << hats_shown(info.hats) << " "
-                  << info.name;
-        if (!info.other_name.empty() && info.other_name != info.name) std::cout << " (" << info.other_name << ")";
-        if (!info.path.empty()) std::cout << " at " << info.path;
+                  << shown_text(info.name);
+        if (!info.other_name.empty() && info.other_name != info.name)
+            std::cout << " (" << shown_text(info.other_name) << ")";
+        if (!info.path.empty()) std::cout << " at " << shown_text(info.path);
         std::cout << std::endl;
         ++listed;
     }
@@ -375,12 +379,12 @@ int list_joysticks() {
 
 void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
-    std::cerr << rule_file(run, k);
+    std::cerr << shown_text(rule_file(run, k));
     if (choice.empty()) {
         // At start the message has always been followed by an empty line.
         std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(run, k) << "!" << std::endl;
+        std::cerr << "Can't find joystick " << shown_text(choice) << " with " << wanted_hat(run, k) << "!" << std::endl;
     }
 }
 
@@ -442,7 +446,7 @@ int joystick_by_rule(run_state& run, int k, stick_info& info) {
         return -2;
     }
     if (id < 0 && !unseen.short_of_buttons.empty()) {
-        std::cerr << unseen.short_of_buttons << std::endl;
+        std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
         return -2;
     }
     return id;

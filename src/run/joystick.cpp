@@ -9,6 +9,7 @@
 #include "run/console_window.h"
 #include "run/discovery.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "run/reload.h"
 #include "platform/stick.h"
@@ -66,7 +67,7 @@ void find_followed_again(run_state& run, int searching) {
     // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
     if (!passed_over.empty() && passed_over != stick.passed_over)
-        std::cerr << passed_over << "; not taken, still looking" << std::endl;
+        std::cerr << shown_text(passed_over) << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(run, k, id, info);
@@ -86,7 +87,8 @@ void hat_query_failed(run_state& run, followed_stick& stick) {
     if (now - stick.failing_since < lost_after_ms) return;
     stick.lost = true;
     stick.last_search = now;
-    std::cerr << "Lost joystick " << stick.joyid << " " << stick.info.name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << stick.joyid << " " << shown_text(stick.info.name) << ", looking for it again"
+              << std::endl;
     show_news(window_news::stick_lost, run.own_console);
 }
 
@@ -144,7 +146,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
     // The first hat's lines bare; a section's after its name.
-    if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
+    if (!p.name.empty()) std::cerr << "[" << shown_text(p.name) << "] ";
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
     } else {

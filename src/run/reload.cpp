@@ -13,6 +13,7 @@
 #include "run/discovery.h"
 #include "run/keyboard.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile.h"
 #include "run/profile_choice.h"
@@ -89,7 +90,7 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
                                    ? digest_of(std::to_string(static_cast<int>(stamp.kind)) + " " + std::to_string(stamp.size))
                                    : digest_of(fresh.text);
         if (!refused_before(run, path, digest))
-            std::cerr << profile_message(path, error, error_line, !names_its_file(result)) << "; "
+            std::cerr << shown_text(profile_message(path, error, error_line, !names_its_file(result))) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
         not_yet = true;
     }
@@ -150,7 +151,7 @@ saved_profiles read_saved_profiles(run_state& run) {
     std::string error;
     if (profiles.empty()) error = "No profiles left";
     if (!error.empty() || !profiles_fit(profiles, error)) {
-        std::cerr << error << "; the profiles stay as they were" << std::endl;
+        std::cerr << shown_text(error) << "; the profiles stay as they were" << std::endl;
         return saved_profiles();
     }
     // A joystick rule that no followed stick has: its hats read the first
@@ -195,9 +196,9 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
         if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
     set_applying(run, index);
 
-    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
-    for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
-    for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
+    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << shown_text(path) << std::endl;
+    for (const std::string& path : added) std::cout << "Added profile " << shown_text(path) << std::endl;
+    for (const std::string& path : removed) std::cout << "Removed profile " << shown_text(path) << std::endl;
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
@@ -211,10 +212,11 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
             for (int i = 0; i < hat_count(p.settings); ++i)
                 inert = inert || (hat_at(p.settings, i).stick < 0 &&
                                   joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
-        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")
-                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : first_rule))
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat")
+                                                                : shown_text(first_rule)))
                   << std::endl;
     }
 

@@ -412,6 +412,34 @@ const cases = {
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },
+
+  // The page runs its own script and no other: one put into the page is
+  // refused by its policy; a profile's text with markup and quotes in it is
+  // shown as text.
+  async "runs-its-own-script-alone"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    expect(await page.evaluate(() => typeof readProfile === "function"), "the page's own script runs");
+    const refused = await page.evaluate(() => new Promise(resolve => {
+      document.addEventListener("securitypolicyviolation", e => resolve(e.violatedDirective), {once: true});
+      const script = document.createElement("script");
+      script.textContent = "window.__smuggled = true;";
+      document.body.appendChild(script);
+      setTimeout(() => resolve("none"), 2000);
+    }));
+    expect(refused.startsWith("script-src"), `a script put into the page: refused by ${refused}`);
+    equal(await page.evaluate(() => window.__smuggled === true), false, "a script put into the page ran");
+    const file = path.join(dir, "markup.ini");
+    const line = "fwd=<img/src=x/onerror=window.__smuggled=true>'<b>x</b>";  // quoted whole
+    fs.writeFileSync(file, `${line}\n`);
+    await openFile(page, file);
+    await shot("markup-refused");
+    const want = reading(file).text.replace(/^[^:]*: /, "").replace(/\n$/, "");
+    equal(await page.locator("#refused-line .message").textContent(), want, "the refused line's message, as text");
+    equal(await page.locator("#refused-line img, #refused-line b").count(), 0, "markup of the profile made into elements");
+    equal(await page.evaluate(() => window.__smuggled === true), false, "the profile's markup ran");
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
 };
 
 (async () => {
