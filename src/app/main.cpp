@@ -78,17 +78,20 @@ void change(run_state& run, int i, DWORD hat_dir, int up_button) {
 namespace {
 
 // Every hat of the profile that applies, from its stick's last reading; a
-// hat whose stick reads what it read when the hat's keys were chosen by
-// the same tables is left as it is.
+// hat whose stick reads what it read, and whose up button (which may be
+// another stick's) is as it was, when the hat's keys were chosen by the
+// same tables is left as it is.
 void change_hats(run_state& run, bool traced) {
     const int hats = hat_count(*run.applying);
     for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
         const stick_reading& reading = reading_of(run, hat);
-        if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
+        int button = up_button_of(run, hat);
+        if (hold.chosen_by == &hat && hold.chosen_at == reading && hold.chosen_button == button) continue;
         hold.chosen_by = &hat;
         hold.chosen_at = reading;
+        hold.chosen_button = button;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
         hat_reading(run, hat, hat_dir, button_pressed);

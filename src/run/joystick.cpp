@@ -107,17 +107,31 @@ bool any_lost_or_failing(run_state& run) {
 
 }  // namespace
 
-const stick_reading& reading_of(const run_state& run, const hat_settings& p) {
+namespace {
+
+// The last reading of followed stick `k`; at rest for -1, a stick the run
+// does not follow.
+const stick_reading& reading_of_stick(const run_state& run, int k) {
     static const stick_reading at_rest;
-    return p.stick < 0 ? at_rest : run.sticks[p.stick].last_reading;
+    return k < 0 ? at_rest : run.sticks[k].last_reading;
+}
+
+}  // namespace
+
+const stick_reading& reading_of(const run_state& run, const hat_settings& p) { return reading_of_stick(run, p.stick); }
+
+int up_button_of(const run_state& run, const hat_settings& p) {
+    // Numbers past the last button have no bit: they read released. So does
+    // every button of a stick that is away, whose reading is at rest.
+    int button_no = p.button_no;
+    return button_no > 0 && button_no <= max_buttons &&
+           reading_of_stick(run, p.button_stick).buttons[static_cast<std::size_t>(button_no - 1)];
 }
 
 void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
     const stick_reading& reading = reading_of(run, p);
     hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
-    // Numbers past the last button have no bit: they read released.
-    int button_no = p.button_no;
-    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
+    but = up_button_of(run, p);
 }
 
 bool stick_resting(run_state& run) {

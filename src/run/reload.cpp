@@ -147,9 +147,12 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     // stick until the next start.
     std::vector<std::string> unfollowed, rules_before;
     assign_sticks(profiles, run.sticks, run.followed_count, false, unfollowed);
-    for (const loaded_profile& p : run.profiles)
-        for (int i = 0; i < hat_count(p.settings); ++i)
+    for (const loaded_profile& p : run.profiles) {
+        for (int i = 0; i < hat_count(p.settings); ++i) {
             rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
+            rules_before.push_back(button_rule_of(hat_at(p.settings, i), joystick_before));
+        }
+    }
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
@@ -176,11 +179,20 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     for (const std::string& rule : unfollowed) {
         if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
         // Its hats read the one stick, as before sections, or nothing.
-        bool inert = false;
-        for (const loaded_profile& p : run.profiles)
-            for (int i = 0; i < hat_count(p.settings); ++i)
-                inert = inert || (hat_at(p.settings, i).stick < 0 &&
-                                  joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
+        bool inert = false, of_hats = false;
+        for (const loaded_profile& p : run.profiles) {
+            for (int i = 0; i < hat_count(p.settings); ++i) {
+                bool of_hat = joystick_rule_of(hat_at(p.settings, i), joystick) == rule;
+                of_hats = of_hats || of_hat;
+                inert = inert || (hat_at(p.settings, i).stick < 0 && of_hat);
+            }
+        }
+        if (!of_hats) {
+            // Only up buttons are on it.
+            std::cerr << "button-joystick " << rule
+                      << " takes effect at the next start; until then its up buttons read up" << std::endl;
+            continue;
+        }
         std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")
