@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/watch.h"
 #include "test_support.h"
 
 namespace {
@@ -995,6 +996,51 @@ TEST_F(button_on_another_stick, a_press_and_a_release_while_the_hat_rests_move_n
     stick_device().report.buttons.reset(3);
     loop_passes(0);
     EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB", "down KeyA"}));
+}
+
+TEST_F(button_on_another_stick, a_saved_profile_takes_a_followed_stick_at_once_and_another_at_the_next_start) {
+    captured c;
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
+    throttle().report.hat[1] = 0;
+    throttle().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"down KeyA"}));
+    // Onto the throttle, which the run follows: the throttle's button 4,
+    // held, is the layer at once.
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Throttle\nup-fwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyA", "down KeyB"}));
+    // Onto pedals that the run does not follow: told, and the button reads up.
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Pedals\nup-fwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "button-joystick Pedals takes effect at the next start; until then its up buttons read up\n");
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB", "down KeyA"}));
+    stick_device().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_TRUE(take_sent().empty());
+}
+
+TEST_F(button_on_another_stick, watch_shows_the_buttons_of_the_stick_of_the_button) {
+    stick_device().report.buttons.set(3);
+    standin::sleeps_before_stop = 1;
+    command_line command;
+    command.mode = program_mode::watch;
+    command.profile_given = true;
+    command.profiles = {"p.ini"};
+    captured c = capture([&] {
+        try {
+            watch_joystick(run, command);
+        } catch (const standin::stop_loop&) {
+        }
+    });
+    EXPECT_EQ(c.out.substr(0, c.out.find('\r')),
+              "Watching joystick 1 Throttle with 40 buttons and 2 POVs; Ctrl+C stops\n"
+              "Watching joystick 0 Stick with 8 buttons and 2 POVs; Ctrl+C stops\n");
+    EXPECT_NE(c.out.find("\rThrottle: hat 2 [Coolie] centre, buttons held: none | Stick: buttons held: 4"), std::string::npos)
+        << c.out;
 }
 
 struct button_stick_start {

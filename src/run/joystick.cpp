@@ -97,17 +97,17 @@ void query(run_state& run, followed_stick& stick, stick_reading& reading) {
     }
 }
 
+// Whether followed stick `k` answers: it is not lost, and its last reading
+// did not fail.
+bool answers(const run_state& run, int k) { return k >= 0 && !run.sticks[k].lost && !run.sticks[k].failing; }
+
 // Whether a stick is lost or its readings fail: the wait must not outlast
 // the interval then.
 bool any_lost_or_failing(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k)
-        if (run.sticks[k].lost || run.sticks[k].failing) return true;
+        if (!answers(run, k)) return true;
     return false;
 }
-
-}  // namespace
-
-namespace {
 
 // The last reading of followed stick `k`; at rest for -1, a stick the run
 // does not follow.
@@ -121,6 +121,9 @@ const stick_reading& reading_of_stick(const run_state& run, int k) {
 const stick_reading& reading_of(const run_state& run, const hat_settings& p) { return reading_of_stick(run, p.stick); }
 
 int up_button_of(const run_state& run, const hat_settings& p) {
+    // A hat whose stick is away holds nothing, not even its centred hat's
+    // "up" for a button held on another stick.
+    if (button_on_another_stick(p) && !answers(run, p.stick)) return 0;
     // Numbers past the last button have no bit: they read released. So does
     // every button of a stick that is away, whose reading is at rest.
     int button_no = p.button_no;
