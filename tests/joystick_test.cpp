@@ -937,10 +937,7 @@ class button_on_another_stick : public scratch_folder_test {
 protected:
     void SetUp() override {
         scratch_folder_test::SetUp();
-        standin::num_devs = 2;
-        standin::devices = {stick(JOYCAPS_HASPOV, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")};
-        for (standin::device& d : standin::devices) d.report_hats = 2;
-        standin::devices[1].pid = 2;
+        stick_and_throttle();
         write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Stick\nup-fwd KeyB\n");
     }
     standin::device& stick_device() { return standin::devices[0]; }

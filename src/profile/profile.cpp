@@ -167,20 +167,22 @@ bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
     return true;
 }
 
-bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+// A joystick value into `choice`, with `set`; false for a value that can
+// be none.
+bool take_choice(std::string& value, std::string& choice, bool& set) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
-    p.joystick_choice = std::move(value);
-    p.joystick_set = true;
+    choice = std::move(value);
+    set = true;
     return true;
 }
 
+bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+    return take_choice(value, p.joystick_choice, p.joystick_set);
+}
+
 bool take_button_joystick(std::string& value, profile_settings&, hat_settings& p) {
-    joystick_choice_rule rule;
-    if (!parse_joystick_choice(value, rule)) return false;
-    p.button_joystick_choice = std::move(value);
-    p.button_joystick_set = true;
-    return true;
+    return take_choice(value, p.button_joystick_choice, p.button_joystick_set);
 }
 
 bool take_program(std::string& value, profile_settings& p, hat_settings&) {
