@@ -87,14 +87,16 @@ void change_hats(run_state& run, bool traced) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
         const stick_reading& reading = reading_of(run, hat);
-        int button = up_button_of(run, hat);
-        if (hold.chosen_by == &hat && hold.chosen_at == reading && hold.chosen_button == button) continue;
+        // An up button of the hat's own stick is in its reading already.
+        if (hold.chosen_by == &hat && hold.chosen_at == reading &&
+            (!button_on_another_stick(hat) || hold.chosen_button == up_button_of(run, hat)))
+            continue;
         hold.chosen_by = &hat;
         hold.chosen_at = reading;
-        hold.chosen_button = button;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
         hat_reading(run, hat, hat_dir, button_pressed);
+        hold.chosen_button = button_pressed;
         if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
         change(run, i, hat_dir, button_pressed);
     }
