@@ -1009,6 +1009,12 @@ TEST_F(button_on_another_stick, a_saved_profile_takes_a_followed_stick_at_once_a
     c = loop_passes(300);
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyA", "down KeyB"}));
+    // Past the last button of the stick it names: refused, naming that stick.
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 9\nbutton-joystick Stick\nup-fwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "p.ini: [Coolie]: Joystick 0 Stick has 8 buttons, too few for up button 9; the profile stays as it was\n");
+    EXPECT_TRUE(take_sent().empty());
     // Onto pedals that the run does not follow: told, and the button reads up.
     write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Pedals\nup-fwd KeyB\n");
     standin::early_wakes.push_back({2, wake_cause::files_changed});
