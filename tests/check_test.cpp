@@ -35,6 +35,7 @@ struct check_case {
 };
 
 const std::string fallback = "fwd F\n";
+const std::string coolie_of_the_stick = "[Coolie]\njoystick Throttle\nhat 2\nbutton 4\nbutton-joystick Stick\n";
 
 const check_case check_cases[] = {
     // One profile, as a start reads it (default.ini when none is named).
@@ -92,6 +93,21 @@ const check_case check_cases[] = {
      "b.ini: good, for every other program; hat 1 of joystick 0 Throttle\n",
      "a.ini: Can't read button 36 of joystick 0 Throttle: the joystick service shows only its first hat and "
      "buttons 1 to 32, and no HID device of it was found\n"},
+    // An up button on another stick: named after the hat's stick.
+    {"an_up_button_on_another_stick",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Stick", 8), stick("Throttle", 40, 2)}, 0,
+     "p.ini: good, for every program; [Coolie] hat 2 of joystick 1 Throttle, up button 4 of joystick 0 Stick\n", ""},
+    {"the_stick_of_the_up_button_not_plugged_in",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Throttle", 40, 2)}, 0,
+     "p.ini: good, for every program; [Coolie] hat 2 of joystick 0 Throttle, up button 4 not checked: no joystick "
+     "Stick with 4 buttons plugged in\n",
+     ""},
+    {"the_stick_of_the_up_button_with_too_few",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Stick", 3), stick("Throttle", 40, 2)}, 1, "",
+     "p.ini: [Coolie]: Joystick 0 Stick has 3 buttons, too few for up button 4\n"},
+    {"the_hats_stick_missing_and_the_buttons_short",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Stick", 3)}, 1, "",
+     "p.ini: [Coolie]: Joystick 0 Stick has 3 buttons, too few for up button 4\n"},
     // Several: each is checked against the one stick of the run.
     {"a_folder_of_profiles",
      {{"p/dcs.ini", "program DCS.exe\nprogram steam_app_*\nbutton 4\n"}, {"p/any.ini", fallback}}, {"p"},

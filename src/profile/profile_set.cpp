@@ -160,13 +160,16 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
     std::vector<std::string> rules;
     for (const loaded_profile& p : profiles) {
         for (int i = 0; i < hat_count(p.settings); ++i) {
-            std::string rule = joystick_rule_of(hat_at(p.settings, i), default_joystick(profiles));
-            if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
-            if (rules.size() == static_cast<std::size_t>(max_sticks)) {
-                error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
-                return false;
+            const hat_settings& hat = hat_at(p.settings, i);
+            std::string default_rule = default_joystick(profiles);
+            for (const std::string& rule : {joystick_rule_of(hat, default_rule), button_rule_of(hat, default_rule)}) {
+                if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
+                if (rules.size() == static_cast<std::size_t>(max_sticks)) {
+                    error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
+                    return false;
+                }
+                rules.push_back(rule);
             }
-            rules.push_back(rule);
         }
     }
     return true;
@@ -182,23 +185,43 @@ std::string joystick_rule_of(const hat_settings& hat, const std::string& default
     return hat.joystick_set ? hat.joystick_choice : default_rule;
 }
 
+std::string button_rule_of(const hat_settings& hat, const std::string& default_rule) {
+    return hat.button_joystick_set ? hat.button_joystick_choice : joystick_rule_of(hat, default_rule);
+}
+
+namespace {
+
+// The followed stick of `rule` among sticks[0] to sticks[count - 1], added
+// when `may_add` and there is room; else -1, with the rule in `unfollowed`.
+int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, bool may_add,
+                  std::vector<std::string>& unfollowed) {
+    int k = 0;
+    while (k < count && sticks[k].joystick_choice != rule) ++k;
+    if (k < count) return k;
+    if (may_add && count < max_sticks) {
+        sticks[count].joystick_choice = rule;
+        return count++;
+    }
+    if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
+    return -1;
+}
+
+}  // namespace
+
 void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
                    bool may_add, std::vector<std::string>& unfollowed) {
     for (int i = 0; i < hat_count(p); ++i) {
         hat_settings& hat = hat_at(p, i);
-        std::string rule = joystick_rule_of(hat, default_rule);
-        int k = 0;
-        while (k < count && sticks[k].joystick_choice != rule) ++k;
-        if (k == count && may_add && count < max_sticks) {
-            sticks[count++].joystick_choice = rule;
-        } else if (k == count) {
-            if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            // One stick and a profile of one hat: the hat reads that stick
-            // with its new tables, whatever its rule. Else it sends
-            // nothing until the next start rather than read another stick.
-            k = count == 1 && hat_count(p) == 1 ? 0 : -1;
-        }
+        int k = stick_of_rule(joystick_rule_of(hat, default_rule), sticks, count, may_add, unfollowed);
+        // One stick and a profile of one hat: the hat reads that stick with
+        // its new tables, whatever its rule. Else it sends nothing until the
+        // next start rather than read another stick.
+        if (k < 0 && count == 1 && hat_count(p) == 1) k = 0;
         hat.stick = k;
+        // An up button on a stick the run does not follow reads up.
+        hat.button_stick = hat.button_joystick_set
+                               ? stick_of_rule(hat.button_joystick_choice, sticks, count, may_add, unfollowed)
+                               : k;
     }
 }
 

@@ -178,9 +178,12 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
     run_settings_of(profiles, poll, joystick);
     run_settings_of(run.profiles, poll_before, joystick_before);
     std::vector<std::string> rules_before;
-    for (const loaded_profile& p : run.profiles)
-        for (int i = 0; i < hat_count(p.settings); ++i)
+    for (const loaded_profile& p : run.profiles) {
+        for (int i = 0; i < hat_count(p.settings); ++i) {
             rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
+            rules_before.push_back(button_rule_of(hat_at(p.settings, i), joystick_before));
+        }
+    }
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
@@ -207,11 +210,20 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
         if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
         // Its hats read the one stick (one hat where the run follows one
         // stick: assign_sticks), or nothing.
-        bool inert = false;
-        for (const loaded_profile& p : run.profiles)
-            for (int i = 0; i < hat_count(p.settings); ++i)
-                inert = inert || (hat_at(p.settings, i).stick < 0 &&
-                                  joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
+        bool inert = false, of_hats = false;
+        for (const loaded_profile& p : run.profiles) {
+            for (int i = 0; i < hat_count(p.settings); ++i) {
+                bool of_hat = joystick_rule_of(hat_at(p.settings, i), joystick) == rule;
+                of_hats = of_hats || of_hat;
+                inert = inert || (hat_at(p.settings, i).stick < 0 && of_hat);
+            }
+        }
+        if (!of_hats) {
+            // Only up buttons are on it.
+            std::cerr << "button-joystick " << shown_text(rule)
+                      << " takes effect at the next start; until then its up buttons read up" << std::endl;
+            continue;
+        }
         std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")

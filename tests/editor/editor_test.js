@@ -243,10 +243,13 @@ const cases = {
     await pressChord(page, ["ArrowDown"]);
     await page.fill("#button", "3");
     await page.press("#button", "Tab");
+    // The up button on another joystick: a line of the hat's own.
+    await page.fill("#button-joystick", "Stick");
+    await page.press("#button-joystick", "Tab");
     await shot("crlf-edited");
     const crlfOut = path.join(dir, "crlf-saved.ini");
-    equal((await save(page, crlfOut)).toString("latin1"), "# a remark\r\nfwd F\r\nbutton 3   # the up button\r\nbck B\r\n",
-          "a CR LF profile edited");
+    equal((await save(page, crlfOut)).toString("latin1"),
+          "# a remark\r\nfwd F\r\nbutton 3   # the up button\r\nbck B\r\nbutton-joystick Stick\r\n", "a CR LF profile edited");
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },
@@ -386,6 +389,12 @@ const cases = {
                   "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 1\n", "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 8\n",
                   "fwd F\n[A]\nhat 2\n[B]\nhat 2\nbutton 3\nfwd-left FB\n", "centre none\n[A]\nfwd F\n[B]\nhat 2\n",
                   "mode numpad\n[A]\nfwd F\n[B]\njoystick 3\n",
+                  "button 4\nbutton-joystick Stick\nfwd F\n", "button-joystick Stick\nfwd F\n", "button 0\nbutton-joystick 1\n",
+                  "fwd F\n[A]\njoystick 1\nbutton-joystick 0\nhat 2\n", "[A]\nbutton-joystick 0\nbutton 3\n",
+                  "button 2\nbutton-joystick x#0\n", "button 2\nbutton-joystik x\n", "button 2\nbutton-joystick\n",
+                  "[A]\njoystick 1\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick 0\n",
+                  "[A]\njoystick 1\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick 1\n",
+                  "button-joystick 0\n[A]\nhat 2\n",
                   Array.from({length: 15}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   Array.from({length: 17}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
