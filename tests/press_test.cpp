@@ -61,7 +61,7 @@ protected:
         captured c = capture([&] {
             do {
                 poll_pass(::run);
-                wait_for_joystick(::run, take_due_work);
+                wait_between_passes(::run);
             } while (static_cast<LONG>(standin::now_ms - (t0_ + until)) < 0);
             poll_pass(::run);
         });
@@ -271,7 +271,7 @@ TEST_F(press_test, a_timed_key_event_in_the_wait_reads_no_stick) {
     capture([] { poll_pass(::run); });
     standin::joy_calls.clear();
     standin::waits.clear();
-    capture([] { wait_for_joystick(::run, take_due_work); });
+    capture([] { wait_between_passes(::run); });
     EXPECT_EQ(events(), (lines{"0 down F1", "50 up F1"}));
     EXPECT_EQ(standin::waits.size(), 2u);  // to the key up, then the rest of the interval
     EXPECT_TRUE(standin::joy_calls.empty());

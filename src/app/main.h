@@ -34,6 +34,11 @@ void poll_pass(run_state& run);
 // asked (but where the save makes the focus matter).
 void take_saved_profiles(run_state& run);
 
+// The wait after a pass (begin_wait, wait_on): a saved profile's reading or
+// a timed press that comes due in it is taken (take_due_work), and the wait
+// goes on for the rest of the interval.
+void wait_between_passes(run_state& run);
+
 // What the wait finds due: a saved profile's reading (take_saved_profiles),
 // the timed presses' key events that fell due (run_due_presses). Neither
 // reads the stick.

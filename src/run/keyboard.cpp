@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <iostream>
 
-#include "run/press.h"
 
 namespace {
 
@@ -174,14 +173,6 @@ void let_go(held_keys held, key_holders& holders, const profile_settings& profil
     chord_ups(holders, held.names, key_chord());
     held.letters = 0;
     held.names = key_chord();
-}
-
-void release_keys(run_state& run) {
-    for (int i = 0; i < max_profile_hats; ++i) {
-        hat_hold& hold = run.holds[i];
-        let_go({hold.state, hold.held_names}, run.holders, *run.applying);
-        end_presses(run, i);
-    }
 }
 
 press_keys press_plainly(key_holders& holders, const press_keys& keys, const profile_settings& profile,

@@ -51,9 +51,6 @@ void update_state(run_state& run, int new_state);
 // named keys, their modifiers last) that no other hat holds, without any
 // tap; nothing held after.
 void let_go(held_keys held, key_holders& holders, const profile_settings& profile);
-// let_go for every hat of the run, and the end of their presses of mode
-// words (end_presses): no key of the run is down after.
-void release_keys(run_state& run);
 
 // A hat's centre tap (Home, its centre line's keys, or nothing), of keys
 // that no hat holds.

@@ -261,7 +261,7 @@ bool hat_presses_pending(const run_state& run, int i) {
     return false;
 }
 
-void end_presses(run_state& run, int i) {
+void end_presses(run_state& run, int i, bool out_of_cell) {
     hat_hold& hold = run.holds[i];
     const profile_settings& profile = profile_of(run);
     for (int k = 0; k < max_timed_presses; ++k) {
@@ -279,8 +279,17 @@ void end_presses(run_state& run, int i) {
     }
     hold.toggles_on = 0;
     hold.repeat = -1;
-    hold.cell = -1;
+    if (out_of_cell) hold.cell = -1;
     run.hats_awaiting_long &= ~bit(i);
     hold.long_came = false;
-    hold.chosen_by = nullptr;
+}
+
+void release_keys(run_state& run) {
+    for (int i = 0; i < max_profile_hats; ++i) {
+        hat_hold& hold = run.holds[i];
+        let_go({hold.state, hold.held_names}, run.holders, *run.applying);
+        // Nothing is held of what it chose: the next pass chooses anew.
+        hold.chosen_from = 0;
+        end_presses(run, i, true);
+    }
 }

@@ -32,7 +32,14 @@ bool hat_presses_pending(const run_state& run, int i);
 
 // Hat `i`'s presses end without a key event of their own making: every key
 // that they hold goes up (unless another hat holds it), toggles are off, a
-// long press to come never comes, and the hat stands in no cell, so that
-// the next pass chooses its keys anew. For a stop, a profile that takes
-// over, a save, a stick unplugged.
-void end_presses(run_state& run, int i);
+// long press to come never comes. With `out_of_cell` the hat stands in no
+// cell after, and enters its cell anew when its keys are chosen again (a
+// stop, a profile that takes over, a save); without, it stays in its cell
+// with nothing pending, and presses again only when it moves (its stick or
+// its up button's stick unplugged).
+void end_presses(run_state& run, int i, bool out_of_cell);
+
+// let_go for every hat of the run, and the end of their presses of mode
+// words (end_presses): no key of the run is down after, and each hat's keys
+// are chosen anew at the next pass (hat_hold::chosen_from).
+void release_keys(run_state& run);
