@@ -29,7 +29,8 @@ bool reload_due(run_state& run);
 // When the reading is due: reads every profile again (and the list of each
 // folder's *.ini files). A good new text replaces its profile, with
 // "Reloaded profile PATH" on standard output; a new file joins, a deleted
-// one of a folder leaves. When the profile in force changed or left, its
+// one of a folder leaves. A watched folder that is gone keeps its profiles
+// in force until it is back (gone_folders.h). When the profile in force changed or left, its
 // keys are released first, as at a switch. A bad text is reported on
 // standard error, naming the file and the line, and the profile in force
 // stays. An empty file, or one that cannot be read, is not there yet: it
