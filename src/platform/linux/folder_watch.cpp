@@ -29,6 +29,9 @@ const unsigned file_mask = IN_CLOSE_WRITE;
 // The nearest folder above one that is gone: the name on the way down made
 // or renamed into it, and its own going.
 const unsigned parent_mask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// How often a folder's watches are made again at once while the folders on
+// the way down to it are being made.
+const int max_looks = 16;
 // Whatever the event, the watch is no longer the path's.
 const unsigned gone_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
@@ -105,21 +108,24 @@ bool make_watches(std::size_t index) {
         folder.awaited.clear();
     };
     folder.there = false;
-    // The folder may come back between the look and the parent's watch:
-    // looked at once more after it, so that its making is never missed.
-    for (int look = 0; look < 3 && !folder.there; ++look) {
+    // A folder on the way down may be made between the look and the watch
+    // of the one above it, where its making is not seen then: looked at
+    // once more after the watch, and the watch made lower down.
+    for (int look = 0; look < max_looks && !folder.there; ++look) {
         take_off();
         if (add_watch(folder.profiles.path, folder_mask, watch_role::folder, index)) {
             folder.there = true;
             watch_profiles_in(index);
             break;
         }
+        bool waiting = false;
         for (const folder_parent& parent : folder_parents(folder.profiles.path, "/")) {
             if (!add_watch(parent.folder, parent_mask, watch_role::parent, index)) continue;
             folder.awaited = parent.name;
+            waiting = !is_folder_there(joined(parent.folder, parent.name));
             break;
         }
-        if (!is_folder_there(folder.profiles.path)) break;
+        if (waiting) break;
     }
     for (const watch_entry& w : old)
         if (!holds(w.wd)) inotify_rm_watch(watch_fd, w.wd);

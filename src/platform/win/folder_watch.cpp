@@ -20,6 +20,9 @@ namespace {
 
 const DWORD news = FILE_NOTIFY_CHANGE_FILE_NAME | FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_SIZE;
 const DWORD folder_names = FILE_NOTIFY_CHANGE_DIR_NAME;
+// How often a folder's reads are made again at once while the folders on
+// the way down to it are being made.
+const int max_looks = 16;
 
 // One read of a folder's changes going at a time.
 struct change_read {
@@ -152,16 +155,20 @@ bool make_watches(folder_read& read) {
     if (!same) close_read(read.changes);
     close_read(read.above);
     bool there = same;
-    // The folder may come back between the look and the read above it:
-    // looked at once more after it, so that its making is never missed.
-    for (int look = 0; look < 3; ++look) {
+    // A folder on the way down may be made between the look and the read
+    // of the one above it, which does not see its making then: looked at
+    // once more after the read starts, and the read made lower down.
+    for (int look = 0; look < max_looks; ++look) {
         if (!there) there = open_read(read.changes, read.profiles.path, news);
+        bool waiting = false;
         for (const folder_parent& parent : folder_parents(read.profiles.path, "\\/")) {
             if (!open_read(read.above, parent.folder, folder_names)) continue;
             read.awaited = wide(parent.name);
+            char last = parent.folder.back();
+            waiting = !is_folder_there(parent.folder + (last == '\\' || last == '/' ? "" : "\\") + parent.name);
             break;
         }
-        if (there || !is_folder_there(read.profiles.path)) break;
+        if (there || waiting) break;
         close_read(read.above);
     }
     if (!same) read.resting = false;
