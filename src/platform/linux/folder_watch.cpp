@@ -2,6 +2,7 @@
 
 #include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -32,10 +33,13 @@ const unsigned parent_mask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_
 // How often a folder's watches are made again at once while the folders on
 // the way down to it are being made.
 const int max_looks = 16;
+// The folders above one that is there: their own going alone, which takes
+// the folder away from its path as well, and which nothing else tells.
+const unsigned above_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // Whatever the event, the watch is no longer the path's.
 const unsigned gone_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 
-enum class watch_role { folder, file, parent };
+enum class watch_role { folder, file, parent, above };
 
 struct folder_state {
     watched_folder profiles;
@@ -93,13 +97,11 @@ void watch_profiles_in(std::size_t index) {
     }
 }
 
-// Watches folder `index` as its path is now: the folder and its profiles
-// when it is there, else the nearest folder above it that is, for the name
-// on the way down. The watches it held before and holds no more are taken
-// off. true when the folder was there or is: its profiles are to be read.
-bool make_watches(std::size_t index) {
+// Watches folder `index` as its path is now: the folder and its profiles,
+// and the folders above it for their own going, when it is there; else the
+// nearest folder above it that is, for the name on the way down.
+void make_watches(std::size_t index) {
     folder_state& folder = folders[index];
-    bool was_there = folder.there;
     std::vector<watch_entry> old;
     auto take_off = [&] {
         auto of_this_folder = [index](const watch_entry& w) { return w.folder == index; };
@@ -116,6 +118,8 @@ bool make_watches(std::size_t index) {
         if (add_watch(folder.profiles.path, folder_mask, watch_role::folder, index)) {
             folder.there = true;
             watch_profiles_in(index);
+            for (const folder_parent& parent : folder_parents(folder.profiles.path, "/"))
+                add_watch(parent.folder, above_mask, watch_role::above, index);
             break;
         }
         bool waiting = false;
@@ -127,24 +131,38 @@ bool make_watches(std::size_t index) {
         }
         if (waiting) break;
     }
+    // A watch above that was looked past.
     for (const watch_entry& w : old)
         if (!holds(w.wd)) inotify_rm_watch(watch_fd, w.wd);
-    return was_there || folder.there;
 }
 
-bool make_every_watch() {
+// Set by the events of one read: every watch is to be made again once
+// they are all read.
+bool watches_due = false;
+
+// On a fresh descriptor: each inode's watch asks what its roles ask now and
+// no more (IN_MASK_ADD only ever adds, and a folder above that was waited
+// in would go on waking for every file made there), and the old one's
+// events, all to be read again anyway, go with it.
+void make_every_watch() {
+    if (watch_fd >= 0) close(watch_fd);
+    watches.clear();
+    watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (watch_fd < 0) return;
     for (std::size_t i = 0; i < folders.size(); ++i) make_watches(i);
-    return true;
 }
 
-// What one event says: true when it concerns a profile, or a folder went
-// or came back. A folder whose path leads elsewhere now is watched anew.
+// What one event says: true when it concerns a profile. A watched folder
+// that went, a folder above one that went, the name awaited made: every
+// watch is due to be made again.
 bool profile_news(const inotify_event& e) {
     // Events were lost: every watch is made again (a file made meanwhile
     // has none), and every profile is to be read.
-    if (e.mask & IN_Q_OVERFLOW) return make_every_watch();
+    if (e.mask & IN_Q_OVERFLOW) {
+        watches_due = true;
+        return true;
+    }
     bool news = false;
-    std::vector<std::size_t> to_watch_again;
     // Entries added on the way (a new profile's watch) come after `count`.
     const std::size_t count = watches.size();
     for (std::size_t i = 0; i < count; ++i) {
@@ -153,14 +171,16 @@ bool profile_news(const inotify_event& e) {
         const folder_state& folder = folders[w.folder];
         if (e.mask & gone_mask) {
             // A file's watch goes with the file, whose name's removal rang
-            // already; a folder's, or the one it waits in, is made anew.
-            if (w.role != watch_role::file) to_watch_again.push_back(w.folder);
+            // already; a folder's, or one above it, is made anew.
+            if (w.role != watch_role::file) watches_due = true;
             continue;
         }
-        if (w.role == watch_role::file) {
+        if (w.role == watch_role::above) {
+            continue;  // another role's news, where one inode has two
+        } else if (w.role == watch_role::file) {
             news = true;
         } else if (w.role == watch_role::parent) {
-            if (e.len && folder.awaited == e.name) to_watch_again.push_back(w.folder);
+            if (e.len && folder.awaited == e.name) watches_due = true;
         } else if (e.len && names_a_profile(folder.profiles, e.name)) {
             // A profile that came, or came back under its name: its own
             // writes are news from now on.
@@ -174,9 +194,6 @@ bool profile_news(const inotify_event& e) {
         watches.erase(std::remove_if(watches.begin(), watches.end(),
                                      [&](const watch_entry& w) { return w.wd == e.wd && w.role == watch_role::file; }),
                       watches.end());
-    std::sort(to_watch_again.begin(), to_watch_again.end());
-    to_watch_again.erase(std::unique(to_watch_again.begin(), to_watch_again.end()), to_watch_again.end());
-    for (std::size_t index : to_watch_again) news |= make_watches(index);
     return news;
 }
 
@@ -188,17 +205,20 @@ bool folder_news() {
     if (watch_fd < 0) return false;
     // Every event is read, also after one that was news, so that none is
     // left to wake the next wait.
-    return read_inotify_events(watch_fd, profile_news);
+    bool news = read_inotify_events(watch_fd, profile_news);
+    if (!watches_due) return news;
+    watches_due = false;
+    make_every_watch();
+    // Whatever went or came, the profiles are read again: a save made while
+    // the watches were made anew is read with them.
+    return true;
 }
 
 }  // namespace linux_input
 
 void watch_folders(const std::vector<watched_folder>& folders) {
     using namespace linux_input;
-    if (watch_fd < 0) watch_fd = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
-    if (watch_fd < 0) return;  // no inotify: a save takes effect at the next start
-    for (const watched_folder& folder : folders) {
-        linux_input::folders.push_back({folder, false, {}});
-        make_watches(linux_input::folders.size() - 1);
-    }
+    for (const watched_folder& folder : folders) linux_input::folders.push_back({folder, false, {}});
+    // Without inotify, a save takes effect at the next start.
+    make_every_watch();
 }
