@@ -30,14 +30,14 @@ const unsigned file_mask = IN_CLOSE_WRITE;
 // The nearest folder above one that is gone: the name on the way down made
 // or renamed into it, and its own going.
 const unsigned parent_mask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
-// How often a folder's watches are made again at once while the folders on
-// the way down to it are being made.
-const int max_looks = 16;
 // The folders above one that is there: their own going alone, which takes
 // the folder away from its path as well, and which nothing else tells.
 const unsigned above_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 // Whatever the event, the watch is no longer the path's.
 const unsigned gone_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
+// How often a folder's watches are made again at once while the folders on
+// the way down to it are being made.
+const int max_looks = 16;
 
 enum class watch_role { folder, file, parent, above };
 
