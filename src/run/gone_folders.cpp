@@ -32,10 +32,13 @@ bool read_from(const loaded_profile& profile, const std::string& folder) {
 }  // namespace
 
 std::string folder_gone_line(const std::string& folder) {
-    return "Folder " + folder + " is gone; the profiles read from it stay in force, and the hats keep their keys, until it is back";
+    return "Folder " + folder +
+           " is gone; the profiles read from it stay in force, and the hats keep their keys, until it is back";
 }
 
-std::string folder_back_line(const std::string& folder) { return "Folder " + folder + " is back; its profiles are read again"; }
+std::string folder_back_line(const std::string& folder) {
+    return "Folder " + folder + " is back; its profiles are read again";
+}
 
 void note_gone_and_back(run_state& run) {
     for (const watched_folder& folder : run.watched) {

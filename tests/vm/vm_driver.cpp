@@ -1258,7 +1258,8 @@ bool play(const std::string& case_dir, const std::string& exe) {
             // flood DIR N: N empty files made in DIR at once, flood-1.txt on
             if (!parse_int(w[2], a) || a < 1) return bad("count");
             int64_t t = now_us();
-            for (long i = 1; i <= a; ++i) write_file(work_dir + "/cwd/" + w[1] + "/flood-" + std::to_string(i) + ".txt", "");
+            for (long i = 1; i <= a; ++i)
+                write_file(work_dir + "/cwd/" + w[1] + "/flood-" + std::to_string(i) + ".txt", "");
             note(t, "flood " + w[1] + " " + w[2]);
         } else if (op == "sysctl" && w.size() == 3) {
             // sysctl NAME VALUE: /proc/sys/NAME, until the case ends

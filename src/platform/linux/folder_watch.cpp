@@ -86,7 +86,8 @@ bool add_watch(const std::string& path, unsigned mask, watch_role role, std::siz
 // one of them by its name.
 void watch_profiles_in(std::size_t index) {
     const watched_folder& folder = folders[index].profiles;
-    for (const std::string& name : folder.names) add_watch(joined(folder.path, name), file_mask, watch_role::file, index);
+    for (const std::string& name : folder.names)
+        add_watch(joined(folder.path, name), file_mask, watch_role::file, index);
     if (!folder.every_ini) return;
     std::error_code no_throw;
     for (std::filesystem::directory_iterator it(folder.path, no_throw), end; !no_throw && it != end;
