@@ -1254,6 +1254,11 @@ bool play(const std::string& case_dir, const std::string& exe) {
             if (rename((work_dir + "/cwd/" + w[1]).c_str(), (work_dir + "/cwd/" + w[2]).c_str()) != 0)
                 return bad(std::strerror(errno));
             note(now_us(), "move " + w[1] + " " + w[2]);
+        } else if (op == "symlink" && w.size() == 3) {
+            // symlink TARGET NAME: a symbolic link NAME to TARGET in the
+            // program's folder
+            if (symlink(w[1].c_str(), (work_dir + "/cwd/" + w[2]).c_str()) != 0) return bad(std::strerror(errno));
+            note(now_us(), "symlink " + w[1] + " " + w[2]);
         } else if (op == "flood" && w.size() == 3) {
             // flood DIR N: N empty files made in DIR at once, flood-1.txt on
             if (!parse_int(w[2], a) || a < 1) return bad("count");

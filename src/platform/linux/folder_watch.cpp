@@ -33,6 +33,10 @@ const unsigned parent_mask = IN_CREATE | IN_MOVED_TO | IN_DELETE_SELF | IN_MOVE_
 // The folders above one that is there: their own going alone, which takes
 // the folder away from its path as well, and which nothing else tells.
 const unsigned above_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+// A symbolic link on the way (a folder of profiles linked from elsewhere,
+// as dotfile managers do): the link itself, whose removal or renaming takes
+// the folder away from its path though the folder stays.
+const unsigned link_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_DONT_FOLLOW;
 // Whatever the event, the watch is no longer the path's.
 const unsigned gone_mask = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED | IN_UNMOUNT;
 // How often a folder's watches are made again at once while the folders on
@@ -64,6 +68,11 @@ std::string joined(const std::string& folder, const std::string& name) { return 
 bool is_folder_there(const std::string& path) {
     struct stat st;
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool is_link(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
 bool holds(int wd) {
@@ -119,8 +128,11 @@ void make_watches(std::size_t index) {
         if (add_watch(folder.profiles.path, folder_mask, watch_role::folder, index)) {
             folder.there = true;
             watch_profiles_in(index);
-            for (const folder_parent& parent : folder_parents(folder.profiles.path, "/"))
+            for (const folder_parent& parent : folder_parents(folder.profiles.path, "/")) {
                 add_watch(parent.folder, above_mask, watch_role::above, index);
+                std::string on_the_way = joined(parent.folder, parent.name);
+                if (is_link(on_the_way)) add_watch(on_the_way, link_mask, watch_role::above, index);
+            }
             break;
         }
         bool waiting = false;

@@ -4,7 +4,8 @@
 // writing a new file and renaming it over the old one). A write to any other
 // file in a profile's folder wakes nothing; a file made, renamed or deleted
 // there wakes the wait, which reads its name and waits on. Each folder above
-// a watched one is watched for its own going alone; a watched folder that
+// a watched one, and a symbolic link on the way, is watched for its own
+// going alone; a watched folder that
 // went is waited for in the nearest folder above it that is there, for the
 // name on the way down made or renamed into it.
 #pragma once
