@@ -393,6 +393,27 @@ TEST_F(reload, a_folder_of_profiles_that_goes_keeps_them_until_it_is_back) {
     }
 }
 
+// The folder as the command line gave it: its profiles are known as its
+// own however it is written.
+TEST_F(reload, a_folder_named_in_any_form_keeps_its_profiles_while_it_is_gone) {
+    for (const char* given : {"p/", "./p", "p//"}) {
+        reset_program();
+        one_stick();
+        write("p/b.ini", "fwd R\n");
+        start({given}, 0);
+        ASSERT_EQ(std::system("mv p q"), 0);
+        captured c = saved();
+        EXPECT_EQ(c.err, "Folder " + std::string(given) +
+                             " is gone; the profiles read from it stay in force, and the hats keep their keys, until "
+                             "it is back\n")
+            << given;
+        EXPECT_EQ(c.out, "") << given;
+        EXPECT_EQ(::run.profiles.size(), 1u) << given;
+        EXPECT_TRUE(sent_events().empty()) << given;
+        ASSERT_EQ(std::system("rm -r q"), 0);
+    }
+}
+
 TEST_F(reload, the_folder_of_a_profile_named_by_its_path_goes_and_comes_back) {
     write("p/x.ini", "fwd F\n");
     write("other.ini", "program game.exe\nfwd L\n");
