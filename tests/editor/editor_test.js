@@ -82,7 +82,7 @@ async function openEditor(caseDir, pads) {
   }
   const page = await context.newPage();
   const errors = [];
-  page.on("pageerror", e => errors.push(e.message));
+  page.on("pageerror", e => errors.push(e.message + (process.env.EDITOR_STACKS ? e.stack : "")));
   await page.goto(pageUrl);
   let step = 0;
   const shot = async name => {
@@ -291,10 +291,17 @@ const cases = {
       }
     expected += "up U\n";
     {
+      // A section of the first hat's stick and hat is refused: its stick
+      // is chosen for it.
       await page.fill("#section-name", "Throttle");
+      equal(await page.getAttribute("#section-joystick", "placeholder"), "the first hat's: the first with a hat",
+            "the new section's joystick, from the lines above");
       await page.click("#add-section");
-      await page.fill("#joystick", "044F:B687");
-      await page.press("#joystick", "Tab");
+      equal(await page.locator("#refused-value .message").textContent(),
+            readerMessage(dir, "fwd F\n[Throttle]\n").message + ": choose its joystick or its hat", "a new section on the first hat's hat");
+      await page.fill("#section-joystick", "044F:B687");
+      await page.click("#add-section");
+      equal(await page.getAttribute("#tabs [aria-selected=true]", "title"), "[Throttle]", "the new section's tab, chosen");
       await page.selectOption("#hat-kind", "buttons");
       await page.click("#set-hat-buttons");
       await pressButtons(page, 1, [33, 34, 35, 36]);
