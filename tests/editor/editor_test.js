@@ -645,7 +645,6 @@ const cases = {
     await page.click("#set-hat-buttons");
     await pressButtons(page, 0, [5, 6]);
     expect(/Now push the hat back/.test(await page.locator("#press-status").textContent()), "two of the hat's buttons: the third asked");
-    await page.evaluate(() => { for (const t of [0, 1]) window.__waitEnds = true; });
     await page.clock.install();
     await page.click("#set-button");  // another wait, under the test's clock
     await page.clock.runFor(20500);
