@@ -533,6 +533,25 @@ const cases = {
     await clickSector(page, "left");
     await pressChord(page, ["ArrowLeft"]);
     equal(await page.locator("#unsaved").textContent(), "unsaved edits", "an edit: unsaved edits shown");
+    const edited = await shownText(page);
+    dialogs = answerDialogs(page, [false]);
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File(["fwd B\n"], "dropped.ini"));
+      document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true}));
+    });
+    await page.waitForTimeout(200);
+    dialogs.stop();
+    equal(dialogs.asked.length, 1, "a profile dropped on unsaved edits: asked");
+    equal(await shownText(page), edited, "a drop, answered no: the edits stay");
+    // The removal of a section is undone as any change is.
+    dialogs = answerDialogs(page, [true]);
+    await page.click('#tabs button:has-text("[Grip]")');
+    await page.click("#remove-section");
+    dialogs.stop();
+    expect(!(await shownText(page)).includes("[Grip]"), "the section [Grip] removed");
+    await page.click("#undo");
+    equal(await shownText(page), edited, "its removal undone");
 
     // A byte-order mark, and a refused line in the middle: the rest shown.
     const bom = path.join(dir, "bom.ini");
@@ -577,25 +596,27 @@ const cases = {
     const {context, page, errors, shot} = await openEditor(dir, null, {width: 800, height: 600});
     const file = path.join(dir, "long.ini");
     const longName = "Throttle of a long name that goes on and on, for a cockpit of many sticks";
+    const eight = "ControlRight+ShiftRight+AltRight+MetaRight+BracketLeft+BracketRight+Backslash+Semicolon";
     fs.writeFileSync(file, "fwd ShiftLeft+NumpadMultiply\nright ControlLeft+ShiftLeft+AltLeft+KeyA+KeyB+KeyC+KeyD+KeyE\n" +
-                           "bck-left ControlRight+ShiftRight+AltRight+MetaRight+BracketLeft+BracketRight+Backslash+Semicolon\n" +
+                           `bck-left ${eight}\nup-fwd ${eight}\nup-right ${eight}\nup-bck ${eight}\n` +
                            "up-fwd-right ShiftLeft+NumpadMultiply\ncentre ControlLeft+ShiftLeft+Home\n" +
                            `[${longName}]\njoystick 2\nfwd F\n`);
     await openFile(page, file);
     await shot("new-page-800x600");
     const box = await page.locator("#picture-0").boundingBox();
     expect(box.y >= 0 && box.y + box.height <= 600 && box.x + box.width <= 800, `the hat in view at 800x600: ${JSON.stringify(box)}`);
-    // Each value's text lies within its sector's box.
+    // Each line of each value lies within its sector: the corners of its
+    // box are points of the sector's shape.
     const outside = await page.evaluate(() => {
       const bad = [];
       for (const svg of document.querySelectorAll("svg.hat-picture")) {
         for (const sector of svg.querySelectorAll("[data-key]")) {
-          const s = sector.getBoundingClientRect();
           for (const t of svg.querySelectorAll(`[data-value-of="${sector.dataset.key}"]`)) {
             if (t.textContent === "") continue;
-            const r = t.getBoundingClientRect();
-            if (r.left < s.left - 1 || r.right > s.right + 1 || r.top < s.top - 1 || r.bottom > s.bottom + 1)
-              bad.push(`${sector.dataset.key}: ${t.textContent}`);
+            const r = t.getBBox();
+            const corners = [[r.x, r.y], [r.x + r.width, r.y], [r.x, r.y + r.height], [r.x + r.width, r.y + r.height]];
+            if (!corners.every(([x, y]) => sector.isPointInFill(new DOMPoint(x, y))))
+              bad.push(`${sector.dataset.key}: ${t.textContent} ${JSON.stringify(r)}`);
           }
         }
       }
