@@ -628,6 +628,12 @@ const cases = {
     equal(await page.evaluate(() => document.documentElement.scrollWidth), 800, "a long section name: the page no wider than the window");
     equal(await page.getAttribute("#tabs button:nth-child(2)", "aria-selected"), "true", "the chosen tab: aria-selected");
     equal(await page.getAttribute("#tabs button:nth-child(1)", "aria-selected"), "false", "the other tab");
+    await page.focus("#tabs button:nth-child(2)");
+    await page.keyboard.press("ArrowLeft");
+    equal(await page.getAttribute("#tabs button:nth-child(1)", "aria-selected"), "true", "the left arrow chooses the tab before");
+    equal(await page.evaluate(() => document.activeElement.textContent), "First hat", "and gives it the focus");
+    await page.keyboard.press("ArrowLeft");
+    equal(await page.getAttribute("#tabs button:nth-child(2)", "aria-selected"), "true", "round to the last tab");
     const unlabelled = await page.evaluate(() => [...document.querySelectorAll("input, select, button")]
       .filter(e => !(e.labels && e.labels.length) && !e.getAttribute("aria-label") && !e.textContent.trim())
       .map(e => e.id || e.outerHTML));
