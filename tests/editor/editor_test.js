@@ -322,6 +322,7 @@ const cases = {
       await page.fill("#section-joystick", "044F:B687");
       await page.click("#add-section");
       equal(await page.getAttribute("#tabs [aria-selected=true]", "title"), "[Throttle]", "the new section's tab, chosen");
+      expect((await shownText(page)).endsWith("\n\n[Throttle]\njoystick 044F:B687\n"), "the new section's lines: its header and its joystick, no hat line");
       await page.selectOption("#hat-kind", "buttons");
       await page.click("#set-hat-buttons");
       await pressButtons(page, 1, [33, 34, 35, 36]);
@@ -600,7 +601,7 @@ const cases = {
     fs.writeFileSync(file, "fwd ShiftLeft+NumpadMultiply\nright ControlLeft+ShiftLeft+AltLeft+KeyA+KeyB+KeyC+KeyD+KeyE\n" +
                            `bck-left ${eight}\nup-fwd ${eight}\nup-right ${eight}\nup-bck ${eight}\n` +
                            "up-fwd-right ShiftLeft+NumpadMultiply\ncentre ControlLeft+ShiftLeft+Home\n" +
-                           `[${longName}]\njoystick 2\nfwd F\n`);
+                           `joystick T.16000M\n[${longName}]\nhat 2\nfwd F\n`);
     await openFile(page, file);
     await shot("new-page-800x600");
     const box = await page.locator("#picture-0").boundingBox();
@@ -626,6 +627,8 @@ const cases = {
     await page.click("#tabs button:nth-child(2)");
     await shot("long-section-name");
     equal(await page.evaluate(() => document.documentElement.scrollWidth), 800, "a long section name: the page no wider than the window");
+    equal(await page.inputValue("#joystick"), "", "a section without a joystick line");
+    equal(await page.getAttribute("#joystick", "placeholder"), "the first hat's: T.16000M", "shows the stick it takes from above");
     equal(await page.getAttribute("#tabs button:nth-child(2)", "aria-selected"), "true", "the chosen tab: aria-selected");
     equal(await page.getAttribute("#tabs button:nth-child(1)", "aria-selected"), "false", "the other tab");
     await page.focus("#tabs button:nth-child(2)");
