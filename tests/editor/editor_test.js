@@ -685,6 +685,60 @@ const cases = {
     await context.close();
   },
 
+  // Edits, Undo, Save and New in random order, against a small model of
+  // what the page holds: a list of the texts before each change, the text
+  // saved last. Undo gives back the text before the last change, the page
+  // shows unsaved edits exactly while its text is not the saved one, New
+  // asks exactly then, and a save writes the text shown.
+  async "undo-and-save-against-a-model"(dir) {
+    const failed = failures;
+    const sectors = ["fwd", "fwd-right", "right", "bck", "left", "up-fwd", "up-bck", "centre"];
+    const keys = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "KeyQ", "F1"];
+    let steps = 0;
+    for (const seed of [1, 2, 3]) {
+      let state = seed;
+      const random = n => { state = (state * 1103515245 + 12345) % 2147483648; return state % n; };
+      // A page of its own for each seed.
+      const {context, page, errors} = await openEditor(dir);
+      const model = {before: [], text: "", saved: ""};
+      for (let step = 1; step <= 40; ++step, ++steps) {
+        const action = ["edit", "edit", "edit", "undo", "undo-button", "save", "new"][random(7)];
+        const where = `seed ${seed}, step ${step}, ${action}`;
+        if (action === "edit") {
+          const before = await shownText(page);
+          await clickSector(page, sectors[random(sectors.length)]);
+          await pressChord(page, [keys[random(keys.length)]]);
+          await page.keyboard.press("Escape");
+          const after = await shownText(page);
+          if (after !== before) { model.before.push(before); model.text = after; }
+        } else if (action === "undo" || action === "undo-button") {
+          if (action === "undo") await page.keyboard.press("Control+KeyZ");
+          else if (model.before.length) await page.click("#undo");
+          if (model.before.length) model.text = model.before.pop();
+        } else if (action === "save") {
+          const out = path.join(dir, "saved.ini");
+          equal((await save(page, out)).toString("latin1"), model.text, `${where}: the file saved`);
+          model.saved = model.text;
+        } else {
+          const accept = random(2) === 1;
+          const dialogs = answerDialogs(page, [accept]);
+          await page.click("#new-profile");
+          dialogs.stop();
+          equal(dialogs.asked.length, model.text !== model.saved ? 1 : 0, `${where}: New asks while edits are unsaved`);
+          if (accept || model.text === model.saved) model.before = [], model.text = "", model.saved = "";
+        }
+        equal(await shownText(page), model.text, `${where}: the text`);
+        equal(await page.locator("#unsaved").textContent(), model.text !== model.saved ? "unsaved edits" : "", `${where}: unsaved edits shown`);
+        equal(await page.isDisabled("#undo"), model.before.length === 0, `${where}: Undo off with nothing to undo`);
+        if (failures > failed) break;
+      }
+      equal(errors.join("; "), "", `seed ${seed}: errors of the page`);
+      await context.close();
+      if (failures > failed) break;
+    }
+    console.log(`  ${steps} steps against the model`);
+  },
+
   // The page's reading of a profile gives the program's verdict and message
   // for each of these, line number included.
   async "reads-as-hatkeys-reads"(dir) {
