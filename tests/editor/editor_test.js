@@ -516,6 +516,7 @@ const cases = {
           "a refused section header: the other sections are shown");
     await page.click('#tabs button:has-text("[Coolie]")');
     equal(await page.locator('[data-key="right"]').getAttribute("aria-label"), "right: R", "the section after the refused one, shown");
+    equal(await page.locator("#remove-refused-line").textContent(), "Remove this section", "a refused header: its section is offered for removal");
     dialogs = answerDialogs(page, [false, true]);
     await page.click("#remove-refused-line");
     equal(await shownText(page), fs.readFileSync(file, "utf8"), "the header's removal, answered no: nothing changes");
