@@ -10,13 +10,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/main.h"
+#include "platform/shown_text.h"
 #include "platform/transition_lock.h"
 #include "profile/profile_set.h"
 #include "test_support.h"
@@ -529,14 +531,17 @@ TEST_F(reload, a_folder_of_profiles_that_goes_keeps_them_until_it_is_back) {
 // The folder as the command line gave it: its profiles are known as its
 // own however it is written.
 TEST_F(reload, a_folder_named_in_any_form_keeps_its_profiles_while_it_is_gone) {
-    for (const char* given : {"p/", "./p", "p//"}) {
+    for (const char* given : {"p/", "./p", "p//", "\x1b]0;p\x07"}) {
         reset_program();
         one_stick();
-        write("p/b.ini", "fwd R\n");
+        const std::string folder = std::filesystem::path(given).filename().empty() ? "p" : given;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        write(folder + "/b.ini", "fwd R\n");
         start({given}, 0);
-        ASSERT_EQ(std::system("mv p q"), 0);
+        ASSERT_EQ(std::rename(folder.c_str(), "q"), 0);
         captured c = saved();
-        EXPECT_EQ(c.err, "Folder " + std::string(given) +
+        // A name's control characters shown escaped, as every outside text.
+        EXPECT_EQ(c.err, "Folder " + shown_text(given) +
                              " is gone; the profiles read from it stay in force, and the hats keep their keys, until "
                              "it is back\n")
             << given;

@@ -5,6 +5,7 @@
 #include <iostream>
 #include <system_error>
 
+#include "platform/shown_text.h"
 #include "profile/profile_set.h"
 
 namespace {
@@ -32,12 +33,12 @@ bool read_from(const loaded_profile& profile, const std::string& folder) {
 }  // namespace
 
 std::string folder_gone_line(const std::string& folder) {
-    return "Folder " + folder +
+    return "Folder " + shown_text(folder) +
            " is gone; the profiles read from it stay in force, and the hats keep their keys, until it is back";
 }
 
 std::string folder_back_line(const std::string& folder) {
-    return "Folder " + folder + " is back; its profiles are read again";
+    return "Folder " + shown_text(folder) + " is back; its profiles are read again";
 }
 
 void note_gone_and_back(run_state& run) {

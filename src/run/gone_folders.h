@@ -9,7 +9,7 @@
 
 #include "core/model.h"
 
-// The lines that tell of it, the folder's path as one part.
+// The lines that tell of it, the folder's path shown safe (shown_text).
 std::string folder_gone_line(const std::string& folder);
 std::string folder_back_line(const std::string& folder);
 
