@@ -51,7 +51,7 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
         return of && !of->empty() ? *of + " " : std::string();
     };
     for (int n : hats) {
-        // The first hat alone is shown as it always was, without its number.
+        // The first hat alone is shown without its number.
         bool alone = hats.size() == 1 && n == 1 && button_hats.empty();
         text += alone ? "hat " : "hat " + std::to_string(n) + " ";
         text += label() + sector_shown(answered, reading.hat[n - 1]) + ", ";
@@ -158,7 +158,7 @@ int watch_joystick(run_state& run, const command_line& command) {
     // Without a profile anywhere, every joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(run, command)) return 1;
+    if (has_profile && !read_profiles(run, command.profiles)) return 1;
     if (has_profile) watch_profile_folders(run);
     if (has_profile) {
         for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;

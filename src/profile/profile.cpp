@@ -105,8 +105,8 @@ bool read_keys(const std::string& key, const std::string& value, int& mask, key_
     return false;
 }
 
-// Without a "centre" line, a profile whose values are all letters taps Home
-// as it always did, and one with key names taps nothing.
+// Without a "centre" line, a profile whose values are all letters taps
+// Home, and one with key names taps nothing.
 void settle_centre(hat_settings& p) {
     if (p.centre_set) return;
     bool names = !p.named_up.empty();

@@ -144,7 +144,8 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
            std::to_string(service_buttons) + ", and no HID device of it was found";
 }
 
-// An up button past the stick's last, in the words it has always had.
+// An up button past the stick's last, spelt as the e2e cases hold it byte
+// for byte.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
 void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
@@ -196,7 +197,7 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
 bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
         // One profile: its hats' up buttons; the message of the first hat's
-        // as it always was, without a line end.
+        // without a line end (keep_window_open's empty line ends it).
         int button = 0;
         bool first = true;
         each_hat_of(run, k, [&](const hat_settings& h, const std::string&) {
