@@ -123,6 +123,10 @@ const std::vector<message_form>& message_forms() {
         {"same_hat", {"{second}", "{hat}", "{first}"},
          [](parts p) { return p[2] + "\nhat " + p[1] + "\n" + p[0] + "\nhat " + p[1]; }, {"[Bb]", "2", "[Aa]"},
          {"[Dd]", "3", "[Cc]"}},
+        // An up button's joystick in a hat without an up button.
+        {"button_joystick_alone", {}, [](parts) { return "button-joystick Stick\n"; }, {}, {}},
+        {"button_joystick_alone_in_section", {"{name}"}, [](parts p) { return "[" + p[0] + "]\nbutton-joystick Stick\n"; },
+         {"Qz"}, {"Zq x"}},
         {"same_button", {"{second}", "{button}", "{first}"},
          [](parts p) { return p[2] + "\nhat buttons 1 2 3 " + p[1] + "\n" + p[0] + "\nhat buttons 5 6 7 " + p[1]; },
          {"[Bb]", "4", "[Aa]"}, {"[Dd]", "9", "[Cc]"}},

@@ -38,7 +38,7 @@ bool is_direction_key(const std::string& key) {
 
 bool is_known_key(const std::string& key) {
     return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
-           key == "program" || key == "hat" || key == "centre" || is_direction_key(key);
+           key == "program" || key == "hat" || key == "centre" || key == "button-joystick" || is_direction_key(key);
 }
 
 bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
@@ -60,8 +60,8 @@ bool good_setting(const std::string& key, const std::string& v) {
         std::string n = v.substr(first);
         return n.size() < 4 || n == "1000";
     }
-    // joystick: any value, unless it ends in "#" and digits that are no
-    // count from 1 to 99.
+    // joystick and button-joystick: any value, unless it ends in "#" and
+    // digits that are no count from 1 to 99.
     std::size_t hash = v.rfind('#');
     if (hash == std::string::npos) return true;
     std::string n = v.substr(hash + 1);
@@ -175,7 +175,8 @@ const char* check_message(const std::string& msg, const std::string& data) {
     const std::string belongs = ": it belongs to the whole profile, above the first section",
                       no_name = ": a section needs a name", twice = " stands twice",
                       too_many = "Too many sections: a profile holds at most 16 hats",
-                      shared = ": two hats cannot read one";
+                      shared = ": two hats cannot read one",
+                      no_up_button = ": it says which joystick the up button is on, and the hat has no up button (a button line)";
     if (body == too_many) return nullptr;
     if (starts_with(body, "Invalid section ") && ends_with(body, no_name)) {
         std::string line = body.substr(16, body.size() - 16 - no_name.size());
@@ -202,6 +203,10 @@ const char* check_message(const std::string& msg, const std::string& data) {
             return "a key of a hat reported as belonging to the whole profile";
         return nullptr;
     }
+    if (starts_with(body, key + "button-joystick") && ends_with(body, no_up_button)) {
+        if (data.find("button-joystick") == std::string::npos) return "a button-joystick refused that the profile lacks";
+        return nullptr;
+    }
     if (ends_with(body, shared)) {
         if (body.find(" of the same joystick as ") == std::string::npos || body.find(" reads ") == std::string::npos)
             return "two hats on one hat without the hats";
@@ -218,7 +223,7 @@ const char* check_message(const std::string& msg, const std::string& data) {
         return nullptr;
     }
     if (starts_with(body, value)) {
-        for (const char* k : {"mode", "debug", "poll", "joystick", "hat"}) {
+        for (const char* k : {"mode", "debug", "poll", "joystick", "hat", "button-joystick"}) {
             std::string tail = std::string(" of a key ") + k;
             if (!ends_with(body, tail)) continue;
             std::string v = body.substr(value.size(), body.size() - value.size() - tail.size());

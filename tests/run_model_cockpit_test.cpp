@@ -1,8 +1,9 @@
 // Random runs of a whole cockpit against a small model: a stick with one
 // hat and a throttle with two hats and 40 buttons, each profile with three
 // hats (the stick's hat, the throttle's coolie hat and a castle hat made of
-// four of its buttons) that often hold the same keys, and saved with one,
-// two or three of them. Hat moves, button
+// four of its buttons) that often hold the same keys, saved with one, two
+// or three of them, and whose up buttons are now and then on the other
+// stick (button-joystick). Hat moves, button
 // presses, unplugs of either stick, focus changes and saves; after every
 // step the keys held (from the keyboard's events) are the union of what
 // the model's hats want, no key went down while it was down, and a key that
@@ -34,6 +35,7 @@ struct model_hat {
     int hat = 1;                 // 0: made of hat_buttons
     int hat_buttons[4] = {};     // forward, right, back, left
     int button = 0;              // the up button; 0: none
+    int button_stick = 0;        // the stick the up button is on
     int table[2][8] = {};
     int up = 0;
     std::vector<const key_name*> named[2][8];
@@ -97,6 +99,11 @@ protected:
         h.stick = stick;
         std::string text = "joystick " + std::string(stick_names[stick]) + "\n";
         h.button = pick(2) ? 1 + pick(6) : 0;
+        h.button_stick = stick;
+        if (h.button && pick(3) == 0) {
+            h.button_stick = 1 - stick;
+            text += "button-joystick " + std::string(stick_names[h.button_stick]) + "\n";
+        }
         if (of_buttons) {
             h.hat = 0;
             text += "hat buttons";
@@ -105,7 +112,8 @@ protected:
                 bool taken;
                 do {
                     b = 1 + pick(10);
-                    taken = b == h.button;
+                    // The up button on the other stick is another button.
+                    taken = b == h.button && h.button_stick == stick;
                     for (int j = 0; j < i; ++j) taken = taken || h.hat_buttons[j] == b;
                 } while (taken);
                 h.hat_buttons[i] = b;
@@ -163,12 +171,19 @@ protected:
         return right ? 9000 : left ? 27000 : JOY_POVCENTERED;
     }
 
+    // Whether a hat's up button is held: a button of a stick that is away
+    // reads up.
+    bool up_held(const model_hat& h) const {
+        return h.button > 0 && !unplugged_[h.button_stick] &&
+               buttons_[h.button_stick][static_cast<std::size_t>(h.button - 1)];
+    }
+
     // The cell a hat's keys come from now: its letters and names as the
     // profile writes them ("" for none).
     std::string hat_cell(const model_hat& h) const {
         std::string cell;
         if (unplugged_[h.stick]) return cell;
-        bool up = h.button > 0 && buttons_[h.stick][static_cast<std::size_t>(h.button - 1)];
+        bool up = up_held(h);
         DWORD hat = h.hat ? hats_[h.stick][h.hat - 1] : hat_of(h);
         int mask = hat > 35999 ? (up ? h.up : 0) : h.table[up ? 1 : 0][hat / 4500];
         const std::vector<const key_name*>* names =
@@ -190,7 +205,7 @@ protected:
     key_set hat_keys(const model_profile& p, const model_hat& h) const {
         key_set keys;
         if (unplugged_[h.stick]) return keys;
-        bool up = h.button > 0 && buttons_[h.stick][static_cast<std::size_t>(h.button - 1)];
+        bool up = up_held(h);
         DWORD hat = h.hat ? hats_[h.stick][h.hat - 1] : hat_of(h);
         int mask = 0;
         const std::vector<const key_name*>* names = nullptr;
@@ -295,8 +310,9 @@ protected:
                 loop_passes(300);
             } else if (kind < 18) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(2))].file;
-                const char* bad[] = {"[Castle]\nprogram x\n", "fwd F\n[A]\nfwd B\n", "[]\n", "[A]\nhat 3\n"};
-                std::ofstream(file, std::ios::binary) << bad[pick(4)];
+                const char* bad[] = {"[Castle]\nprogram x\n", "fwd F\n[A]\nfwd B\n", "[]\n", "[A]\nhat 3\n",
+                                     "[A]\nhat 2\nbutton-joystick Stick\n"};
+                std::ofstream(file, std::ios::binary) << bad[pick(5)];
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
                 loop_passes(300);

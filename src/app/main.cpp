@@ -79,20 +79,25 @@ void change(run_state& run, int i, DWORD hat_dir, int up_button) {
 namespace {
 
 // Every hat of the profile that applies, from its stick's last reading; a
-// hat whose stick reads what it read when the hat's keys were chosen by
-// the same tables is left as it is.
+// hat whose stick reads what it read, and whose up button (which may be
+// another stick's) is as it was, when the hat's keys were chosen by the
+// same tables is left as it is.
 void change_hats(run_state& run, bool traced) {
     const int hats = hat_count(*run.applying);
     for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
         const stick_reading& reading = reading_of(run, hat);
-        if (hold.chosen_from == run.tables_made && hold.chosen_at == reading) continue;
+        // An up button of the hat's own stick is in its reading already.
+        if (hold.chosen_from == run.tables_made && hold.chosen_at == reading &&
+            (!button_on_another_stick(hat) || hold.chosen_button == up_button_of(run, hat)))
+            continue;
         hold.chosen_from = run.tables_made;
         hold.chosen_at = reading;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
         hat_reading(run, hat, hat_dir, button_pressed);
+        hold.chosen_button = button_pressed;
         if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
         change(run, i, hat_dir, button_pressed);
     }

@@ -12,6 +12,7 @@
 #include "run/discovery.h"
 #include "run/joystick.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile_set.h"
 #include "run/reload.h"
@@ -183,7 +184,8 @@ int watch_joystick(run_state& run, const command_line& command) {
     for (int k = 0; k < run.followed_count; ++k) {
         const followed_stick& stick = run.sticks[k];
         const stick_info& info = stick.info;
-        std::cout << "Watching joystick " << stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
+        std::cout << "Watching joystick " << stick.joyid << " " << shown_text(info.name) << " with " << info.buttons
+                  << " buttons";
         if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
         std::cout << "; Ctrl+C stops" << std::endl;
         watched[static_cast<std::size_t>(k)] = watched_of(run, info, has_profile, k);
@@ -215,7 +217,8 @@ int watch_joystick(run_state& run, const command_line& command) {
             text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
         }
         if (text != last) {
-            std::cout << rewrite(text, shown) << std::flush;
+            // The sticks' names and the sections' labels are outside text.
+            std::cout << rewrite(shown_text(text), shown) << std::flush;
             last = text;
         }
         wait_for_joystick(run);

@@ -65,10 +65,18 @@ struct hat_settings {
     // first section's.
     std::string joystick_choice;
     bool joystick_set = false;  // a "joystick" line in the profile chose it
+    // The "button-joystick" value: the joystick its up button is on, chosen
+    // as "joystick" chooses; unset: the hat's own stick.
+    std::string button_joystick_choice;
+    bool button_joystick_set = false;
     // Which of the run's followed sticks it reads (run_state::sticks): set
     // when the run takes the profile, 0 until then; -1 for a joystick that a
     // saved profile named and the run does not follow yet.
     int stick = 0;
+    // Which followed stick its up button is read from: `stick`, unless
+    // "button-joystick" names another; -1 (the button reads up) for one
+    // that the run does not follow yet.
+    int button_stick = 0;
 };
 
 // One profile file's tables and settings, as the profile reader fills them:
@@ -96,6 +104,10 @@ int hat_count(const profile_settings& p);
 const hat_settings& hat_at(const profile_settings& p, int i);
 hat_settings& hat_at(profile_settings& p, int i);
 
+// Whether hat `h`'s up button is read from another followed stick than
+// its hat ("button-joystick").
+inline bool button_on_another_stick(const hat_settings& h) { return h.button_stick != h.stick; }
+
 // How messages name a hat: "[Throttle]", or "the first hat" for the lines
 // above the first section.
 std::string hat_label(const hat_settings& hat);
@@ -112,6 +124,7 @@ struct hat_hold {
     // A count, not the tables' address, which a reload may give to others.
     unsigned chosen_from = 0;
     stick_reading chosen_at;
+    int chosen_button = 0;  // its up button then, which may be another stick's
 };
 
 // A profile as the run read it.
@@ -157,6 +170,10 @@ struct run_state {
     bool reload_pending = false;
     DWORD reload_at = 0;
     std::vector<refused_save> refused;
+    // The folders watched for the profiles, and those of them found gone
+    // (deleted, moved away) and not back yet: their profiles stay in force.
+    std::vector<watched_folder> watched;
+    std::vector<std::string> gone_folders;
     int poll_interval = default_poll_interval;
     bool own_console = false;  // the console window is the program's own (console_of_its_own)
     // --wait: no joystick at start is no failure; it is looked for as after

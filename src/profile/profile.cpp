@@ -166,12 +166,22 @@ bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
     return true;
 }
 
-bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+// A joystick value into `choice`, with `set`; false for a value that can
+// be none.
+bool take_choice(std::string& value, std::string& choice, bool& set) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
-    p.joystick_choice = std::move(value);
-    p.joystick_set = true;
+    choice = std::move(value);
+    set = true;
     return true;
+}
+
+bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+    return take_choice(value, p.joystick_choice, p.joystick_set);
+}
+
+bool take_button_joystick(std::string& value, profile_settings&, hat_settings& p) {
+    return take_choice(value, p.button_joystick_choice, p.button_joystick_set);
 }
 
 bool take_program(std::string& value, profile_settings& p, hat_settings&) {
@@ -254,6 +264,7 @@ const struct {
     {"joystick", take_joystick, false, false}, {"program", take_program, true, false},
     {"hat", take_hat, false, true},
     {"centre", take_centre, false, false},
+    {"button-joystick", take_button_joystick, false, true},
 };
 
 decltype(&setting_keys[0]) find_setting(const std::string& key) {
@@ -310,6 +321,7 @@ namespace {
 struct hat_lines {
     int start = 0;     // the section's line; 0 for the first hat
     int hat_line = 0;  // the last "hat" or "hat buttons" line
+    int button_joystick_line = 0;  // the last "button-joystick" line
     int line() const { return hat_line ? hat_line : start; }
 };
 
@@ -335,11 +347,24 @@ bool section_line(const std::string& line, std::string& name) {
     return true;
 }
 
-// The checks of a hat that only its last line can make: its up button is
-// none of its own hat's buttons, its centre tap follows from its values.
-bool finish_hat(hat_settings& hat, std::string& error) {
+// Whether the hat's up button is on another joystick than its hat.
+bool button_on_other_rule(const hat_settings& hat) {
+    return hat.button_joystick_set && hat.button_joystick_choice != hat.joystick_choice;
+}
+
+// The checks of a hat that only its last line can make: a "button-joystick"
+// has an up button to put there, the up button is none of its own hat's
+// buttons, its centre tap follows from its values.
+bool finish_hat(hat_settings& hat, const hat_lines& lines, std::string& error, int& error_line) {
+    if (hat.button_joystick_set && hat.button_no <= 0) {
+        error = "Invalid key button-joystick" + (hat.name.empty() ? std::string() : " in section [" + hat.name + "]") +
+                ": it says which joystick the up button is on, and the hat has no up button (a button line)";
+        error_line = lines.button_joystick_line;
+        return false;
+    }
     for (int button : hat.hat_buttons) {
-        if (hat.hat == 0 && button == hat.button_no) {
+        if (hat.hat == 0 && button == hat.button_no && !button_on_other_rule(hat)) {
+            error_line = lines.hat_line;
             error = hat_buttons_refused(buttons_shown(hat.hat_buttons)) + "button " + std::to_string(button) +
                     " is the up button";
             return false;
@@ -379,10 +404,7 @@ bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<
             hat.joystick_choice = out.joystick_choice;
             hat.joystick_set = out.joystick_set;
         }
-        if (!finish_hat(hat, error)) {
-            error_line = lines[i].hat_line;
-            return false;
-        }
+        if (!finish_hat(hat, lines[i], error, error_line)) return false;
     }
     for (int i = 0; i < hat_count(out); ++i) {
         for (int j = 0; j < i; ++j) {
@@ -461,6 +483,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 return false;
             }
             if (key == "hat") lines.back().hat_line = number;
+            if (key == "button-joystick") lines.back().button_joystick_line = number;
             hat_line = setting->makes_a_hat;
         } else if (key == "up") {
             if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return false;

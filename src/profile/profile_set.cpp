@@ -10,6 +10,7 @@
 #include "platform/clock.h"
 #include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
+#include "platform/shown_text.h"
 #include "profile/profile.h"
 
 namespace {
@@ -75,13 +76,13 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
             reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
         }
         if (reading != file_reading::good) {
-            std::cerr << profile_message(loaded.path, error, error_line, named && !names_its_file(reading)) << std::endl;
+            std::cerr << shown_text(profile_message(loaded.path, error, error_line, named && !names_its_file(reading))) << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
             if (reading == file_reading::unreadable && is_txt_profile_name(with_txt) &&
                 std::filesystem::is_regular_file(with_txt, no_throw))
-                std::cerr << txt_profile_line(with_txt) << std::endl;
+                std::cerr << shown_text(txt_profile_line(with_txt)) << std::endl;
             all_good = false;
             continue;
         }
@@ -159,13 +160,16 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
     std::vector<std::string> rules;
     for (const loaded_profile& p : profiles) {
         for (int i = 0; i < hat_count(p.settings); ++i) {
-            std::string rule = joystick_rule_of(hat_at(p.settings, i), default_joystick(profiles));
-            if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
-            if (rules.size() == static_cast<std::size_t>(max_sticks)) {
-                error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
-                return false;
+            const hat_settings& hat = hat_at(p.settings, i);
+            std::string default_rule = default_joystick(profiles);
+            for (const std::string& rule : {joystick_rule_of(hat, default_rule), button_rule_of(hat, default_rule)}) {
+                if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
+                if (rules.size() == static_cast<std::size_t>(max_sticks)) {
+                    error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
+                    return false;
+                }
+                rules.push_back(rule);
             }
-            rules.push_back(rule);
         }
     }
     return true;
@@ -181,23 +185,43 @@ std::string joystick_rule_of(const hat_settings& hat, const std::string& default
     return hat.joystick_set ? hat.joystick_choice : default_rule;
 }
 
+std::string button_rule_of(const hat_settings& hat, const std::string& default_rule) {
+    return hat.button_joystick_set ? hat.button_joystick_choice : joystick_rule_of(hat, default_rule);
+}
+
+namespace {
+
+// The followed stick of `rule` among sticks[0] to sticks[count - 1], added
+// when `may_add` and there is room; else -1, with the rule in `unfollowed`.
+int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, bool may_add,
+                  std::vector<std::string>& unfollowed) {
+    int k = 0;
+    while (k < count && sticks[k].joystick_choice != rule) ++k;
+    if (k < count) return k;
+    if (may_add && count < max_sticks) {
+        sticks[count].joystick_choice = rule;
+        return count++;
+    }
+    if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
+    return -1;
+}
+
+}  // namespace
+
 void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
                    bool may_add, std::vector<std::string>& unfollowed) {
     for (int i = 0; i < hat_count(p); ++i) {
         hat_settings& hat = hat_at(p, i);
-        std::string rule = joystick_rule_of(hat, default_rule);
-        int k = 0;
-        while (k < count && sticks[k].joystick_choice != rule) ++k;
-        if (k == count && may_add && count < max_sticks) {
-            sticks[count++].joystick_choice = rule;
-        } else if (k == count) {
-            if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            // One stick and a profile of one hat: the hat reads that stick
-            // with its new tables, whatever its rule. Else it sends
-            // nothing until the next start rather than read another stick.
-            k = count == 1 && hat_count(p) == 1 ? 0 : -1;
-        }
+        int k = stick_of_rule(joystick_rule_of(hat, default_rule), sticks, count, may_add, unfollowed);
+        // One stick and a profile of one hat: the hat reads that stick with
+        // its new tables, whatever its rule. Else it sends nothing until the
+        // next start rather than read another stick.
+        if (k < 0 && count == 1 && hat_count(p) == 1) k = 0;
         hat.stick = k;
+        // An up button on a stick the run does not follow reads up.
+        hat.button_stick = hat.button_joystick_set
+                               ? stick_of_rule(hat.button_joystick_choice, sticks, count, may_add, unfollowed)
+                               : k;
     }
 }
 
@@ -227,7 +251,7 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
         std::string path = default_profile_path();
         // Found in one of the other places: say which, so that the player
         // knows which file to edit.
-        if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
+        if (path != "default.ini") std::cout << "Using profile " << shown_text(path) << std::endl;
         set.sources.push_back(path);
     }
     // One file: its messages name no file. Only a folder named on the
@@ -237,9 +261,10 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
     for (const std::string& source : set.sources)
         if (set.several && is_folder(source))
-            for (const std::string& path : txt_profiles_in_folder(source)) std::cerr << txt_profile_line(path) << std::endl;
+            for (const std::string& path : txt_profiles_in_folder(source))
+                std::cerr << shown_text(txt_profile_line(path)) << std::endl;
     for (const std::string& folder : empty_folders)
-        std::cerr << "No profiles (*.ini files) in folder " << folder << std::endl;
+        std::cerr << "No profiles (*.ini files) in folder " << shown_text(folder) << std::endl;
     set.all_read = read_each(paths, set.several || name_files, set.profiles) && empty_folders.empty();
     return set;
 }
@@ -261,7 +286,7 @@ int read_profiles(run_state& run, const std::vector<std::string>& named) {
     if (!set.all_read) return 0;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
-        std::cerr << error << std::endl;
+        std::cerr << shown_text(error) << std::endl;
         return 0;
     }
     take_profile_set(run, std::move(set));

@@ -11,8 +11,10 @@
 
 #include "platform/clock.h"
 #include "run/discovery.h"
+#include "run/gone_folders.h"
 #include "run/keyboard.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile.h"
 #include "run/profile_choice.h"
@@ -89,7 +91,7 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
                                    ? digest_of(std::to_string(static_cast<int>(stamp.kind)) + " " + std::to_string(stamp.size))
                                    : digest_of(fresh.text);
         if (!refused_before(run, path, digest))
-            std::cerr << profile_message(path, error, error_line, !names_its_file(result)) << "; "
+            std::cerr << shown_text(profile_message(path, error, error_line, !names_its_file(result))) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
         not_yet = true;
     }
@@ -106,7 +108,10 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
 
 }  // namespace
 
-void watch_profile_folders(run_state& run) { watch_folders(watched_folders_of(run.sources, run.several)); }
+void watch_profile_folders(run_state& run) {
+    run.watched = watched_folders_of(run.sources, run.several);
+    watch_folders(run.watched);
+}
 
 void note_folder_change(run_state& run) {
     if (run.reload_pending) return;
@@ -131,11 +136,11 @@ saved_profiles read_saved_profiles(run_state& run) {
     if (!reload_due(run)) return saved;
     run.reload_pending = false;
 
+    note_gone_and_back(run);
     std::vector<loaded_profile>& profiles = saved.profiles;
     std::vector<std::string>& reloaded = saved.reloaded;
     std::vector<std::string>& added = saved.added;
-    std::vector<std::string> empty_folders;  // an emptied folder: its profiles leave
-    for (const auto& file : profile_files(run.sources, run.several, empty_folders)) {
+    for (const auto& file : files_to_read_again(run)) {
         loaded_profile p;
         bool changed = false;
         if (!read_again(run, file.first, file.second, p, changed)) continue;
@@ -150,7 +155,7 @@ saved_profiles read_saved_profiles(run_state& run) {
     std::string error;
     if (profiles.empty()) error = "No profiles left";
     if (!error.empty() || !profiles_fit(profiles, error)) {
-        std::cerr << error << "; the profiles stay as they were" << std::endl;
+        std::cerr << shown_text(error) << "; the profiles stay as they were" << std::endl;
         return saved_profiles();
     }
     // A joystick rule that no followed stick has: its hats read the first
@@ -177,9 +182,12 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
     run_settings_of(profiles, poll, joystick);
     run_settings_of(run.profiles, poll_before, joystick_before);
     std::vector<std::string> rules_before;
-    for (const loaded_profile& p : run.profiles)
-        for (int i = 0; i < hat_count(p.settings); ++i)
+    for (const loaded_profile& p : run.profiles) {
+        for (int i = 0; i < hat_count(p.settings); ++i) {
             rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
+            rules_before.push_back(button_rule_of(hat_at(p.settings, i), joystick_before));
+        }
+    }
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
@@ -195,9 +203,9 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
         if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
     set_applying(run, index);
 
-    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
-    for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
-    for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
+    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << shown_text(path) << std::endl;
+    for (const std::string& path : added) std::cout << "Added profile " << shown_text(path) << std::endl;
+    for (const std::string& path : removed) std::cout << "Removed profile " << shown_text(path) << std::endl;
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
@@ -206,15 +214,25 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
         if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
         // Its hats read the one stick (one hat where the run follows one
         // stick: assign_sticks), or nothing.
-        bool inert = false;
-        for (const loaded_profile& p : run.profiles)
-            for (int i = 0; i < hat_count(p.settings); ++i)
-                inert = inert || (hat_at(p.settings, i).stick < 0 &&
-                                  joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
-        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+        bool inert = false, of_hats = false;
+        for (const loaded_profile& p : run.profiles) {
+            for (int i = 0; i < hat_count(p.settings); ++i) {
+                bool of_hat = joystick_rule_of(hat_at(p.settings, i), joystick) == rule;
+                of_hats = of_hats || of_hat;
+                inert = inert || (hat_at(p.settings, i).stick < 0 && of_hat);
+            }
+        }
+        if (!of_hats) {
+            // Only up buttons are on it.
+            std::cerr << "button-joystick " << shown_text(rule)
+                      << " takes effect at the next start; until then its up buttons read up" << std::endl;
+            continue;
+        }
+        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")
-                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : first_rule))
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat")
+                                                                : shown_text(first_rule)))
                   << std::endl;
     }
 

@@ -129,10 +129,10 @@ struct platform_state {
     // Called at the start of every wait, when set: what the world does
     // between two passes (a player saving a profile).
     std::function<void()> on_wait;
-    std::vector<wait_call> waits;
     // Called at every sleep, when set, with its milliseconds: what the world
     // does meanwhile (an editor's save under way).
     std::function<void(DWORD)> on_sleep;
+    std::vector<wait_call> waits;
 
     // The sticks followed now, in the order stick_open took them;
     // stick_rescan empties it.
