@@ -17,6 +17,7 @@
 
 #include "core/key_names.h"
 #include "core/model.h"
+#include "core/quote.h"
 #include "profile/profile.h"
 #include "platform/stick.h"
 
@@ -198,6 +199,10 @@ int main() {
             << ", \"key\": " << json_string(key_aliases[i].key) << "}";
     out << "],\n";
 
+    // How a message quotes a text of the profile: at most this many
+    // characters, and the mark after a cut.
+    out << "  \"quote\": {\"max_characters\": " << max_quoted_characters
+        << ", \"cut_mark\": " << json_string(quote_cut_mark) << "},\n";
     out << "  \"max_chord_keys\": " << max_chord_keys << ",\n";
     out << "  \"max_hats\": " << max_hats << ",\n";
     out << "  \"max_buttons\": " << max_buttons << ",\n";

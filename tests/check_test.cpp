@@ -134,6 +134,18 @@ const check_case check_cases[] = {
      {{"p/any.ini", fallback}, {"p/DCS.ini.txt", "program DCS.exe\n"}, {"p/notes.txt", "x\n"}}, {"p"},
      {stick("Stick", 4)}, 0, "p/any.ini: good, for every program; hat 1 of joystick 0 Stick\n",
      "p/DCS.ini.txt is not read: its name ends in .txt, which Windows hides; rename it to DCS.ini\n"},
+    // Text from outside, each control character and byte that is no UTF-8
+    // as \xNN: the file's name, the stick's, a section's, a program's, a
+    // folder's, a bad line's.
+    {"outside_text_shown_escaped",
+     {{"p/a\x1b]0;x\x07.ini", "program G\xc2\x9b\xe9.exe\n[Co\x1b[2Jolie]\n"},
+      {"p/b\n.ini", "program b.exe\nfoo\x1b[2J\x7f F\n"}},
+     {"p"}, {stick("Stick\x1b[2J\nLost joystick 0 Stick", 4)}, 1,
+     "p/a\\x1b]0;x\\x07.ini: good, for G\\xc2\\x9b\\xe9.exe; [Co\\x1b[2Jolie] hat 1 of joystick 0 "
+     "Stick\\x1b[2J\\x0aLost joystick 0 Stick\n",
+     "p/b\\x0a.ini:2: Invalid key foo\\x1b[2J\\x7f\n"},
+    {"a_folder_named_with_control_characters",
+     {{"p\t\x1b/", ""}}, {"p\t\x1b"}, {stick("Stick", 4)}, 1, "", "No profiles (*.ini files) in folder p\\x09\\x1b\n"},
 };
 
 void PrintTo(const check_case& c, std::ostream* os) { *os << c.name; }

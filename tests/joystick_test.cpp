@@ -211,7 +211,7 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
          "15 16\n16 16\nCan't read button 33 of joystick 1 Stick" + why},
         {1, 48, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
          "15 16\n16 16\nCan't read button 48 of joystick 1 Stick" + why},
-        // More than the stick has: the message of old.
+        // More than the stick has: the message spelt as the e2e cases hold it.
         {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\nInvalud number of up button 49"},
     };
     for (const auto& k : cases) {
@@ -260,7 +260,7 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
         int result;
         const char* err;
     } cases[] = {
-        // The first hat: the messages of old.
+        // Hat 1 is the stick's POV in the messages; another hat goes by its number.
         {1, "", false, false, 0, "15 16\nCan't find joysticks with POV!\n\n"},
         {1, "Throttle", false, false, 0, "15 16\nCan't find joystick Throttle with POV!\n"},
         {1, "", false, true, 1, "15 16\nNo joystick with POV yet: waiting for one\n"},
@@ -1066,6 +1066,11 @@ const button_stick_start button_stick_starts[] = {
      {stick(JOYCAPS_HASPOV, 3, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0,
      "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick with 3 buttons and POV\n",
      "16 16\n16 16\nJoystick 0 Stick has 3 buttons, too few for up button 4\n"},
+    // Its name shown as text from outside is.
+    {"with_too_few_buttons_and_a_name_of_escapes",
+     {stick(JOYCAPS_HASPOV, 3, "Stick\x1b[2J"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0,
+     "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick\\x1b[2J with 3 buttons and POV\n",
+     "16 16\n16 16\nJoystick 0 Stick\\x1b[2J has 3 buttons, too few for up button 4\n"},
     // The stick of a button needs no hat.
     {"a_stick_without_a_hat",
      {stick(0, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 1,

@@ -1,8 +1,9 @@
 // Random runs of a whole cockpit against a small model: a stick with one
 // hat and a throttle with two hats and 40 buttons, each profile with three
 // hats (the stick's hat, the throttle's coolie hat and a castle hat made of
-// four of its buttons) that often hold the same keys, and whose up buttons
-// are now and then on the other stick (button-joystick). Hat moves, button
+// four of its buttons) that often hold the same keys, saved with one, two
+// or three of them, and whose up buttons are now and then on the other
+// stick (button-joystick). Hat moves, button
 // presses, unplugs of either stick, focus changes and saves; after every
 // step the keys held (from the keyboard's events) are the union of what
 // the model's hats want, no key went down while it was down, and a key that
@@ -135,18 +136,19 @@ protected:
         return text;
     }
 
-    model_profile random_profile(const std::string& file, const std::string& program) {
+    // A profile of the first `hats` of the three hats.
+    model_profile random_profile(const std::string& file, const std::string& program, int hats = 3) {
         model_profile p;
         p.file = file;
         p.program = program;
         p.numpad = pick(3) == 0;
-        p.hats.resize(3);
+        p.hats.resize(static_cast<std::size_t>(hats));
         std::string text;
         if (!program.empty()) text += "program " + program + "\n";
         text += p.numpad ? "mode numpad\n" : "mode normal\n";
         text += random_hat(p.hats[0], 0, false);
-        text += "[Coolie hat]\n" + random_hat(p.hats[1], 1, false);
-        text += "[Castle]\n" + random_hat(p.hats[2], 1, true);
+        if (hats > 1) text += "[Coolie hat]\n" + random_hat(p.hats[1], 1, false);
+        if (hats > 2) text += "[Castle]\n" + random_hat(p.hats[2], 1, true);
         std::ofstream(file, std::ios::binary) << text;
         return p;
     }
@@ -298,10 +300,12 @@ protected:
                 keeps_the_tables = false;
                 loop_passes(0);
             } else if (kind < 17) {
+                // Of one, two or three hats: a switch between profiles of
+                // more and fewer hats, and back.
                 model_profile& p = profiles_[static_cast<std::size_t>(pick(2))];
-                p = random_profile(p.file, p.program);
+                p = random_profile(p.file, p.program, 1 + pick(3));
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
-                what = "good save of " + p.file;
+                what = "good save of " + p.file + " (" + std::to_string(p.hats.size()) + " hats)";
                 keeps_the_tables = false;
                 loop_passes(300);
             } else if (kind < 18) {
@@ -339,6 +343,8 @@ protected:
                 for (int n = 0; n < hold.held_names.count; ++n) holds.insert(&hold.held_names[n]);
                 ASSERT_EQ(names(holds), names(after[i])) << where << ": hat " << i;
             }
+            for (std::size_t i = after.size(); i < static_cast<std::size_t>(max_profile_hats); ++i)
+                ASSERT_TRUE(::run.holds[i].state == 0 && ::run.holds[i].held_names.empty()) << where << ": hat " << i;
             if (!keeps_the_tables) continue;
             std::vector<std::string> cells_after = hats_cells();
             for (std::size_t i = 0; i < before.size(); ++i) {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/shown_text.h"
 #include "run/discovery.h"
 #include "profile/profile_set.h"
 
@@ -67,11 +68,11 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
 }
 
 int check_profiles(run_state& run, const command_line& command) {
-    profile_set_reading set = read_profile_set(command, true);
+    profile_set_reading set = read_profile_set(command.profiles, true);
     if (set.profiles.empty()) return 1;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
-        std::cerr << error << std::endl;
+        std::cerr << shown_text(error) << std::endl;
         return 1;
     }
     bool all_good = set.all_read;
@@ -91,7 +92,7 @@ int check_profiles(run_state& run, const command_line& command) {
     bool several = run.profiles.size() > 1;
     for (const loaded_profile& profile : run.profiles) {
         profile_check check = check_profile(profile, several, sticks);
-        (check.good ? std::cout : std::cerr) << check.line << std::endl;
+        (check.good ? std::cout : std::cerr) << shown_text(check.line) << std::endl;
         all_good = all_good && check.good;
     }
     return all_good ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/shown_text.h"
 #include "run/discovery.h"
 #include "platform/platform_extras.h"
 
@@ -110,7 +111,8 @@ int run_option(const command_line& command) {
     case program_mode::help: return show_help();
     case program_mode::version: return show_version();
     case program_mode::unknown_option:
-        std::cerr << "Unknown option " << command.unknown_option << "; hatkeys --help lists the options" << std::endl;
+        std::cerr << "Unknown option " << shown_text(command.unknown_option) << "; hatkeys --help lists the options"
+                  << std::endl;
         return 1;
     default: return -1;
     }

@@ -8,6 +8,7 @@
 #include "profile/choice.h"
 #include "platform/clock.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/stick.h"
 
 namespace {
@@ -161,8 +162,9 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
            std::to_string(service_buttons) + ", and no HID device of it was found";
 }
 
-// An up button past the stick's last, in the words it has always had; of
-// an up button on another stick than its hat's, naming that stick.
+// An up button past the stick's last, spelt as the e2e cases hold it byte
+// for byte; of an up button on another stick than its hat's, naming that
+// stick.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
 std::string up_button_too_high(int id, const stick_info& info, const hat_settings& h) {
@@ -171,7 +173,8 @@ std::string up_button_too_high(int id, const stick_info& info, const hat_setting
 
 void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
     bool hat = what[0] == 'h';
-    std::cerr << asking_file(run, k, hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+    std::cerr << shown_text(asking_file(run, k, hat ? number : 0, hat ? 0 : number) +
+                            service_cannot_show(what, number, id, name))
               << std::endl;
 }
 
@@ -218,7 +221,7 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
 bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
         // One profile: its hats' up buttons; the message of the first hat's
-        // as it always was, without a line end.
+        // without a line end (keep_window_open's empty line ends it).
         const hat_settings* refused = nullptr;
         each_button_of(run, k, [&](const hat_settings& h, const std::string&) {
             if (!refused && info.buttons < h.button_no) refused = &h;
@@ -227,7 +230,7 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
             if (refused->name.empty() && !button_on_another_stick(*refused)) {
                 std::cerr << up_button_too_high(refused->button_no);
             } else {
-                std::cerr << up_button_too_high(id, info, *refused) << std::endl;
+                std::cerr << shown_text(up_button_too_high(id, info, *refused)) << std::endl;
             }
             return false;
         }
@@ -237,7 +240,7 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
             if (refused.empty() && info.buttons < h.button_no) refused = path + ": " + up_button_too_high(id, info, h);
         });
         if (!refused.empty()) {
-            std::cerr << refused << std::endl;
+            std::cerr << shown_text(refused) << std::endl;
             return false;
         }
     }
@@ -253,12 +256,12 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
 // same rule from now on.
 int wait_for_first_joystick(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
-    std::cerr << rule_file(run, k);
+    std::cerr << shown_text(rule_file(run, k));
     if (stick.joystick_choice.empty()) {
         std::cerr << "No joystick with " << wanted_hat(run, k) << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << stick.joystick_choice << " with " << wanted_hat(run, k) << " yet: waiting for it"
-                  << std::endl;
+        std::cerr << "No joystick " << shown_text(stick.joystick_choice) << " with " << wanted_hat(run, k)
+                  << " yet: waiting for it" << std::endl;
     }
     stick.lost = true;
     stick.failing = false;
@@ -310,7 +313,7 @@ void take_joystick(run_state& run, int k, int id, const stick_info& info) {
     follow_stick(run, k, id, info);
     run.sticks[k].up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
-    std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
+    std::cout << "Found joystick " << id << " " << shown_text(info.name) << " with " << info.buttons << " buttons"
               << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
@@ -328,8 +331,9 @@ int prepare_stick(run_state& run, int k, bool loud) {
     if (id < 0 && unseen.taken_id >= 0 && !stick.joystick_choice.empty()) {
         // Two rules of the profiles name one stick: each device serves one.
         const followed_stick& other = run.sticks[unseen.taken_by];
-        std::cerr << "joystick " << other.joystick_choice << " and joystick " << stick.joystick_choice
-                  << " both name joystick " << unseen.taken_id << " " << other.info.name
+        std::cerr << "joystick " << shown_text(other.joystick_choice) << " and joystick "
+                  << shown_text(stick.joystick_choice) << " both name joystick " << unseen.taken_id << " "
+                  << shown_text(other.info.name)
                   << ": write one of them in every hat of that stick" << std::endl;
         return 0;
     }
@@ -343,7 +347,7 @@ int prepare_stick(run_state& run, int k, bool loud) {
         // give it more. By the first that has them, another may still come.
         bool another_may_come = run.wait_at_start && stick.joystick_choice.empty();
         if (!unseen.short_of_buttons.empty() && !another_may_come) {
-            std::cerr << unseen.short_of_buttons << std::endl;
+            std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
             return 0;
         }
         if (run.wait_at_start) return wait_for_first_joystick(run, k);
@@ -383,9 +387,10 @@ int list_joysticks() {
         std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
                       static_cast<unsigned>(info.product));
         std::cout << i << " " << ids << " " << info.buttons << " buttons " << hats_shown(info.hats) << " "
-                  << info.name;
-        if (!info.other_name.empty() && info.other_name != info.name) std::cout << " (" << info.other_name << ")";
-        if (!info.path.empty()) std::cout << " at " << info.path;
+                  << shown_text(info.name);
+        if (!info.other_name.empty() && info.other_name != info.name)
+            std::cout << " (" << shown_text(info.other_name) << ")";
+        if (!info.path.empty()) std::cout << " at " << shown_text(info.path);
         std::cout << std::endl;
         ++listed;
     }
@@ -395,12 +400,12 @@ int list_joysticks() {
 
 void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
-    std::cerr << rule_file(run, k);
+    std::cerr << shown_text(rule_file(run, k));
     if (choice.empty()) {
         // At start the message has always been followed by an empty line.
         std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(run, k) << "!" << std::endl;
+        std::cerr << "Can't find joystick " << shown_text(choice) << " with " << wanted_hat(run, k) << "!" << std::endl;
     }
 }
 
@@ -471,7 +476,7 @@ int joystick_by_rule(run_state& run, int k, stick_info& info) {
         return -2;
     }
     if (id < 0 && !unseen.short_of_buttons.empty()) {
-        std::cerr << unseen.short_of_buttons << std::endl;
+        std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
         return -2;
     }
     return id;

@@ -9,6 +9,7 @@
 #include "run/console_window.h"
 #include "run/discovery.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "run/reload.h"
 #include "platform/stick.h"
@@ -43,9 +44,11 @@ void find_followed_again(run_state& run, int searching) {
     }
 }
 
-// Once a second while stick `k` is lost: looks through the joysticks
-// again, quietly. 1 when it is back and its joyid names it. Out of line:
-// the pass of a stick that is there stays short.
+// At each pass while stick `k` is lost, and at most every search_every_ms
+// (every search_soon_every_ms for search_soon_for_ms after a joystick device
+// arrived): looks through the joysticks again, quietly. 1 when it is back
+// and its joyid names it. Out of line: the pass of a stick that is there
+// stays short.
 [[gnu::noinline]] int search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
     DWORD now = now_ms();
@@ -64,7 +67,7 @@ void find_followed_again(run_state& run, int searching) {
     // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
     if (!passed_over.empty() && passed_over != stick.passed_over)
-        std::cerr << passed_over << "; not taken, still looking" << std::endl;
+        std::cerr << shown_text(passed_over) << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(run, k, id, info);
@@ -84,7 +87,8 @@ void hat_query_failed(run_state& run, followed_stick& stick) {
     if (now - stick.failing_since < lost_after_ms) return;
     stick.lost = true;
     stick.last_search = now;
-    std::cerr << "Lost joystick " << stick.joyid << " " << stick.info.name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << stick.joyid << " " << shown_text(stick.info.name) << ", looking for it again"
+              << std::endl;
     show_news(window_news::stick_lost, run.own_console);
 }
 
@@ -158,8 +162,8 @@ void read_sticks(run_state& run) {
 void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
-    // The first hat's lines as they always were; a section's after its name.
-    if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
+    // The first hat's lines bare; a section's after its name.
+    if (!p.name.empty()) std::cerr << "[" << shown_text(p.name) << "] ";
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
     } else {
@@ -170,7 +174,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
+pass_wait begin_wait(run_state& run) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -213,20 +217,20 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
         }
         run.recheck_timer_held = short_wait;
     }
+    return {waited, now_ms(), max_ms};
+}
+
+bool wait_on(run_state& run, pass_wait& wait) {
     // A saved profile is read when it is due, however long the stick rests.
-    // Its change and its reading are the reload's work alone: the wait goes
-    // on for the rest of the interval, and no pass reads the stick for them.
-    DWORD started = now_ms();
+    // Its change and its reading are the reload's work alone: the caller
+    // reads it and waits on for the rest of the interval, and no pass reads
+    // the stick for them.
     wake_cause cause;
     for (;;) {
-        DWORD spent = now_ms() - started;
-        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
-        if (cause == wake_cause::files_changed) {
-            note_folder_change(run);
-            continue;
-        }
-        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
-        reload(run);
+        DWORD spent = now_ms() - wait.started;
+        cause = wait_for_input(wait.sticks, reload_wait_limit(run, spent < wait.max_ms ? wait.max_ms - spent : 0));
+        if (cause != wake_cause::files_changed) break;
+        note_folder_change(run);
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {
@@ -239,4 +243,10 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
             stick.last_search = now - search_every_ms;
         }
     }
+    return cause == wake_cause::timeout && reload_due(run);
+}
+
+void wait_for_joystick(run_state& run) {
+    pass_wait wait = begin_wait(run);
+    wait_on(run, wait);
 }
