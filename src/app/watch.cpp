@@ -12,6 +12,7 @@
 #include "run/discovery.h"
 #include "run/joystick.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile_set.h"
 #include "run/reload.h"
@@ -51,7 +52,7 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
         return of && !of->empty() ? *of + " " : std::string();
     };
     for (int n : hats) {
-        // The first hat alone is shown as it always was, without its number.
+        // The first hat alone is shown without its number.
         bool alone = hats.size() == 1 && n == 1 && button_hats.empty();
         text += alone ? "hat " : "hat " + std::to_string(n) + " ";
         text += label() + sector_shown(answered, reading.hat[n - 1]) + ", ";
@@ -158,7 +159,7 @@ int watch_joystick(run_state& run, const command_line& command) {
     // Without a profile anywhere, every joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(run, command)) return 1;
+    if (has_profile && !read_profiles(run, command.profiles)) return 1;
     if (has_profile) watch_profile_folders(run);
     if (has_profile) {
         for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
@@ -183,7 +184,8 @@ int watch_joystick(run_state& run, const command_line& command) {
     for (int k = 0; k < run.followed_count; ++k) {
         const followed_stick& stick = run.sticks[k];
         const stick_info& info = stick.info;
-        std::cout << "Watching joystick " << stick.joyid << " " << info.name << " with " << info.buttons << " buttons";
+        std::cout << "Watching joystick " << stick.joyid << " " << shown_text(info.name) << " with " << info.buttons
+                  << " buttons";
         if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
         std::cout << "; Ctrl+C stops" << std::endl;
         watched[static_cast<std::size_t>(k)] = watched_of(run, info, has_profile, k);
@@ -215,7 +217,8 @@ int watch_joystick(run_state& run, const command_line& command) {
             text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
         }
         if (text != last) {
-            std::cout << rewrite(text, shown) << std::flush;
+            // The sticks' names and the sections' labels are outside text.
+            std::cout << rewrite(shown_text(text), shown) << std::flush;
             last = text;
         }
         wait_for_joystick(run);

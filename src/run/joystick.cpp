@@ -9,6 +9,7 @@
 #include "run/console_window.h"
 #include "run/discovery.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "run/reload.h"
 #include "platform/stick.h"
@@ -43,9 +44,11 @@ void find_followed_again(run_state& run, int searching) {
     }
 }
 
-// Once a second while stick `k` is lost: looks through the joysticks
-// again, quietly. 1 when it is back and its joyid names it. Out of line:
-// the pass of a stick that is there stays short.
+// At each pass while stick `k` is lost, and at most every search_every_ms
+// (every search_soon_every_ms for search_soon_for_ms after a joystick device
+// arrived): looks through the joysticks again, quietly. 1 when it is back
+// and its joyid names it. Out of line: the pass of a stick that is there
+// stays short.
 [[gnu::noinline]] int search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
     DWORD now = now_ms();
@@ -64,7 +67,7 @@ void find_followed_again(run_state& run, int searching) {
     // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
     if (!passed_over.empty() && passed_over != stick.passed_over)
-        std::cerr << passed_over << "; not taken, still looking" << std::endl;
+        std::cerr << shown_text(passed_over) << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(run, k, id, info);
@@ -84,7 +87,8 @@ void hat_query_failed(run_state& run, followed_stick& stick) {
     if (now - stick.failing_since < lost_after_ms) return;
     stick.lost = true;
     stick.last_search = now;
-    std::cerr << "Lost joystick " << stick.joyid << " " << stick.info.name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << stick.joyid << " " << shown_text(stick.info.name) << ", looking for it again"
+              << std::endl;
     show_news(window_news::stick_lost, run.own_console);
 }
 
@@ -97,27 +101,44 @@ void query(run_state& run, followed_stick& stick, stick_reading& reading) {
     }
 }
 
+// Whether followed stick `k` answers: it is not lost, and its last reading
+// did not fail.
+bool answers(const run_state& run, int k) { return k >= 0 && !run.sticks[k].lost && !run.sticks[k].failing; }
+
 // Whether a stick is lost or its readings fail: the wait must not outlast
 // the interval then.
 bool any_lost_or_failing(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k)
-        if (run.sticks[k].lost || run.sticks[k].failing) return true;
+        if (!answers(run, k)) return true;
     return false;
+}
+
+// The last reading of followed stick `k`; at rest for -1, a stick the run
+// does not follow.
+const stick_reading& reading_of_stick(const run_state& run, int k) {
+    static const stick_reading at_rest;
+    return k < 0 ? at_rest : run.sticks[k].last_reading;
 }
 
 }  // namespace
 
-const stick_reading& reading_of(const run_state& run, const hat_settings& p) {
-    static const stick_reading at_rest;
-    return p.stick < 0 ? at_rest : run.sticks[p.stick].last_reading;
+const stick_reading& reading_of(const run_state& run, const hat_settings& p) { return reading_of_stick(run, p.stick); }
+
+int up_button_of(const run_state& run, const hat_settings& p) {
+    // A hat whose stick is away holds nothing, not even its centred hat's
+    // "up" for a button held on another stick.
+    if (button_on_another_stick(p) && !answers(run, p.stick)) return 0;
+    // Numbers past the last button have no bit: they read released. So does
+    // every button of a stick that is away, whose reading is at rest.
+    int button_no = p.button_no;
+    return button_no > 0 && button_no <= max_buttons &&
+           reading_of_stick(run, p.button_stick).buttons[static_cast<std::size_t>(button_no - 1)];
 }
 
 void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
     const stick_reading& reading = reading_of(run, p);
     hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
-    // Numbers past the last button have no bit: they read released.
-    int button_no = p.button_no;
-    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
+    but = up_button_of(run, p);
 }
 
 bool stick_resting(run_state& run) {
@@ -141,8 +162,8 @@ void read_sticks(run_state& run) {
 void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
-    // The first hat's lines as they always were; a section's after its name.
-    if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
+    // The first hat's lines bare; a section's after its name.
+    if (!p.name.empty()) std::cerr << "[" << shown_text(p.name) << "] ";
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
     } else {
@@ -153,7 +174,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
+pass_wait begin_wait(run_state& run) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -196,20 +217,20 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
         }
         run.recheck_timer_held = short_wait;
     }
+    return {waited, now_ms(), max_ms};
+}
+
+bool wait_on(run_state& run, pass_wait& wait) {
     // A saved profile is read when it is due, however long the stick rests.
-    // Its change and its reading are the reload's work alone: the wait goes
-    // on for the rest of the interval, and no pass reads the stick for them.
-    DWORD started = now_ms();
+    // Its change and its reading are the reload's work alone: the caller
+    // reads it and waits on for the rest of the interval, and no pass reads
+    // the stick for them.
     wake_cause cause;
     for (;;) {
-        DWORD spent = now_ms() - started;
-        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
-        if (cause == wake_cause::files_changed) {
-            note_folder_change(run);
-            continue;
-        }
-        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
-        reload(run);
+        DWORD spent = now_ms() - wait.started;
+        cause = wait_for_input(wait.sticks, reload_wait_limit(run, spent < wait.max_ms ? wait.max_ms - spent : 0));
+        if (cause != wake_cause::files_changed) break;
+        note_folder_change(run);
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {
@@ -222,4 +243,10 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
             stick.last_search = now - search_every_ms;
         }
     }
+    return cause == wake_cause::timeout && reload_due(run);
+}
+
+void wait_for_joystick(run_state& run) {
+    pass_wait wait = begin_wait(run);
+    wait_on(run, wait);
 }

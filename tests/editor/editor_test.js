@@ -259,10 +259,13 @@ const cases = {
     await pressChord(page, ["ArrowDown"]);
     await page.fill("#button", "3");
     await page.press("#button", "Tab");
+    // The up button on another joystick: a line of the hat's own.
+    await page.fill("#button-joystick", "Stick");
+    await page.press("#button-joystick", "Tab");
     await shot("crlf-edited");
     const crlfOut = path.join(dir, "crlf-saved.ini");
-    equal((await save(page, crlfOut)).toString("latin1"), "# a remark\r\nfwd F\r\nbutton 3   # the up button\r\nbck B\r\n",
-          "a CR LF profile edited");
+    equal((await save(page, crlfOut)).toString("latin1"),
+          "# a remark\r\nfwd F\r\nbutton 3   # the up button\r\nbck B\r\nbutton-joystick Stick\r\n", "a CR LF profile edited");
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },
@@ -772,11 +775,26 @@ const cases = {
                   "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 1\n", "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 8\n",
                   "fwd F\n[A]\nhat 2\n[B]\nhat 2\nbutton 3\nfwd-left FB\n", "centre none\n[A]\nfwd F\n[B]\nhat 2\n",
                   "mode numpad\n[A]\nfwd F\n[B]\njoystick 3\n",
+                  "button 4\nbutton-joystick Stick\nfwd F\n", "button-joystick Stick\nfwd F\n", "button 0\nbutton-joystick 1\n",
+                  "fwd F\n[A]\njoystick 1\nbutton-joystick 0\nhat 2\n", "[A]\nbutton-joystick 0\nbutton 3\n",
+                  "button 2\nbutton-joystick x#0\n", "button 2\nbutton-joystik x\n", "button 2\nbutton-joystick\n",
+                  "[A]\njoystick 1\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick 0\n",
+                  "[A]\njoystick 1\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick 1\n",
+                  "button-joystick 0\n[A]\nhat 2\n",
                   Array.from({length: 15}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   Array.from({length: 17}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   "fwd F\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""),
                   "mode numpad\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""));
+    // Long lines, keys, values and names: the messages quote 80 characters
+    // of each, never half of a UTF-8 sequence.
+    const long = n => "k".repeat(n), e = "\xC3\xA9", clef = "\xF0\x9D\x84\x9E";
+    probes.push(long(79) + "\n", long(80) + "\n", long(81) + "\n", long(5000) + " F\n", "\t" + long(300) + "\n",
+                "fwd " + "F".repeat(79) + "x\n", "mode " + long(200) + "\n", long(79) + e + e + " F\n",
+                long(78) + clef + " F\n", "\x80".repeat(200) + " F\n", "\xC3" + "\xA9".repeat(200) + " F\n",
+                "fwd KeyA+" + long(100) + "\n", "hat buttons 1 2 3 " + "9".repeat(120) + "\n",
+                `[${long(100)}]\nhat 2\n[${long(100)}]\n`, `[${long(90)}]\nmode numpad\n`,
+                `[${long(90)}A]\nhat 2\n[${long(90)}B]\nhat 2\n`, `[${" ".repeat(100)}]\n`);
     for (const text of probes) {
       const want = readerMessage(dir, text);
       const got = await page.evaluate(t => {
@@ -786,6 +804,34 @@ const cases = {
       equal(`${got.line}: ${got.message}`, `${want.line}: ${want.message}`, `the reading of ${JSON.stringify(text)}`);
     }
     console.log(`  ${probes.length} profiles read as hatkeys reads them`);
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // The page runs its own script and no other: one put into the page is
+  // refused by its policy; a profile's text with markup and quotes in it is
+  // shown as text.
+  async "runs-its-own-script-alone"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    expect(await page.evaluate(() => typeof readProfile === "function"), "the page's own script runs");
+    const refused = await page.evaluate(() => new Promise(resolve => {
+      document.addEventListener("securitypolicyviolation", e => resolve(e.violatedDirective), {once: true});
+      const script = document.createElement("script");
+      script.textContent = "window.__smuggled = true;";
+      document.body.appendChild(script);
+      setTimeout(() => resolve("none"), 2000);
+    }));
+    expect(refused.startsWith("script-src"), `a script put into the page: refused by ${refused}`);
+    equal(await page.evaluate(() => window.__smuggled === true), false, "a script put into the page ran");
+    const file = path.join(dir, "markup.ini");
+    const line = "fwd=<img/src=x/onerror=window.__smuggled=true>'<b>x</b>";  // quoted whole
+    fs.writeFileSync(file, `${line}\n`);
+    await openFile(page, file);
+    await shot("markup-refused");
+    const want = reading(file).text.replace(/^[^:]*: /, "").replace(/\n$/, "");
+    equal(await page.locator("#refused-line .message").textContent(), want, "the refused line's message, as text");
+    equal(await page.locator("#refused-line img, #refused-line b").count(), 0, "markup of the profile made into elements");
+    equal(await page.evaluate(() => window.__smuggled === true), false, "the profile's markup ran");
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },

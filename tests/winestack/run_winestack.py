@@ -231,7 +231,7 @@ def parse_steps(path):
 MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost", "again", "taskkill", "kill", "relay", "writer",
+         "agree", "cost", "again", "taskkill", "kill", "relay", "writer", "claim",
          "rest-beside-a-bare-poller"}
 
 # The calls of the program that `start minimised` traces with Wine's relay
@@ -489,6 +489,11 @@ class Run:
         elif word == "focus":
             t, said = self.windows.command(args[0], "focus")
             if said != "focused":
+                self.fail(number, "%s: %s" % (args[0], said))
+            self.last_event = t
+        elif word == "claim":
+            t, said = self.windows.command(args[0], "claim " + args[1])
+            if said != "claimed":
                 self.fail(number, "%s: %s" % (args[0], said))
             self.last_event = t
         elif word == "close":
