@@ -1066,6 +1066,10 @@ const button_stick_start button_stick_starts[] = {
      {stick(JOYCAPS_HASPOV, 3, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0,
      "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick with 3 buttons and POV\n",
      "16 16\n16 16\nJoystick 0 Stick has 3 buttons, too few for up button 4\n"},
+    {"with_too_few_buttons_and_control_characters_in_its_name",
+     {stick(JOYCAPS_HASPOV, 3, "Stick \x1b[2J"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0,
+     "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick \\x1b[2J with 3 buttons and POV\n",
+     "16 16\n16 16\nJoystick 0 Stick \\x1b[2J has 3 buttons, too few for up button 4\n"},
     // The stick of a button needs no hat.
     {"a_stick_without_a_hat",
      {stick(0, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 1,

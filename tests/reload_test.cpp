@@ -10,13 +10,15 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <future>
 #include <thread>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "app/main.h"
+#include "platform/shown_text.h"
 #include "platform/transition_lock.h"
 #include "profile/profile_set.h"
 #include "test_support.h"
@@ -484,6 +486,89 @@ TEST_F(reload, a_save_and_a_new_focus_in_one_pass_are_both_told) {
     EXPECT_EQ(c.err, "B.exe runs as administrator, and Windows passes it no keys from hatkeys: start hatkeys as "
                      "administrator too\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down R"}));
+}
+
+// A watched folder that goes: told once, and its profiles stay in force,
+// the keys held with them; back, it is told once and its profiles are read
+// as they are then. A folder made again with no profile in it is not back.
+const std::string gone_p =
+    "Folder p is gone; the profiles read from it stay in force, and the hats keep their keys, until it is back\n";
+const std::string back_p = "Folder p is back; its profiles are read again\n";
+
+TEST_F(reload, a_folder_of_profiles_that_goes_keeps_them_until_it_is_back) {
+    write("p/a.ini", "program game.exe\nfwd L\n");
+    write("p/b.ini", "fwd R\n");
+    start({"p"}, 0);
+    const int R = 2;
+    ASSERT_EQ(::run.holds[0].state, R);
+    const struct {
+        const char* what;
+        const char* shell;  // what happens to the folder
+        std::string out, err;
+        std::vector<std::string> events;
+        std::size_t profiles;
+    } steps[] = {
+        {"deleted", "rm -r p", "", gone_p, {}, 2},
+        {"still gone: told once", "true", "", "", {}, 2},
+        {"made again, no profile yet", "mkdir p && echo x > p/notes.txt", "", "", {}, 2},
+        {"both saved into it as they were",
+         "printf 'fwd R\\n' > p/b.ini && printf 'program game.exe\\nfwd L\\n' > p/a.ini", back_p, "", {}, 2},
+        {"moved away", "mv p q", "", gone_p, {}, 2},
+        {"a save where it went is none of the run's", "printf 'fwd B\\n' > q/b.ini", "", "", {}, 2},
+        {"moved back, with that save and without a.ini", "rm q/a.ini && mv q p",
+         back_p + "Reloaded profile p/b.ini\nRemoved profile p/a.ini\n", "", {"up R", "down B"}, 1},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(std::system(step.shell), 0) << step.what;
+        captured c = saved();
+        EXPECT_EQ(c.out, step.out) << step.what;
+        EXPECT_EQ(c.err, step.err) << step.what;
+        EXPECT_EQ(sent_events(), step.events) << step.what;
+        EXPECT_EQ(::run.profiles.size(), step.profiles) << step.what;
+    }
+}
+
+// The folder as the command line gave it: its profiles are known as its
+// own however it is written.
+TEST_F(reload, a_folder_named_in_any_form_keeps_its_profiles_while_it_is_gone) {
+    for (const char* given : {"p/", "./p", "p//", "\x1b]0;p\x07"}) {
+        reset_program();
+        one_stick();
+        const std::string folder = std::filesystem::path(given).filename().empty() ? "p" : given;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        write(folder + "/b.ini", "fwd R\n");
+        start({given}, 0);
+        ASSERT_EQ(std::rename(folder.c_str(), "q"), 0);
+        captured c = saved();
+        // A name's control characters shown escaped, as every outside text.
+        EXPECT_EQ(c.err, "Folder " + shown_text(given) +
+                             " is gone; the profiles read from it stay in force, and the hats keep their keys, until "
+                             "it is back\n")
+            << given;
+        EXPECT_EQ(c.out, "") << given;
+        EXPECT_EQ(::run.profiles.size(), 1u) << given;
+        EXPECT_TRUE(sent_events().empty()) << given;
+        ASSERT_EQ(std::system("rm -r q"), 0);
+    }
+}
+
+TEST_F(reload, the_folder_of_a_profile_named_by_its_path_goes_and_comes_back) {
+    write("p/x.ini", "fwd F\n");
+    write("other.ini", "program game.exe\nfwd L\n");
+    start({"p/x.ini", "other.ini"}, 0);
+    ASSERT_EQ(standin::watched_folders[0], (std::vector<std::string>{"p", "."}));
+    ASSERT_EQ(std::system("mv p q"), 0);
+    captured c = saved();
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(c.err, gone_p);
+    EXPECT_EQ(::run.profiles.size(), 2u);
+    EXPECT_EQ(::run.holds[0].state, F);
+    // Made again holding the file: back, and the file read.
+    ASSERT_EQ(std::system("mkdir p && printf 'fwd B\\n' > p/x.ini"), 0);
+    c = saved();
+    EXPECT_EQ(c.out, back_p + "Reloaded profile p/x.ini\n");
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down B"}));
 }
 
 }  // namespace

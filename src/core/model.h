@@ -258,6 +258,10 @@ struct run_state {
     bool reload_pending = false;
     DWORD reload_at = 0;
     std::vector<refused_save> refused;
+    // The folders watched for the profiles, and those of them found gone
+    // (deleted, moved away) and not back yet: their profiles stay in force.
+    std::vector<watched_folder> watched;
+    std::vector<std::string> gone_folders;
     int poll_interval = default_poll_interval;
     bool own_console = false;  // the console window is the program's own (console_of_its_own)
     // --wait: no joystick at start is no failure; it is looked for as after

@@ -230,7 +230,7 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
             if (refused->name.empty() && !button_on_another_stick(*refused)) {
                 std::cerr << up_button_too_high(refused->button_no);
             } else {
-                std::cerr << up_button_too_high(id, info, *refused) << std::endl;
+                std::cerr << shown_text(up_button_too_high(id, info, *refused)) << std::endl;
             }
             return false;
         }

@@ -11,6 +11,7 @@
 
 #include "platform/clock.h"
 #include "run/discovery.h"
+#include "run/gone_folders.h"
 #include "run/keyboard.h"
 #include "run/press.h"
 #include "core/model.h"
@@ -108,7 +109,10 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
 
 }  // namespace
 
-void watch_profile_folders(run_state& run) { watch_folders(watched_folders_of(run.sources, run.several)); }
+void watch_profile_folders(run_state& run) {
+    run.watched = watched_folders_of(run.sources, run.several);
+    watch_folders(run.watched);
+}
 
 void note_folder_change(run_state& run) {
     if (run.reload_pending) return;
@@ -133,11 +137,11 @@ saved_profiles read_saved_profiles(run_state& run) {
     if (!reload_due(run)) return saved;
     run.reload_pending = false;
 
+    note_gone_and_back(run);
     std::vector<loaded_profile>& profiles = saved.profiles;
     std::vector<std::string>& reloaded = saved.reloaded;
     std::vector<std::string>& added = saved.added;
-    std::vector<std::string> empty_folders;  // an emptied folder: its profiles leave
-    for (const auto& file : profile_files(run.sources, run.several, empty_folders)) {
+    for (const auto& file : files_to_read_again(run)) {
         loaded_profile p;
         bool changed = false;
         if (!read_again(run, file.first, file.second, p, changed)) continue;

@@ -40,12 +40,14 @@ struct saved_profiles {
 
 // When the reading is due: reads every profile again (and the list of each
 // folder's *.ini files). A good new text replaces its profile; a new file
-// joins, a deleted one of a folder leaves. A bad text, or a file that is no
-// profile file at all (a named pipe, a device, too large), is reported on
-// standard error once, naming the file and the line, and the profile in
-// force stays. An empty file, or one that cannot be opened, is not there
-// yet: it is read again at the next change. Outside the transition lock:
-// the reading may take its time, and a stop lets the keys go meanwhile.
+// joins, a deleted one of a folder leaves. A watched folder that is gone
+// keeps its profiles in force until it is back (gone_folders.h). A bad
+// text, or a file that is no profile file at all (a named pipe, a device,
+// too large), is reported on standard error once, naming the file and the
+// line, and the profile in force stays. An empty file, or one that cannot
+// be opened, is not there yet: it is read again at the next change.
+// Outside the transition lock: the reading may take its time, and a stop
+// lets the keys go meanwhile.
 saved_profiles read_saved_profiles(run_state& run);
 
 // Makes `saved` the run's profiles, under the transition lock: when the

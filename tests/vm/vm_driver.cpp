@@ -36,6 +36,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -952,6 +953,9 @@ bool window_arg(const std::string& arg, std::string& out) {
     return true;
 }
 
+// What the script's sysctl steps changed, with the values from before.
+std::map<std::string, std::string> sysctls_to_restore;
+
 // Plays the script; returns false when a line could not be understood.
 bool play(const std::string& case_dir, const std::string& exe) {
     std::istringstream script(read_file(case_dir + "/script"));
@@ -1357,6 +1361,42 @@ bool play(const std::string& case_dir, const std::string& exe) {
             // delete FILE: a file of the program's folder goes
             if (unlink((work_dir + "/cwd/" + w[1]).c_str()) != 0) return bad(std::strerror(errno));
             note(now_us(), "delete " + w[1]);
+        } else if (op == "mkdir" && w.size() == 2) {
+            // mkdir DIR: a folder made in the program's folder
+            if (mkdir((work_dir + "/cwd/" + w[1]).c_str(), 0755) != 0) return bad(std::strerror(errno));
+            note(now_us(), "mkdir " + w[1]);
+        } else if (op == "rmtree" && w.size() == 2) {
+            // rmtree DIR: a folder of the program's folder deleted, with all
+            // it holds
+            std::error_code error;
+            if (std::filesystem::remove_all(work_dir + "/cwd/" + w[1], error) == 0 || error)
+                return bad(error ? error.message() : "not there");
+            note(now_us(), "rmtree " + w[1]);
+        } else if (op == "move" && w.size() == 3) {
+            // move FROM TO: a file or folder of the program's folder renamed
+            if (rename((work_dir + "/cwd/" + w[1]).c_str(), (work_dir + "/cwd/" + w[2]).c_str()) != 0)
+                return bad(std::strerror(errno));
+            note(now_us(), "move " + w[1] + " " + w[2]);
+        } else if (op == "symlink" && w.size() == 3) {
+            // symlink TARGET NAME: a symbolic link NAME to TARGET in the
+            // program's folder
+            if (symlink(w[1].c_str(), (work_dir + "/cwd/" + w[2]).c_str()) != 0) return bad(std::strerror(errno));
+            note(now_us(), "symlink " + w[1] + " " + w[2]);
+        } else if (op == "flood" && w.size() == 3) {
+            // flood DIR N: N empty files made in DIR at once, flood-1.txt on
+            if (!parse_int(w[2], a) || a < 1) return bad("count");
+            int64_t t = now_us();
+            for (long i = 1; i <= a; ++i)
+                write_file(work_dir + "/cwd/" + w[1] + "/flood-" + std::to_string(i) + ".txt", "");
+            note(t, "flood " + w[1] + " " + w[2]);
+        } else if (op == "sysctl" && w.size() == 3) {
+            // sysctl NAME VALUE: /proc/sys/NAME, until the case ends
+            std::string path = "/proc/sys/" + w[1];
+            std::string was = read_file(path);
+            if (was.empty()) return bad("no " + path);
+            if (!sysctls_to_restore.count(path)) sysctls_to_restore[path] = was;
+            write_file(path, w[2] + "\n");
+            note(now_us(), "sysctl " + w[1] + " " + w[2]);
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
             if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");
@@ -1455,6 +1495,7 @@ int main(int argc, char** argv) {
     if (keyboard_fd >= 0) problem("the keyboard \"hatkeys\" is still there after the program ended");
     for (auto& kv : joysticks) destroy_joystick(kv.second);
     stop_x();
+    for (const auto& kv : sysctls_to_restore) write_file(kv.first, kv.second);
 
     std::string key_text;
     for (const key_event& k : keys) key_text += k.text + "\n";
