@@ -361,6 +361,7 @@ const cases = {
     await pressChord(page, ["KeyC"]);
     await page.selectOption("#press-mode", "repeat");
     await pressChord(page, ["KeyD"]);
+    await page.click("#press-times summary");
     for (const [id, value] of [["tap-time", "60"], ["repeat-time", "300 80"], ["long-time", "250"]]) {
       await page.fill("#" + id, value);
       await page.press("#" + id, "Tab");
