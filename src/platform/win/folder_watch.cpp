@@ -32,7 +32,10 @@ struct change_read {
     bool going = false;
     // FILE_NOTIFY_INFORMATION records, DWORD-aligned. Where more changed
     // than they hold, the read gives nothing and says so: read all again.
-    DWORD records[4096] = {};
+    // 64 KiB hold a second of another file written 1,000 times a second
+    // beside a profile, so that a busy folder's rest between two reads does
+    // not make every profile be read again.
+    DWORD records[16384] = {};
 };
 
 struct folder_read {
