@@ -153,7 +153,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
+void wait_for_joystick(run_state& run, void (*reload)(run_state&), const waited_sticks* also) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -168,6 +168,7 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&)) {
             waited.ids[waited.count++] = stick.joyid;
         }
     }
+    for (int i = 0; also && i < also->count && waited.count < max_sticks; ++i) waited.ids[waited.count++] = also->ids[i];
     if (changed || waited.lost_one) {
         run.rechecks_left = 0;
     } else if (run.woken_by_input) {

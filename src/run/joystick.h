@@ -47,7 +47,9 @@ bool stick_resting(run_state& run);
 // due (reload_settle_ms later) and the wait goes on. When that reading comes
 // due, `reload` does it and the wait goes on for the rest of the interval;
 // without `reload`, the wait ends then and the pass reads the profiles.
-void wait_for_joystick(run_state& run, void (*reload)(run_state&) = nullptr);
+// A report of one of the sticks of `also` (--watch's, which no profile
+// follows) ends the wait too.
+void wait_for_joystick(run_state& run, void (*reload)(run_state&) = nullptr, const waited_sticks* also = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick
