@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "profile/profile_set.h"
 #include "test_support.h"
 
 namespace {
@@ -173,7 +174,12 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, 0) << choice;
         EXPECT_EQ(run.sticks[0].joyid, -1) << choice;
-        EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n");
+        // Joystick 2 is there, without a POV: the hint says what to do.
+        std::string hint = std::string(choice) == "2" ? "line 0: the first hat reads a POV of joystick 2 Pedals, which has "
+                                                        "no POV: \"hat buttons F R B L\" in its lines reads four of "
+                                                        "its buttons as a hat (--watch shows their numbers)\n"
+                                                      : "";
+        EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n" + hint);
         EXPECT_EQ(c.out, "") << choice;
     }
 }
@@ -249,6 +255,43 @@ TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.err, "16 16\nb.ini: Can't read hat 2 of joystick 0 Stick: the joystick service shows only its "
                      "first hat and buttons 1 to 32, and no HID device of it was found\n");
+}
+
+// A hat on a stick the rule names but that has no POV: the message of old,
+// then the hat by its file and line, and what reads a hat of its buttons.
+TEST_F(discovery, a_pov_on_a_stick_without_one_names_the_hat_and_its_line) {
+    const struct {
+        const char* text;
+        const char* hint;  // "" for none
+    } cases[] = {
+        {"joystick Stick\nfwd F\n\n# the throttle\n[Coolie]\njoystick Pedals\nfwd U\n",
+         "p.ini:5: [Coolie] reads a POV of joystick 0 Pedals"},
+        {"# pedals\njoystick Pedals\nfwd F\n", "p.ini:2: the first hat reads a POV of joystick 0 Pedals"},
+        // its other hat is four buttons, which it has: the one that wants a POV
+        {"joystick Pedals\n[Castle]\nhat buttons 1 2 3 4\n[Coolie]\nfwd F\n",
+         "p.ini:4: [Coolie] reads a POV of joystick 0 Pedals"},
+        // a stick that is not there, or "#N" alone, which counts those with a hat
+        {"joystick Rudder\nfwd F\n", ""},
+        {"joystick #2\nfwd F\n", ""},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        std::istringstream in(k.text);
+        ASSERT_EQ(load_test_profile(in), 1) << k.text;
+        run.profiles.front().path = "p.ini";
+        std::vector<std::string> unfollowed;
+        run.followed_count = 0;
+        assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
+        standin::num_devs = 2;
+        standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, 4, "Stick")};
+        captured c = capture([&] { prepare_joystick(run); });
+        std::string hint = k.hint;
+        if (!hint.empty())
+            hint += ", which has no POV: \"hat buttons F R B L\" in its lines reads four of its buttons as a hat "
+                    "(--watch shows their numbers)\n";
+        EXPECT_NE(c.err.find("with POV!\n" + hint), std::string::npos) << c.err;
+        EXPECT_EQ(c.err.substr(c.err.size() - hint.size()), hint) << c.err;
+    }
 }
 
 TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {

@@ -40,6 +40,7 @@ const int max_profile_hats = 16;
 // are its first hat; each "[NAME]" line starts another.
 struct hat_settings {
     std::string name;  // the section's name; "" for the lines above the first section
+    int line = 0;      // where it begins in its file: its "[NAME]" line, or the first hat's first entry
     // Mapping tables: profile[row][sector], row 1 while the up button is
     // held; profile_up for a centred hat with the up button held.
     int profile[2][8] = {};

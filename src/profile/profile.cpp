@@ -438,6 +438,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             }
             out.sections.emplace_back();
             out.sections.back().name = name;
+            out.sections.back().line = number;
             hat = &out.sections.back();
             lines.push_back(hat_lines{number, 0});
             error_line = 0;
@@ -447,6 +448,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             error = "Invalid Entry " + line;
             return false;
         }
+        if (!in_section && out.line == 0) out.line = number;
         bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
         if (key == "hat" && value == "buttons") {
             if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return false;

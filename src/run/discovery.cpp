@@ -372,6 +372,40 @@ int list_joysticks() {
     return 0;
 }
 
+namespace {
+
+// Why a rule that names a stick found none with a POV, when that stick is
+// there without one: the first hat on it that reads a POV by its file and
+// line, that the stick has none, and that four of its buttons make a hat.
+// "" when the stick the rule names is not there or has a hat.
+std::string no_pov_hint(run_state& run, int k) {
+    joystick_choice_rule rule;
+    parse_joystick_choice(run.sticks[k].joystick_choice, rule);
+    bool by_name = rule.kind == joystick_choice_rule::by_name;
+    int count = stick_count();
+    int matches = 0;
+    stick_info info;
+    int id = 0;
+    for (; id < count; ++id)
+        if (stick_describe(id, info, by_name) && choice_matches(rule, id, info) && taken_by_another(run, k, id) < 0 &&
+            ++matches == rule.nth)
+            break;
+    // "#N" alone counts the sticks with a hat: it names none without one.
+    bool any_stick = rule.kind == joystick_choice_rule::first_with_hat || (by_name && rule.text.empty());
+    if (any_stick || id == count || info.hats > 0) return "";
+    std::string hint;
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
+        if (!hint.empty() || h.hat < 1) return;
+        std::string where = (path.empty() ? "line " : path + ":") + std::to_string(h.line) + ": ";
+        hint = where + hat_label(h) + " reads a POV of joystick " +
+               std::to_string(id) + " " + info.name + ", which has no POV: \"hat buttons F R B L\" in its lines " +
+               "reads four of its buttons as a hat (--watch shows their numbers)";
+    });
+    return hint;
+}
+
+}  // namespace
+
 void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
     std::cerr << rule_file(run, k);
@@ -380,6 +414,8 @@ void say_no_joystick_found(run_state& run, int k, bool at_start) {
         std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
         std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(run, k) << "!" << std::endl;
+        std::string hint = no_pov_hint(run, k);
+        if (!hint.empty()) std::cerr << hint << std::endl;
     }
 }
 
