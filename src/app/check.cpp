@@ -36,6 +36,8 @@ std::string needs(const hat_settings& p) {
 profile_check check_profile(const loaded_profile& profile, bool several, const stick_to_use* sticks) {
     const profile_settings& p = profile.settings;
     profile_check check;
+    for (const profile_note& note : profile.notes)
+        check.notes += profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text + "\n";
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
         const stick_to_use& stick = sticks[hat.stick];
@@ -86,6 +88,7 @@ int check_profiles(run_state& run, const command_line& command) {
     for (const loaded_profile& profile : run.profiles) {
         profile_check check = check_profile(profile, several, sticks);
         (check.good ? std::cout : std::cerr) << check.line << std::endl;
+        std::cout << check.notes << std::flush;
         all_good = all_good && check.good;
     }
     return all_good ? 0 : 1;

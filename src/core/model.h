@@ -112,12 +112,20 @@ struct hat_hold {
     stick_reading chosen_at;
 };
 
+// What the profile reader passed over in a profile it took, by the line
+// (0 for the whole profile): one line of text without its line end.
+struct profile_note {
+    int line = 0;
+    std::string text;
+};
+
 // A profile as the run read it.
 struct loaded_profile {
     std::string path;  // as the command line gave it, or the folder's and the file's name
     bool listed = false;  // one of a folder's *.ini files: it leaves when deleted
     std::string text;  // the bytes last read, to tell a save that changed nothing
     profile_settings settings;
+    std::vector<profile_note> notes;  // what the reader passed over in it, for --check
 };
 
 // The tables of no profile: all zero, so that no key is ever wanted.

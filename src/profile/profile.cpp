@@ -10,6 +10,7 @@
 
 #include "core/button_hat.h"
 #include "profile/choice.h"
+#include "profile/hints.h"
 #include "core/key_names.h"
 #include "core/model.h"
 #include "platform/stick.h"
@@ -398,16 +399,57 @@ bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<
 
 }  // namespace
 
-bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
+namespace {
+
+// Whether a hat holds a key in any of its cells.
+bool holds_a_key(const hat_settings& hat) {
+    bool any = hat.profile_up != 0 || !hat.named_up.empty();
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < total_sectors; ++i) any = any || hat.profile[row][i] != 0 || !hat.named[row][i].empty();
+    return any;
+}
+
+// The profile's note when none of its hats holds a key: it sends nothing.
+void note_no_key(const profile_settings& out, reading_notes& notes) {
+    for (int i = 0; i < hat_count(out); ++i)
+        if (holds_a_key(hat_at(out, i))) return;
+    notes.notes.push_back({0, "holds no key at all: it sends nothing"});
+}
+
+// What a line reads after the words of its value, for the notes: the words
+// passed over, and the note of a "button" value read in part.
+void note_line(int number, const std::string& key, const std::string& value, const std::string& ignored,
+               reading_notes& notes) {
+    if (!ignored.empty()) notes.notes.push_back({number, ignored_words_note(key, value, ignored)});
+    if (key != "button") return;
+    std::string note = button_value_note(value, parse_button_number(value));
+    if (!note.empty()) notes.notes.push_back({number, note});
+}
+
+}  // namespace
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line, reading_notes& notes) {
     std::string line, key, value, name;
     std::size_t rest_at = 0;
     error_line = 0;
+    notes = reading_notes();
     // Each hat's lines, the first hat's first; the hat the lines fill now.
     std::vector<hat_lines> lines(1);
     hat_settings* hat = &out;
     bool first_is_hat = false;  // the lines above the first section hold a line of a hat
+    // A refused line: its hint, which a byte-order mark before the first
+    // line's text outweighs.
+    auto refuse = [&](std::string hint) {
+        std::string mark = error_line == 1 ? byte_order_mark_hint(line) : "";
+        notes.hint = mark.empty() ? std::move(hint) : mark;
+        return false;
+    };
     for (int number = 1;; ++number) {
-        if (in.eof()) return finish_profile(out, first_is_hat, lines, error, error_line);
+        if (in.eof()) {
+            if (!finish_profile(out, first_is_hat, lines, error, error_line)) return false;
+            note_no_key(out, notes);
+            return true;
+        }
         std::getline(in, line);
         // A read that stops short of the end is no end: never act on half a
         // profile.
@@ -424,17 +466,17 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         if (section_line(line, name)) {
             if (name.empty()) {
                 error = "Invalid section " + line + ": a section needs a name";
-                return false;
+                return refuse("");
             }
             for (const hat_settings& other : out.sections) {
                 if (other.name == name) {
                     error = "Section [" + name + "] stands twice";
-                    return false;
+                    return refuse("");
                 }
             }
             if (out.sections.size() >= static_cast<std::size_t>(max_profile_hats)) {
                 error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
-                return false;
+                return refuse("");
             }
             out.sections.emplace_back();
             out.sections.back().name = name;
@@ -446,27 +488,37 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         }
         if (split_entry(line, key, value, rest_at) < 2) {
             error = "Invalid Entry " + line;
-            return false;
+            return refuse(entry_hint(line));
         }
         if (!in_section && out.line == 0) out.line = number;
+        // The words after the value, which the reader passes over ("hat
+        // buttons" reads them); "program" takes them into its value.
+        std::string ignored = key == "hat" && value == "buttons" ? "" : ignored_words(line.substr(rest_at));
+        if (key == "program" && !ignored.empty()) {
+            std::size_t value_at = rest_at - value.size();
+            value = line.substr(value_at, line.find(ignored, rest_at) + ignored.size() - value_at);
+            ignored.clear();
+        }
+        std::string taken = ignored.empty() && key != "button" ? std::string() : value;
         bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
         if (key == "hat" && value == "buttons") {
-            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return false;
+            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return refuse("");
             lines.back().hat_line = number;
         } else if (const auto* setting = find_setting(key)) {
             if (setting->whole_profile && in_section) {
                 error = "Invalid key " + key + " in section [" + hat->name +
                         "]: it belongs to the whole profile, above the first section";
-                return false;
+                return refuse("");
             }
+            std::string given = key == "centre" ? value : std::string();
             if (!setting->take(value, out, *hat)) {
                 error = value_error(key, value);
-                return false;
+                return refuse(key == "centre" ? keys_hint(given) : "");
             }
             if (key == "hat") lines.back().hat_line = number;
             hat_line = setting->makes_a_hat;
         } else if (key == "up") {
-            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return false;
+            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return refuse(keys_hint(value));
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
             int* row = hat->profile[up_row ? 1 : 0];
@@ -478,13 +530,19 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 ++i;
             if (i == total_sectors) {
                 error = "Invalid key " + key;
-                return false;
+                return refuse(key_hint(line, key));
             }
-            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error)) return false;
+            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error)) return refuse(keys_hint(value));
         }
+        note_line(number, key, taken, ignored, notes);
         if (!in_section && hat_line) first_is_hat = true;
         error_line = 0;
     }
+}
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
+    reading_notes notes;
+    return load_profile(in, out, error, error_line, notes);
 }
 
 bool load_profile(std::istream& in, profile_settings& out, std::string& error) {
@@ -493,7 +551,8 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error) {
 }
 
 file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
-                               std::string& error, int& error_line) {
+                               std::string& error, int& error_line, reading_notes& notes) {
+    notes = reading_notes();
     error_line = 0;
     text.clear();
     // Some systems open a folder as a file that fails only at the first
@@ -514,7 +573,13 @@ file_reading read_profile_file(const std::string& path, profile_settings& out, s
         return file_reading::unreadable;
     }
     std::istringstream in(text);
-    return load_profile(in, out, error, error_line) ? file_reading::good : file_reading::bad;
+    return load_profile(in, out, error, error_line, notes) ? file_reading::good : file_reading::bad;
+}
+
+file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
+                               std::string& error, int& error_line) {
+    reading_notes notes;
+    return read_profile_file(path, out, text, error, error_line, notes);
 }
 
 const std::vector<std::string>& profile_keys() {

@@ -61,9 +61,11 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         loaded.listed = path.second;
         std::string error;
         int error_line = 0;
-        file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        reading_notes notes;
+        file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line, notes);
         if (reading != file_reading::good) {
             std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
+            if (!notes.hint.empty()) std::cerr << notes.hint << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
@@ -73,6 +75,7 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
             all_good = false;
             continue;
         }
+        loaded.notes = std::move(notes.notes);
         out.push_back(std::move(loaded));
     }
     return all_good;

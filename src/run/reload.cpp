@@ -55,7 +55,8 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
     fresh.listed = listed;
     std::string error;
     int error_line = 0;
-    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line);
+    reading_notes notes;
+    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line, notes);
     // An editor may empty the file before it writes it, or replace it: not
     // there yet, and read again at the next change.
     bool not_yet = result == file_reading::unreadable || fresh.text.empty();
@@ -69,12 +70,15 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
             result = file_reading::bad;
             error = lacks;
             error_line = 0;
+            notes.hint.clear();
         }
     }
     if (!not_yet && result == file_reading::bad) {
-        if (!refused_before(run, path, fresh.text, true))
+        if (!refused_before(run, path, fresh.text, true)) {
             std::cerr << profile_message(path, error, error_line, true) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
+            if (!notes.hint.empty()) std::cerr << notes.hint << std::endl;
+        }
         not_yet = true;
     }
     if (not_yet) {
