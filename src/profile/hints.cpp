@@ -106,7 +106,21 @@ std::string key_hint(const std::string& line, const std::string& key) {
     return near.empty() ? "" : did_you_mean(near);
 }
 
-std::string keys_hint(const std::string& value) {
+namespace {
+
+// Key names parted by blanks, "Ctrl+ F1" or "Ctrl + F1", joined.
+std::string joined_names(const std::string& value, const std::string& after) {
+    std::string joined = value;
+    for (char c : after)
+        if (!is_blank(c)) joined += c;
+    return joined;
+}
+
+}  // namespace
+
+std::string keys_hint(const std::string& value, const std::string& after) {
+    if (!value.empty() && value.back() == '+' && !after.empty())
+        return "Key names are joined by \"+\" without blanks: " + quoted(joined_names(value, after));
     // Direction letters in small letters: "fl" for "FL".
     bool letters = !value.empty();
     std::string capitals;
@@ -160,11 +174,8 @@ std::string ignored_words_note(const std::string& key, const std::string& value,
     const std::size_t most = 80;
     std::string shown = ignored.size() > most ? ignored.substr(0, most) + "..." : ignored;
     std::string note = quoted(shown) + " after " + key + " " + value + " is ignored";
-    if (ignored[0] != '+' && value.back() != '+') return note;
-    std::string joined = value;
-    for (char c : ignored)
-        if (!is_blank(c)) joined += c;
-    return note + ": key names are joined by \"+\" without blanks (" + quoted(joined) + ")";
+    if (ignored[0] != '+') return note;
+    return note + ": key names are joined by \"+\" without blanks (" + quoted(joined_names(value, ignored)) + ")";
 }
 
 std::string button_value_note(const std::string& value, int number) {

@@ -28,9 +28,10 @@ std::string key_hint(const std::string& line, const std::string& key);
 
 // The hint for a refused value of direction letters or key names (a
 // sector's, "up"'s, "centre"'s): the key names it is near, in their case
-// ("Ctrl+F1" for "ctrl+f1"), or direction letters in small letters. "" for
-// none.
-std::string keys_hint(const std::string& value);
+// ("Ctrl+F1" for "ctrl+f1"), direction letters in small letters, or key
+// names parted by blanks ("Ctrl+ F1", where `after` holds the words after
+// the value). "" for none.
+std::string keys_hint(const std::string& value, const std::string& after = "");
 
 // The hint for a refused first line of a file that begins with a UTF-8
 // byte-order mark; "" for another line.

@@ -513,12 +513,12 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             std::string given = key == "centre" ? value : std::string();
             if (!setting->take(value, out, *hat)) {
                 error = value_error(key, value);
-                return refuse(key == "centre" ? keys_hint(given) : "");
+                return refuse(key == "centre" ? keys_hint(given, ignored) : "");
             }
             if (key == "hat") lines.back().hat_line = number;
             hat_line = setting->makes_a_hat;
         } else if (key == "up") {
-            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return refuse(keys_hint(value));
+            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return refuse(keys_hint(value, ignored));
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
             int* row = hat->profile[up_row ? 1 : 0];
@@ -532,7 +532,8 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 error = "Invalid key " + key;
                 return refuse(key_hint(line, key));
             }
-            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error)) return refuse(keys_hint(value));
+            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error))
+                return refuse(keys_hint(value, ignored));
         }
         note_line(number, key, taken, ignored, notes);
         if (!in_section && hat_line) first_is_hat = true;

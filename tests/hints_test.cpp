@@ -1,0 +1,139 @@
+// The hints beside a refused line's message and the notes of a profile
+// taken: what the reader hands back for each mistake of a player, read
+// through load_profile as the program reads a file.
+#include "profile/hints.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "profile/profile.h"
+
+namespace {
+
+TEST(hints, edit_distance_counts_bytes_inserted_removed_or_changed) {
+    const struct {
+        const char* a;
+        const char* b;
+        int distance;
+    } cases[] = {
+        {"", "", 0},          {"bck", "bck", 0},  {"back", "bck", 1},      {"center", "centre", 2},
+        {"", "fwd", 3},       {"Numpda8", "Numpad8", 2}, {"f1", "F1", 1}, {"kitten", "sitting", 3},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(edit_distance(c.a, c.b), c.distance) << c.a << " " << c.b;
+        EXPECT_EQ(edit_distance(c.b, c.a), c.distance) << c.b << " " << c.a;
+    }
+}
+
+// Each refused line: the message stays the reader's, the hint its own.
+TEST(hints, a_refused_line_hands_back_what_was_meant) {
+    const struct {
+        std::string text;
+        std::string error;
+        std::string hint;  // "" for none
+    } cases[] = {
+        // key names in the wrong case or near their spelling
+        {"fwd ctrl+f1\n", "Invalid position for fwd=c", "Did you mean \"Ctrl+F1\"?"},
+        {"fwd numpad8\n", "Invalid position for fwd=n", "Did you mean \"Numpad8\"?"},
+        {"fwd Numpda8\n", "Invalid value Numpda8 of a key fwd", "Did you mean \"Numpad8\"?"},
+        {"up-left ShiftLeft+Keyq\n", "Invalid value Keyq of a key up-left", "Did you mean \"ShiftLeft+KeyQ\"?"},
+        {"centre end\n", "Invalid value end of a key centre", "Did you mean \"End\"?"},
+        {"fwd f\n", "Invalid position for fwd=f", "Direction letters are capitals: \"F\""},
+        {"a45 fR\n", "Invalid position for a45=f", "Direction letters are capitals: \"FR\""},
+        // capitals that are no letters are letters still, and far from a name
+        {"fwd FX\n", "Invalid position for fwd=X", ""},
+        {"fwd Qwertyuiop\n", "Invalid value Qwertyuiop of a key fwd", ""},
+        {"right Ctrl+ F1\n", "Invalid value Ctrl+ of a key right",
+         "Key names are joined by \"+\" without blanks: \"Ctrl+F1\""},
+        {"centre Home+ End # a remark\n", "Invalid value Home+ of a key centre",
+         "Key names are joined by \"+\" without blanks: \"Home+End\""},
+        // near keys
+        {"center Home\n", "Invalid key center", "Did you mean \"centre\"?"},
+        {"back B\n", "Invalid key back", "Did you mean \"bck\"?"},
+        {"Mode numpad\n", "Invalid key Mode", "Did you mean \"mode\"?"},
+        {"up-fwd-rigth UR\n", "Invalid key up-fwd-rigth", "Did you mean \"up-fwd-right\"?"},
+        {"zoom F\n", "Invalid key zoom", ""},
+        // a key and its value joined, a key alone, an indented line
+        {"fwd=F\n", "Invalid Entry fwd=F", "A key and its value are parted by blanks: \"fwd F\""},
+        {"mode:numpad\n", "Invalid Entry mode:numpad", "A key and its value are parted by blanks: \"mode numpad\""},
+        {"debug\n", "Invalid Entry debug", "The key debug needs a value after it, parted by a blank"},
+        {" [Coolie]\n", "Invalid Entry  [Coolie]", "A section's line begins with its \"[\": no blank before it"},
+        {"  # a remark\n", "Invalid key #", "A remark's line begins with its \"#\": no blank before it"},
+        {"fwd F\n=F\n", "Invalid Entry =F", ""},
+        // a byte-order mark before the first line, whatever the line
+        {"\xEF\xBB\xBFmode normal\n", "Invalid key \xEF\xBB\xBFmode",
+         "The file begins with a UTF-8 byte-order mark, which hatkeys does not read: save it as \"UTF-8\", not "
+         "\"UTF-8 with BOM\""},
+        {"\xEF\xBB\xBF# remark\nfwd F\n", "Invalid key \xEF\xBB\xBF#",
+         "The file begins with a UTF-8 byte-order mark, which hatkeys does not read: save it as \"UTF-8\", not "
+         "\"UTF-8 with BOM\""},
+        {"fwd F\n\xEF\xBB\xBFmode normal\n", "Invalid key \xEF\xBB\xBFmode", ""},
+        // other refusals have none
+        {"fwd LR\n", "Invalid combination of L and R for fwd", ""},
+        {"mode Normal\n", "Invalid value Normal of a key mode", ""},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        profile_settings p;
+        std::string error;
+        int line = 0;
+        reading_notes notes;
+        EXPECT_FALSE(load_profile(in, p, error, line, notes)) << c.text;
+        EXPECT_EQ(error, c.error) << c.text;
+        EXPECT_EQ(notes.hint, c.hint) << c.text;
+        EXPECT_TRUE(notes.notes.empty()) << c.text;
+    }
+}
+
+// What a profile taken passes over, by its line; and "program" takes the
+// whole rest of its line up to a remark.
+TEST(hints, a_profile_taken_notes_what_it_passes_over) {
+    const struct {
+        std::string text;
+        std::vector<profile_note> notes;
+        std::vector<std::string> programs;
+    } cases[] = {
+        {"fwd F R\n", {{1, "\"R\" after fwd F is ignored"}}, {}},
+        {"right Ctrl + F1\n",
+         {{1, "\"+ F1\" after right Ctrl is ignored: key names are joined by \"+\" without blanks (\"Ctrl+F1\")"}}, {}},
+        {"fwd F\nbutton 2a\n", {{2, "\"a\" of button 2a is ignored: the up button is 2"}}, {}},
+        {"fwd F\nbutton -\n", {{2, "button - holds no number: the hat has no up button"}}, {}},
+        {"fwd F\nbutton +3\nbutton -1\n", {}, {}},
+        // a remark is no word passed over
+        {"fwd F # forward\nmode normal #numpad\nhat buttons 1 2 3 4 # castle\n", {}, {}},
+        {"fwd F\nmode normal numpad\n", {{2, "\"numpad\" after mode normal is ignored"}}, {}},
+        // no key at all, in any hat
+        {"joystick Stick\nbutton 2\n[Coolie]\nhat 2\n", {{0, "holds no key at all: it sends nothing"}}, {}},
+        {"", {{0, "holds no key at all: it sends nothing"}}, {}},
+        {"[Coolie]\nhat 2\nup-fwd U\n", {}, {}},
+        // program
+        {"program Digital Combat Simulator.exe\nfwd F\n", {}, {"Digital Combat Simulator.exe"}},
+        {"program  My  Game.exe \t # the one\nfwd F\n", {}, {"My  Game.exe"}},
+        {"program DCS.exe # remark\nprogram C#Game.exe\nfwd F\n", {}, {"DCS.exe", "C#Game.exe"}},
+    };
+    for (const auto& c : cases) {
+        std::istringstream in(c.text);
+        profile_settings p;
+        std::string error;
+        int line = 0;
+        reading_notes notes;
+        ASSERT_TRUE(load_profile(in, p, error, line, notes)) << c.text << ": " << error;
+        ASSERT_EQ(notes.notes.size(), c.notes.size()) << c.text;
+        for (std::size_t i = 0; i < c.notes.size(); ++i) {
+            EXPECT_EQ(notes.notes[i].line, c.notes[i].line) << c.text;
+            EXPECT_EQ(notes.notes[i].text, c.notes[i].text) << c.text;
+        }
+        EXPECT_EQ(p.programs, c.programs) << c.text;
+        EXPECT_EQ(notes.hint, "") << c.text;
+    }
+}
+
+// Passed-over words are quoted up to 80 bytes: a line may be of any length.
+TEST(hints, a_long_run_of_words_passed_over_is_cut) {
+    std::string note = ignored_words_note("fwd", "F", std::string(200, 'x'));
+    EXPECT_EQ(note, "\"" + std::string(80, 'x') + "...\" after fwd F is ignored");
+}
+
+}  // namespace
