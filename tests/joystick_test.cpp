@@ -82,8 +82,9 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
         int result;
         const char* err_tail;
     } cases[] = {
-        {-1, 0, 1, ""}, {0, 0, 1, ""}, {12, 12, 1, ""}, {13, 12, 0, "Invalud number of up button 13"},
-        {1, 0, 0, "Invalud number of up button 1"},
+        {-1, 0, 1, ""}, {0, 0, 1, ""}, {12, 12, 1, ""}, {13, 12, 0,
+         "Invalud number of up button 13\nJoystick 0 X has 12 buttons: the up button of the first hat is one of 1 to 12 (--watch shows their numbers)\n"},
+        {1, 0, 0, "Invalud number of up button 1\nJoystick 0 X has no buttons: the first hat can have no up button\n"},
     };
     for (const auto& k : cases) {
         reset_program();
@@ -193,7 +194,8 @@ TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
     captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.out, "Found joystick 1 Small with 4 buttons and POV\n");
-    EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5");
+    EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5\nJoystick 1 Small has 4 buttons: the up button of the first "
+                     "hat is one of 1 to 4 (--watch shows their numbers)\n");
 }
 
 // The joystick service alone shows one hat and buttons 1 to 32: a profile
@@ -217,7 +219,7 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
         {1, 48, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
          "15 16\n16 16\nCan't read button 48 of joystick 1 Stick" + why},
         // More than the stick has: the message of old.
-        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\nInvalud number of up button 49"},
+        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\nInvalud number of up button 49\nJoystick 1 Stick has 48 buttons: the up button of the first hat is one of 1 to 48 (--watch shows their numbers)\n"},
     };
     for (const auto& k : cases) {
         for (bool waiting : {false, true}) {

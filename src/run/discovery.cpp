@@ -116,6 +116,17 @@ std::string rule_file(run_state& run, int k) {
     return file;
 }
 
+// With several profiles, the file of the first hat that reads stick `k`
+// by its rule, as "b.ini: "; "" with one.
+std::string file_of_rule(run_state& run, int k) {
+    if (run.profiles.size() <= 1) return "";
+    std::string file;
+    each_hat_of(run, k, [&](const hat_settings&, const std::string& path) {
+        if (file.empty()) file = path + ": ";
+    });
+    return file;
+}
+
 // Whether stick `id` is followed already by another of the run's sticks
 // than `k`: each device serves one rule.
 int taken_by_another(run_state& run, int k, int id) {
@@ -146,6 +157,24 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
 
 // An up button past the stick's last, in the words it has always had.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
+
+// What the stick has instead, in words of its own after it: "joystick 0
+// Stick has 4 buttons".
+std::string buttons_of(int id, const stick_info& info) {
+    return "joystick " + std::to_string(id) + " " + info.name + " has " +
+           (info.buttons ? std::to_string(info.buttons) + " buttons" : std::string("no buttons"));
+}
+
+// The line after that message at start: what the stick has and which hat
+// asks for more, "Joystick 0 Stick has 4 buttons: the up button of
+// [Coolie] is one of 1 to 4 (--watch shows their numbers)".
+std::string up_button_hint(int id, const stick_info& info, const hat_settings& hat) {
+    std::string has = buttons_of(id, info);
+    has[0] = 'J';
+    if (info.buttons == 0) return has + ": " + hat_label(hat) + " can have no up button";
+    return has + ": the up button of " + hat_label(hat) + " is one of 1 to " + std::to_string(info.buttons) +
+           " (--watch shows their numbers)";
+}
 
 void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
     bool hat = what[0] == 'h';
@@ -196,24 +225,20 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
 bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
         // One profile: its hats' up buttons; the message of the first hat's
-        // as it always was, without a line end.
-        int button = 0;
-        bool first = true;
+        // as it always was, then what the stick has on the next line.
+        const hat_settings* asking = nullptr;
         each_hat_of(run, k, [&](const hat_settings& h, const std::string&) {
-            if (!button && info.buttons < h.button_no) button = h.button_no, first = h.name.empty();
+            if (!asking && info.buttons < h.button_no) asking = &h;
         });
-        if (button) {
-            if (first) {
-                std::cerr << up_button_too_high(button);
-            } else {
-                std::cerr << up_button_too_high(button) << std::endl;
-            }
+        if (asking) {
+            std::cerr << up_button_too_high(asking->button_no) << "\n" << up_button_hint(id, info, *asking) << std::endl;
             return false;
         }
     } else {
         std::string refused;
         each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
-            if (refused.empty() && info.buttons < h.button_no) refused = path + ": " + up_button_too_high(h.button_no);
+            if (refused.empty() && info.buttons < h.button_no)
+                refused = path + ": " + up_button_too_high(h.button_no) + "\n" + up_button_hint(id, info, h);
         });
         if (!refused.empty()) {
             std::cerr << refused << std::endl;
@@ -306,8 +331,11 @@ int prepare_stick(run_state& run, int k, bool loud) {
     int id = find_joystick(run, k, loud, info, unseen);
     if (id < 0 && unseen.taken_id >= 0 && !stick.joystick_choice.empty()) {
         // Two rules of the profiles name one stick: each device serves one.
+        // With several profiles, each value after its file.
         const followed_stick& other = run.sticks[unseen.taken_by];
-        std::cerr << "joystick " << other.joystick_choice << " and joystick " << stick.joystick_choice
+        std::string other_file = file_of_rule(run, unseen.taken_by), file = file_of_rule(run, k);
+        std::cerr << other_file << "joystick " << other.joystick_choice << " and "
+                  << (file == other_file ? "" : file) << "joystick " << stick.joystick_choice
                   << " both name joystick " << unseen.taken_id << " " << other.info.name
                   << ": write one of them in every hat of that stick" << std::endl;
         return 0;
@@ -432,7 +460,8 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
     if (hat_button > stick.buttons) return too_few_buttons(id, stick, "hat button", hat_button);
     if (stick.service_only && hat_button > service_buttons)
         return service_cannot_show("button", hat_button, id, stick.name);
-    if (buttons_checked && p.button_no > stick.buttons) return up_button_too_high(p.button_no);
+    if (buttons_checked && p.button_no > stick.buttons)
+        return up_button_too_high(p.button_no) + ": " + buttons_of(id, stick);
     if (buttons_checked && stick.service_only && p.button_no > service_buttons)
         return service_cannot_show("button", p.button_no, id, stick.name);
     return "";
