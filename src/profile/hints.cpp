@@ -68,7 +68,10 @@ int edit_distance(const std::string& a, const std::string& b) {
 }
 
 std::string nearest_name(const std::string& word, const std::vector<std::string>& names) {
-    if (word.empty()) return "";
+    // No name is near a word far longer than every name; a line may be of
+    // any length.
+    const std::size_t longest_name = 40;
+    if (word.empty() || word.size() > longest_name) return "";
     for (const std::string& name : names)
         if (ascii_lowered(name) == ascii_lowered(word)) return name;
     int most = word.size() <= 4 ? 1 : 2;
@@ -102,8 +105,8 @@ std::string entry_hint(const std::string& line) {
 std::string key_hint(const std::string& line, const std::string& key) {
     std::string hint = indented_hint(line);
     if (!hint.empty()) return hint;
-    std::string near = nearest_name(key, profile_keys());
-    return near.empty() ? "" : did_you_mean(near);
+    std::string closest = nearest_name(key, profile_keys());
+    return closest.empty() ? "" : did_you_mean(closest);
 }
 
 namespace {
@@ -139,10 +142,10 @@ std::string keys_hint(const std::string& value, const std::string& after) {
     std::size_t begin = 0;
     for (;;) {
         std::size_t end = value.find('+', begin);
-        std::string near = nearest_name(value.substr(begin, end == std::string::npos ? std::string::npos : end - begin),
+        std::string closest = nearest_name(value.substr(begin, end == std::string::npos ? std::string::npos : end - begin),
                                         key_table_names());
-        if (near.empty()) return "";
-        meant += (begin ? "+" : "") + near;
+        if (closest.empty()) return "";
+        meant += (begin ? "+" : "") + closest;
         if (end == std::string::npos) break;
         begin = end + 1;
     }
