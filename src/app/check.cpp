@@ -36,8 +36,6 @@ std::string needs(const hat_settings& p) {
 profile_check check_profile(const loaded_profile& profile, bool several, const stick_to_use* sticks) {
     const profile_settings& p = profile.settings;
     profile_check check;
-    for (const profile_note& note : profile.notes)
-        check.notes += profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text + "\n";
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
         const stick_to_use& stick = sticks[hat.stick];
@@ -50,6 +48,8 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     }
     check.good = true;
     check.line = profile.path + ": good, for " + applies_to(p, several);
+    for (const profile_note& note : profile.notes)
+        check.notes += profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text + "\n";
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
         const stick_to_use& stick = sticks[hat.stick];

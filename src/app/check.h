@@ -15,7 +15,7 @@ struct profile_check {
     std::string line;  // the good line for standard output, or the message for standard error
     // What the reader passed over in it, a line each with its line end
     // ("p.ini:3: \"R\" after fwd F is ignored"), for standard output after
-    // the line; they change nothing of its status.
+    // the line of a good one; they change nothing of its status.
     std::string notes;
 };
 
