@@ -437,16 +437,18 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
     std::vector<hat_lines> lines(1);
     hat_settings* hat = &out;
     bool first_is_hat = false;  // the lines above the first section hold a line of a hat
-    // A refused line: its hint, which a byte-order mark before the first
-    // line's text outweighs.
+    // A refused profile: its hint, which a byte-order mark before the
+    // first line's text outweighs, and no notes.
+    std::string mark;  // the hint of a byte-order mark before the first line
     auto refuse = [&](std::string hint) {
-        std::string mark = error_line == 1 ? byte_order_mark_hint(line) : "";
+        if (error_line != 1) mark.clear();
         notes.hint = mark.empty() ? std::move(hint) : mark;
+        notes.notes.clear();
         return false;
     };
     for (int number = 1;; ++number) {
         if (in.eof()) {
-            if (!finish_profile(out, first_is_hat, lines, error, error_line)) return false;
+            if (!finish_profile(out, first_is_hat, lines, error, error_line)) return refuse("");
             note_no_key(out, notes);
             return true;
         }
@@ -455,11 +457,13 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         // profile.
         if (in.bad() || (in.fail() && !in.eof())) {
             error = "Failed to read the profile";
-            return false;
+            error_line = 0;
+            return refuse("");
         }
         // A CR before the LF is part of the line end, as Windows' text mode
         // reads it, so that a profile written there reads the same here.
         if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1) mark = byte_order_mark_hint(line);
         if (line.empty() || line[0] == '#') continue;
         error_line = number;
         bool in_section = hat != &out;
