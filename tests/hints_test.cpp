@@ -29,6 +29,9 @@ TEST(hints, edit_distance_counts_bytes_inserted_removed_or_changed) {
 
 // Each refused line: the message stays the reader's, the hint its own.
 TEST(hints, a_refused_line_hands_back_what_was_meant) {
+    const std::string bom_hint =
+        "The file begins with a UTF-8 byte-order mark, which hatkeys does not read: save it as \"UTF-8\", not "
+        "\"UTF-8 with BOM\"";
     const struct {
         std::string text;
         std::string error;
@@ -63,12 +66,8 @@ TEST(hints, a_refused_line_hands_back_what_was_meant) {
         {"  # a remark\n", "Invalid key #", "A remark's line begins with its \"#\": no blank before it"},
         {"fwd F\n=F\n", "Invalid Entry =F", ""},
         // a byte-order mark before the first line, whatever the line
-        {"\xEF\xBB\xBFmode normal\n", "Invalid key \xEF\xBB\xBFmode",
-         "The file begins with a UTF-8 byte-order mark, which hatkeys does not read: save it as \"UTF-8\", not "
-         "\"UTF-8 with BOM\""},
-        {"\xEF\xBB\xBF# remark\nfwd F\n", "Invalid key \xEF\xBB\xBF#",
-         "The file begins with a UTF-8 byte-order mark, which hatkeys does not read: save it as \"UTF-8\", not "
-         "\"UTF-8 with BOM\""},
+        {"\xEF\xBB\xBFmode normal\n", "Invalid key \xEF\xBB\xBFmode", bom_hint},
+        {"\xEF\xBB\xBF# remark\nfwd F\n", "Invalid key \xEF\xBB\xBF#", bom_hint},
         {"fwd F\n\xEF\xBB\xBFmode normal\n", "Invalid key \xEF\xBB\xBFmode", ""},
         // other refusals have none
         {"fwd LR\n", "Invalid combination of L and R for fwd", ""},
