@@ -299,6 +299,17 @@ TEST_F(watch, a_hat_of_buttons_on_a_stick_without_a_pov) {
                      "buttons held: 2 3 | Throttle: hat centre, buttons held: 2 3");
 }
 
+// A POV asked of the pedals, which have none: the message once, and what
+// reads a hat of their buttons.
+TEST_F(watch, a_pov_of_a_stick_without_one_is_told_once) {
+    captured c;
+    std::string path = watch_profile("joystick Pedals\nfwd F\n", {}, c);
+    EXPECT_EQ(c.err, "Can't find joystick Pedals with POV!\n" + path +
+                         ":1: the first hat reads a POV of joystick 0 Pedals, which has no POV: \"hat buttons F R B L\" "
+                         "in its lines reads four of its buttons as a hat (--watch shows their numbers)\n");
+    EXPECT_EQ(c.out, "");
+}
+
 // The platform follows max_sticks sticks at once: those past them are named.
 TEST_F(watch, names_the_sticks_past_the_most_it_watches) {
     standin::num_devs = 10;

@@ -193,11 +193,7 @@ int watch_joystick(run_state& run, const command_line& command) {
         int k = order[i];
         stick_info info;
         int id = joystick_by_rule(run, k, info);
-        if (id == -2) return 1;  // after the message
-        if (id < 0) {
-            say_no_joystick_found(run, k, false);
-            return 1;
-        }
+        if (id < 0) return 1;  // after the message
         follow_stick(run, k, id, info);
     }
     std::vector<watched_stick> watched;

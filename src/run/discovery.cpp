@@ -147,6 +147,10 @@ struct unseen_hat {
     // that rule's followed stick.
     int taken_id = -1;
     int taken_by = -1;
+    // The stick the rule names (counting every stick it names) when it has
+    // no POV and a hat on it wants one.
+    int no_pov_id = -1;
+    std::string no_pov_name;
 };
 
 std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
@@ -192,11 +196,15 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat(run, k);
     int hat_button = highest_hat_button(run, k);
+    // "#N" alone counts the sticks with a hat: it names none without one.
+    bool names_a_stick = rule.kind != joystick_choice_rule::first_with_hat && !(by_name && rule.text.empty());
     int count = stick_count();
-    int matches = 0;
+    int matches = 0, named = 0;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
+        bool is_named = names_a_stick && choice_matches(rule, i, info) && taken_by_another(run, k, i) < 0;
+        if (is_named && ++named == rule.nth && info.hats == 0 && hat >= 1) unseen.no_pov_id = i, unseen.no_pov_name = info.name;
         if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info)) continue;
         int other = taken_by_another(run, k, i);
         if (other >= 0) {
@@ -320,6 +328,31 @@ void take_joystick(run_state& run, int k, int id, const stick_info& info) {
 
 namespace {
 
+// Why a rule that names a stick found none with a POV, when that stick is
+// there without one: the first hat on it that reads a POV by its file and
+// line, that the stick has none, and that four of its buttons make a hat.
+// "" when the stick the rule names is not there or has a hat.
+std::string no_pov_hint(run_state& run, int k, const unseen_hat& unseen) {
+    if (unseen.no_pov_id < 0) return "";
+    std::string hint;
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
+        if (!hint.empty() || h.hat < 1) return;
+        std::string where = (path.empty() ? "line " : path + ":") + std::to_string(h.line) + ": ";
+        hint = where + hat_label(h) + " reads a POV of joystick " + std::to_string(unseen.no_pov_id) + " " +
+               unseen.no_pov_name + ", which has no POV: \"hat buttons F R B L\" in its lines reads four of its " +
+               "buttons as a hat (--watch shows their numbers)";
+    });
+    return hint;
+}
+
+// No joystick fits followed stick `k`: the message, and the hint of a stick
+// the rule names that has no POV.
+void say_none_fits(run_state& run, int k, bool at_start, const unseen_hat& unseen) {
+    say_no_joystick_found(run, k, at_start);
+    std::string hint = no_pov_hint(run, k, unseen);
+    if (!hint.empty()) std::cerr << hint << std::endl;
+}
+
 // Chooses stick `k` by its rule, as prepare_joystick tells. `loud`: the
 // capability line of each device looked at.
 int prepare_stick(run_state& run, int k, bool loud) {
@@ -354,7 +387,7 @@ int prepare_stick(run_state& run, int k, bool loud) {
             return 0;
         }
         if (run.wait_at_start) return wait_for_first_joystick(run, k);
-        say_no_joystick_found(run, k, true);
+        say_none_fits(run, k, true, unseen);
         return 0;
     }
     take_joystick(run, k, id, info);
@@ -400,40 +433,6 @@ int list_joysticks() {
     return 0;
 }
 
-namespace {
-
-// Why a rule that names a stick found none with a POV, when that stick is
-// there without one: the first hat on it that reads a POV by its file and
-// line, that the stick has none, and that four of its buttons make a hat.
-// "" when the stick the rule names is not there or has a hat.
-std::string no_pov_hint(run_state& run, int k) {
-    joystick_choice_rule rule;
-    parse_joystick_choice(run.sticks[k].joystick_choice, rule);
-    bool by_name = rule.kind == joystick_choice_rule::by_name;
-    int count = stick_count();
-    int matches = 0;
-    stick_info info;
-    int id = 0;
-    for (; id < count; ++id)
-        if (stick_describe(id, info, by_name) && choice_matches(rule, id, info) && taken_by_another(run, k, id) < 0 &&
-            ++matches == rule.nth)
-            break;
-    // "#N" alone counts the sticks with a hat: it names none without one.
-    bool any_stick = rule.kind == joystick_choice_rule::first_with_hat || (by_name && rule.text.empty());
-    if (any_stick || id == count || info.hats > 0) return "";
-    std::string hint;
-    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
-        if (!hint.empty() || h.hat < 1) return;
-        std::string where = (path.empty() ? "line " : path + ":") + std::to_string(h.line) + ": ";
-        hint = where + hat_label(h) + " reads a POV of joystick " +
-               std::to_string(id) + " " + info.name + ", which has no POV: \"hat buttons F R B L\" in its lines " +
-               "reads four of its buttons as a hat (--watch shows their numbers)";
-    });
-    return hint;
-}
-
-}  // namespace
-
 void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
     std::cerr << rule_file(run, k);
@@ -442,8 +441,6 @@ void say_no_joystick_found(run_state& run, int k, bool at_start) {
         std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
         std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(run, k) << "!" << std::endl;
-        std::string hint = no_pov_hint(run, k);
-        if (!hint.empty()) std::cerr << hint << std::endl;
     }
 }
 
@@ -509,6 +506,7 @@ int joystick_by_rule(run_state& run, int k, stick_info& info) {
         std::cerr << unseen.short_of_buttons << std::endl;
         return -2;
     }
+    if (id < 0) say_none_fits(run, k, false, unseen);
     return id;
 }
 
