@@ -286,13 +286,19 @@ TEST_F(discovery, a_pov_on_a_stick_without_one_names_the_hat_and_its_line) {
         assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
         standin::num_devs = 2;
         standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, 4, "Stick")};
-        captured c = capture([&] { prepare_joystick(run); });
         std::string hint = k.hint;
         if (!hint.empty())
             hint += ", which has no POV: \"hat buttons F R B L\" in its lines reads four of its buttons as a hat "
                     "(--watch shows their numbers)\n";
-        EXPECT_NE(c.err.find("with POV!\n" + hint), std::string::npos) << c.err;
-        EXPECT_EQ(c.err.substr(c.err.size() - hint.size()), hint) << c.err;
+        // With --wait too, after the line that it waits.
+        for (bool waiting : {false, true}) {
+            run.wait_at_start = waiting;
+            captured c = capture([&] { prepare_joystick(run); });
+            EXPECT_NE(c.err.find(waiting ? " with POV yet: waiting for it\n" + hint : "with POV!\n" + hint),
+                      std::string::npos)
+                << c.err;
+            EXPECT_EQ(c.err.substr(c.err.size() - hint.size()), hint) << c.err;
+        }
     }
 }
 

@@ -386,7 +386,12 @@ int prepare_stick(run_state& run, int k, bool loud) {
             std::cerr << unseen.short_of_buttons << std::endl;
             return 0;
         }
-        if (run.wait_at_start) return wait_for_first_joystick(run, k);
+        if (run.wait_at_start) {
+            int waiting = wait_for_first_joystick(run, k);
+            std::string hint = no_pov_hint(run, k, unseen);
+            if (!hint.empty()) std::cerr << hint << std::endl;
+            return waiting;
+        }
         say_none_fits(run, k, true, unseen);
         return 0;
     }
