@@ -158,18 +158,18 @@ std::string byte_order_mark_hint(const std::string& line) {
            "not \"UTF-8 with BOM\"";
 }
 
-std::string ignored_words(const std::string& rest) {
-    std::size_t begin = 0;
-    while (begin < rest.size() && is_blank(rest[begin])) ++begin;
+std::string ignored_words(const std::string& line, std::size_t from) {
+    std::size_t begin = from;
+    while (begin < line.size() && is_blank(line[begin])) ++begin;
     std::size_t end = begin;
     // Up to the first word that begins a remark.
-    for (std::size_t at = begin; at < rest.size();) {
-        while (at < rest.size() && is_blank(rest[at])) ++at;
-        if (at == rest.size() || rest[at] == '#') break;
-        while (at < rest.size() && !is_blank(rest[at])) ++at;
+    for (std::size_t at = begin; at < line.size();) {
+        while (at < line.size() && is_blank(line[at])) ++at;
+        if (at == line.size() || line[at] == '#') break;
+        while (at < line.size() && !is_blank(line[at])) ++at;
         end = at;
     }
-    return rest.substr(begin, end - begin);
+    return line.substr(begin, end - begin);
 }
 
 std::string ignored_words_note(const std::string& key, const std::string& value, const std::string& ignored) {

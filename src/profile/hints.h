@@ -3,6 +3,7 @@
 // key table and the reader's keys (profile_keys()), for the hint and the
 // notes the reader hands back beside its result. They print nothing.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -37,10 +38,10 @@ std::string keys_hint(const std::string& value, const std::string& after = "");
 // byte-order mark; "" for another line.
 std::string byte_order_mark_hint(const std::string& line);
 
-// What a line taken by the reader passes over: the words after its value,
-// up to a remark ("# ..."), without the blank before them; "" for none.
-// `rest` is the line after its value.
-std::string ignored_words(const std::string& rest);
+// What a line taken by the reader passes over: the words of `line` from
+// `from` on (the end of its value), up to a remark ("# ..."), without the
+// blanks around them; "" for none.
+std::string ignored_words(const std::string& line, std::size_t from);
 
 // The note of --check for words that a line's value `value` of `key` is
 // followed by and that the reader passes over (`ignored`, from

@@ -497,7 +497,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         if (!in_section && out.line == 0) out.line = number;
         // The words after the value, which the reader passes over ("hat
         // buttons" reads them); "program" takes them into its value.
-        std::string ignored = key == "hat" && value == "buttons" ? "" : ignored_words(line.substr(rest_at));
+        std::string ignored = key == "hat" && value == "buttons" ? "" : ignored_words(line, rest_at);
         if (key == "program" && !ignored.empty()) {
             std::size_t value_at = rest_at - value.size();
             value = line.substr(value_at, line.find(ignored, rest_at) + ignored.size() - value_at);
