@@ -12,6 +12,22 @@
 
 namespace {
 
+// A profile's text read as the program reads a file.
+struct reading {
+    bool good = false;
+    profile_settings p;
+    std::string error;
+    reading_notes notes;
+};
+
+reading read(const std::string& text) {
+    std::istringstream in(text);
+    reading r;
+    int line = 0;
+    r.good = load_profile(in, r.p, r.error, line, r.notes);
+    return r;
+}
+
 TEST(hints, edit_distance_counts_bytes_inserted_removed_or_changed) {
     const struct {
         const char* a;
@@ -74,15 +90,11 @@ TEST(hints, a_refused_line_hands_back_what_was_meant) {
         {"mode Normal\n", "Invalid value Normal of a key mode", ""},
     };
     for (const auto& c : cases) {
-        std::istringstream in(c.text);
-        profile_settings p;
-        std::string error;
-        int line = 0;
-        reading_notes notes;
-        EXPECT_FALSE(load_profile(in, p, error, line, notes)) << c.text;
-        EXPECT_EQ(error, c.error) << c.text;
-        EXPECT_EQ(notes.hint, c.hint) << c.text;
-        EXPECT_TRUE(notes.notes.empty()) << c.text;
+        reading r = read(c.text);
+        EXPECT_FALSE(r.good) << c.text;
+        EXPECT_EQ(r.error, c.error) << c.text;
+        EXPECT_EQ(r.notes.hint, c.hint) << c.text;
+        EXPECT_TRUE(r.notes.notes.empty()) << c.text;
     }
 }
 
@@ -113,19 +125,15 @@ TEST(hints, a_profile_taken_notes_what_it_passes_over) {
         {"program DCS.exe # remark\nprogram C#Game.exe\nfwd F\n", {}, {"DCS.exe", "C#Game.exe"}},
     };
     for (const auto& c : cases) {
-        std::istringstream in(c.text);
-        profile_settings p;
-        std::string error;
-        int line = 0;
-        reading_notes notes;
-        ASSERT_TRUE(load_profile(in, p, error, line, notes)) << c.text << ": " << error;
-        ASSERT_EQ(notes.notes.size(), c.notes.size()) << c.text;
+        reading r = read(c.text);
+        ASSERT_TRUE(r.good) << c.text << ": " << r.error;
+        ASSERT_EQ(r.notes.notes.size(), c.notes.size()) << c.text;
         for (std::size_t i = 0; i < c.notes.size(); ++i) {
-            EXPECT_EQ(notes.notes[i].line, c.notes[i].line) << c.text;
-            EXPECT_EQ(notes.notes[i].text, c.notes[i].text) << c.text;
+            EXPECT_EQ(r.notes.notes[i].line, c.notes[i].line) << c.text;
+            EXPECT_EQ(r.notes.notes[i].text, c.notes[i].text) << c.text;
         }
-        EXPECT_EQ(p.programs, c.programs) << c.text;
-        EXPECT_EQ(notes.hint, "") << c.text;
+        EXPECT_EQ(r.p.programs, c.programs) << c.text;
+        EXPECT_EQ(r.notes.hint, "") << c.text;
     }
 }
 
