@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/ascii_case.h"
+#include "core/key_names.h"
 #include "profile/profile.h"
 
 namespace {
@@ -134,6 +136,21 @@ TEST(hints, a_profile_taken_notes_what_it_passes_over) {
         }
         EXPECT_EQ(r.p.programs, c.programs) << c.text;
         EXPECT_EQ(r.notes.hint, "") << c.text;
+    }
+}
+
+// Every key name and every key of a profile, typed in small letters, is
+// named back in its own case: none is too long to be looked for.
+TEST(hints, every_name_in_small_letters_is_named_back) {
+    for (std::size_t i = 0; i < key_count; ++i) {
+        std::string name = key_table[i].name;
+        EXPECT_EQ(keys_hint(ascii_lowered(name) + "+" + ascii_lowered(name)), "Did you mean \"" + name + "+" + name + "\"?")
+            << name;
+    }
+    for (const std::string& key : profile_keys()) {
+        std::string upper = key;
+        for (char& c : upper) c = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+        EXPECT_EQ(nearest_name(upper, profile_keys()), key);
     }
 }
 
