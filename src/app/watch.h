@@ -40,8 +40,8 @@ std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k);
 
 // The line that names a watched stick before the watch begins: "Watching
 // joystick 2 TWCS Throttle with 14 buttons and no POV, which no profile
-// follows; Ctrl+C stops". One hat goes unsaid, as it always has; `followed`
-// false with `has_profile` says that the profiles do not follow it.
+// follows; Ctrl+C stops". A single hat goes unsaid; `followed` false with
+// `has_profile` says that the profiles do not follow it.
 std::string watching_line(int id, const stick_info& info, bool followed, bool has_profile);
 
 // What writes `text` over a line of `shown` characters: a carriage return,

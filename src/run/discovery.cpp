@@ -232,8 +232,8 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
 // reads stick `k`, else false after the message.
 bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
     if (run.profiles.size() <= 1) {
-        // One profile: its hats' up buttons; the message of the first hat's
-        // as it always was, then what the stick has on the next line.
+        // One profile: its hats' up buttons; the message without a file,
+        // then what the stick has on the next line.
         const hat_settings* asking = nullptr;
         each_hat_of(run, k, [&](const hat_settings& h, const std::string&) {
             if (!asking && info.buttons < h.button_no) asking = &h;
