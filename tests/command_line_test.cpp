@@ -81,7 +81,7 @@ protected:
 };
 
 TEST_F(profile_places, the_current_folder_then_each_other_place_in_order) {
-    EXPECT_EQ(chosen({"hatkeys"}), "default.ini");  // none: its open fails as it always did
+    EXPECT_EQ(chosen({"hatkeys"}), "default.ini");  // none: its open fails with its message
     write(in_profiles, "fwd B\n");
     EXPECT_EQ(chosen({"hatkeys"}), in_profiles);
     write(beside, "fwd R\n");

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "core/key_names.h"
 #include "profile/profile.h"
 

@@ -218,8 +218,11 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
          "15 16\n16 16\nCan't read button 33 of joystick 1 Stick" + why},
         {1, 48, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
          "15 16\n16 16\nCan't read button 48 of joystick 1 Stick" + why},
-        // More than the stick has: the message of old.
-        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\nInvalud number of up button 49\nJoystick 1 Stick has 48 buttons: the up button of the first hat is one of 1 to 48 (--watch shows their numbers)\n"},
+        // More than the stick has: the message spelt as the e2e cases hold it,
+        // then what the stick has.
+        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
+         "15 16\n16 16\nInvalud number of up button 49\nJoystick 1 Stick has 48 buttons: the up button of the first hat "
+         "is one of 1 to 48 (--watch shows their numbers)\n"},
     };
     for (const auto& k : cases) {
         for (bool waiting : {false, true}) {
@@ -310,7 +313,7 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
         int result;
         const char* err;
     } cases[] = {
-        // The first hat: the messages of old.
+        // Hat 1 is the stick's POV in the messages; another hat goes by its number.
         {1, "", false, false, 0, "15 16\nCan't find joysticks with POV!\n\n"},
         {1, "Throttle", false, false, 0, "15 16\nCan't find joystick Throttle with POV!\n"},
         {1, "", false, true, 1, "15 16\nNo joystick with POV yet: waiting for one\n"},

@@ -161,8 +161,8 @@ TEST_F(start, a_missing_path_does_not_fall_back_to_default_ini) {
     EXPECT_EQ(c.err, "Failed to read file \n");
 }
 
-// Every argument is a profile now: one that cannot be read stops the start
-// as the first one always did.
+// Every argument is a profile: any one that cannot be read stops the start,
+// as the first does.
 TEST_F(start, every_argument_is_a_profile) {
     write("a.ini", "program game.exe\nfwd L\n");
     write("b.ini", "fwd R\n");

@@ -91,7 +91,7 @@ const refused_case refused_cases[] = {
      "Invalid value KeyA+KeyB+KeyC+KeyD+KeyE+KeyF+KeyG+KeyH+KeyI of a key fwd\n"},
     {"name_alias_case", "fwd CTRL+KeyA\n", "Invalid position for fwd=C\n"},
     {"name_letter_then_small", "fwd Fx\n", "Invalid value Fx of a key fwd\n"},
-    // A value that does not begin as a name is letters, as it always was.
+    // A value that does not begin as a name is letters.
     {"letters_plus_first", "fwd +KeyA\n", "Invalid position for fwd=+\n"},
     {"letters_small_first", "fwd kEYa\n", "Invalid position for fwd=k\n"},
     {"letters_pair_with_name_after", "fwd LR+KeyA\n", "Invalid position for fwd=+\n"},

@@ -119,7 +119,7 @@ TEST_F(reload, the_loops_wait_reads_a_save_without_a_pass) {
         int focus_asks = standin::focus_asks;
         standin::early_wakes.push_back({30, wake_cause::files_changed});
         DWORD started = standin::now_ms;
-        captured c = capture([] { wait_for_joystick(run, take_saved_profiles); });
+        captured c = capture([] { wait_between_passes(run); });
         EXPECT_EQ(c.out, save.out) << save.what;
         EXPECT_EQ(sent_events(), save.events) << save.what;
         EXPECT_EQ(standin::joy_call_count, joystick_calls) << save.what;

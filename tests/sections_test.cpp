@@ -191,9 +191,9 @@ TEST_F(shared_keys, a_key_two_hats_hold_goes_down_once_and_up_with_the_last) {
     move(hold_a, a, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down Home", "up Home"}));
     standin::sent.clear();
-    // The other hat, F's only holder now, moves from F+R to F as one hat
-    // always did: its letters up, the wanted one down again, the right axis
-    // counter-tapped.
+    // The other hat, F's only holder now, moves from F+R to F as a profile
+    // of one hat does: its letters up, the wanted one down again, the right
+    // axis counter-tapped.
     move(hold_b, b, F);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up R", "up F", "down F", "down L", "up L"}));
     standin::sent.clear();

@@ -70,7 +70,7 @@ TEST_F(single_run, only_a_run_that_sends_keys_claims_the_session) {
     } cases[] = {
         {{"hatkeys", "--list"}, 0},   {{"hatkeys", "--watch", "p.ini"}, 0}, {{"hatkeys", "--help"}, 0},
         {{"hatkeys", "--version"}, 0}, {{"hatkeys", "--wiat"}, 0},
-        // A bad profile is reported as it always was, before the claim.
+        // A bad profile is reported before the claim, which it never makes.
         {{"hatkeys", "bad.ini"}, 0},   {{"hatkeys", "p.ini"}, 1},
     };
     for (const auto& c : cases) {

@@ -86,7 +86,7 @@ inline captured loop_passes(DWORD ms) {
     return capture([&] {
         do {
             poll_pass(run);
-            wait_for_joystick(run, take_saved_profiles);
+            wait_between_passes(run);
         } while (static_cast<LONG>(standin::now_ms - until) < 0);
         poll_pass(run);
     });

@@ -63,7 +63,7 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
 }
 
 int check_profiles(run_state& run, const command_line& command) {
-    profile_set_reading set = read_profile_set(command, true);
+    profile_set_reading set = read_profile_set(command.profiles, true);
     if (set.profiles.empty()) return 1;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {

@@ -1,9 +1,6 @@
 #include "app/command_line.h"
 
-#include <filesystem>
-#include <system_error>
-
-#include "platform/platform_extras.h"
+#include "profile/profile_set.h"
 
 namespace {
 
@@ -45,14 +42,5 @@ command_line parse_command_line(int argc, char** argv) {
 }
 
 std::string profile_path(const command_line& command) {
-    if (command.profile_given) return command.profiles.front();
-    const std::string here = "default.ini";
-    std::error_code no_throw;
-    // Whatever is there by that name is the profile, as it always was: an
-    // unreadable one is reported, not passed over.
-    if (std::filesystem::exists(here, no_throw)) return here;
-    for (const std::string& place : other_profile_places()) {
-        if (std::filesystem::is_regular_file(place, no_throw)) return place;
-    }
-    return here;
+    return command.profile_given ? command.profiles.front() : default_profile_path();
 }

@@ -29,8 +29,6 @@ struct command_line {
 
 command_line parse_command_line(int argc, char** argv);
 
-// The profile to read when the command line names none, or the first it
-// names: the one given; else default.ini in the current
-// folder when it is there, else the first of other_profile_places() that is
-// a file, else default.ini (whose open then fails with its message).
+// The first profile the command line names, as given; when it names none,
+// default_profile_path() (profile_set.h).
 std::string profile_path(const command_line& command);

@@ -21,7 +21,7 @@
 #include "app/watch.h"
 
 int start_up_with(run_state& run, const command_line& command) {
-    if (!read_profiles(run, command)) return 0;
+    if (!read_profiles(run, command.profiles)) return 0;
     // Before the joystick and the keyboard: a second hatkeys sends nothing.
     if (!claim_single_run()) return 0;
     run.wait_at_start = command.mode == program_mode::wait;
@@ -128,6 +128,11 @@ void take_saved_profiles(run_state& run) {
     end_transition();
 }
 
+void wait_between_passes(run_state& run) {
+    pass_wait wait = begin_wait(run);
+    while (wait_on(run, wait)) take_saved_profiles(run);
+}
+
 void polling_loop(run_state& run) {
     // A short interval needs a finer timer than Windows' default of about
     // 15.6 ms, or every wait would last at least that long. The process keeps
@@ -136,6 +141,6 @@ void polling_loop(run_state& run) {
     install_interrupt_handler(run);
     for (;;) {
         poll_pass(run);
-        wait_for_joystick(run, take_saved_profiles);
+        wait_between_passes(run);
     }
 }

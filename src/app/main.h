@@ -34,6 +34,11 @@ void poll_pass(run_state& run);
 // asked (but where the save makes the focus matter).
 void take_saved_profiles(run_state& run);
 
+// The wait after a pass (begin_wait, wait_on): a saved profile whose reading
+// comes due in it is taken (take_saved_profiles), and the wait goes on for
+// the rest of the interval.
+void wait_between_passes(run_state& run);
+
 // Reads the joystick whenever it may have changed, and at least every
 // poll_interval ms (100 by default) where the platform cannot tell, for the
 // rest of the run.

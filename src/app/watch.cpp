@@ -51,7 +51,7 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
         return of && !of->empty() ? *of + " " : std::string();
     };
     for (int n : hats) {
-        // The first hat alone is shown as it always was, without its number.
+        // The first hat alone is shown without its number.
         bool alone = hats.size() == 1 && n == 1 && button_hats.empty();
         text += alone ? "hat " : "hat " + std::to_string(n) + " ";
         text += label() + sector_shown(answered, reading.hat[n - 1]) + ", ";
@@ -181,7 +181,7 @@ std::string add_other_sticks(run_state& run, int followed, std::vector<watched_s
 int watch_joystick(run_state& run, const command_line& command) {
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(run, command)) return 1;
+    if (has_profile && !read_profiles(run, command.profiles)) return 1;
     if (has_profile) watch_profile_folders(run);
     // The profiles' sticks first, by their rules, as a start chooses them.
     if (!has_profile) run.followed_count = 0;
@@ -246,7 +246,7 @@ int watch_joystick(run_state& run, const command_line& command) {
             std::cout << rewrite(text, shown) << std::flush;
             last = text;
         }
-        wait_for_joystick(run, nullptr, &others);
+        wait_for_joystick(run, &others);
     }
     std::cout << std::endl;
     return 0;

@@ -15,7 +15,7 @@ struct key_name {
     bool extended;     // sent with the 0xE0 prefix: KEYEVENTF_EXTENDEDKEY
     int linux_code;    // the kernel's KEY_* code
     bool modifier;     // Control, Shift, Alt, Meta: first down and last up in a chord
-    int virtual_key;   // the direction letters' and the centre's keys of old
+    int virtual_key;   // the keys of the direction letters and of the centre
                        // (the arrows, Page Up, Page Down, Home): the virtual
                        // key that Windows maps to their scan code; else 0
 };
@@ -37,7 +37,7 @@ extern const std::size_t alias_count;
 // everywhere in a profile); nullptr for no key.
 const key_name* find_key(const std::string& name);
 
-// The row of one of the direction letters' and the centre's keys of old, by
+// The row of one of the keys of the direction letters and of the centre, by
 // its virtual key; nullptr for another.
 const key_name* key_of_virtual_key(int virtual_key);
 

@@ -4,10 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "run/console_window.h"
 #include "platform.h"
 #include "platform/stick.h"
-#include "profile/watched_names.h"
+#include "platform/watched_folder.h"
 
 // For the sticks of the joystick service (stick_winmm.cpp): the name the
 // platform keeps for joystick `id` besides the product name of its
@@ -64,7 +63,7 @@ std::string folded_name(std::string name);
 
 // Watches these folders for their profiles written, created, renamed in or
 // out, or deleted; a wait then ends with wake_cause::files_changed. Which
-// names are profiles, names_a_profile says (watched_names.h); a change to
+// names are profiles, names_a_profile says (watched_folder.h); a change to
 // any other file ends no wait, or where the platform must wake for it, it
 // waits on at once. Where the platform cannot tell which file changed (its
 // record of them overflowed), the wait ends as for a profile. The platform
@@ -95,7 +94,7 @@ struct key_name;
 // How a key of the table goes out. `named`: as the key itself, by its scan
 // code and extended flag (on Linux its key code). `navigation` and
 // `keypad`: one of the keys of the direction letters and of the Home tap,
-// as they have always gone: by the scan code that the platform maps the
+// by the scan code that the platform maps the
 // key's virtual key to, with the extended flag (the navigation key), or
 // without it (`mode numpad`: the numeric keypad's key of that scan code).
 enum class key_form { named, navigation, keypad };
@@ -121,6 +120,12 @@ bool console_of_its_own();
 
 // Waits until a key is pressed in the program's console.
 void wait_for_any_key();
+
+// The program's console window, as the platform shows it.
+struct console_window_look {
+    bool exists = false;     // a window on the desktop (none on Linux, or without a display)
+    bool minimised = false;  // down on the taskbar
+};
 
 // The program's console window (console_window.h): whether there is one on
 // the desktop and whether it is minimised; bringing it back from the

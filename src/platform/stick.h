@@ -1,8 +1,11 @@
 // A joystick in the program's own words: what a stick is, what one reading
 // of it holds, and the few things the program asks of the sticks. Each
-// platform answers them from its own source, chosen by file in CMake: the
-// joystick service (stick_winmm.cpp, on Windows and against the stand-in of
-// the tests), evdev (platform/linux/joysticks.cpp). A stick is known by its
+// platform answers them from its own source, chosen by file in CMake: on
+// Windows the sticks' own HID reports over the joystick service
+// (platform/win/stick_reports.cpp over stick_service.h, which
+// stick_winmm.cpp answers), in the tests the stand-in's scripted service
+// and devices (platform/standin/stick_standin.cpp, over the same),
+// evdev on Linux (platform/linux/joysticks.cpp). A stick is known by its
 // id, from 0, among stick_count() ids; the ids stay the same until
 // stick_rescan(). One run may follow several sticks at once (a stick, a
 // throttle, pedals), each read and waited for on its own.

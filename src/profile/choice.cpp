@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 
 
 namespace {

@@ -3,10 +3,9 @@
 #include <algorithm>
 #include <cstddef>
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "core/key_names.h"
 #include "core/model.h"
-#include "profile/profile.h"
 
 namespace {
 
@@ -27,8 +26,7 @@ const std::vector<std::string>& key_table_names() {
     return names;
 }
 
-bool is_profile_key(const std::string& word) {
-    const std::vector<std::string>& keys = profile_keys();
+bool is_one_of(const std::string& word, const std::vector<std::string>& keys) {
     return std::find(keys.begin(), keys.end(), word) != keys.end();
 }
 
@@ -87,7 +85,7 @@ std::string nearest_name(const std::string& word, const std::vector<std::string>
     return best ? *best : "";
 }
 
-std::string entry_hint(const std::string& line) {
+std::string entry_hint(const std::string& line, const std::vector<std::string>& keys) {
     std::string hint = indented_hint(line);
     if (!hint.empty()) return hint;
     std::string token = unindented(line);
@@ -95,17 +93,17 @@ std::string entry_hint(const std::string& line) {
     if (token.empty()) return "";
     // "fwd=F", "fwd:F": one word, the key and the value joined.
     std::size_t joint = token.find_first_of("=:");
-    if (joint != std::string::npos && joint > 0 && joint + 1 < token.size() && is_profile_key(token.substr(0, joint)))
+    if (joint != std::string::npos && joint > 0 && joint + 1 < token.size() && is_one_of(token.substr(0, joint), keys))
         return "A key and its value are parted by blanks: " +
                quoted(token.substr(0, joint) + " " + token.substr(joint + 1));
-    if (is_profile_key(token)) return "The key " + token + " needs a value after it, parted by a blank";
+    if (is_one_of(token, keys)) return "The key " + token + " needs a value after it, parted by a blank";
     return "";
 }
 
-std::string key_hint(const std::string& line, const std::string& key) {
+std::string key_hint(const std::string& line, const std::string& key, const std::vector<std::string>& keys) {
     std::string hint = indented_hint(line);
     if (!hint.empty()) return hint;
-    std::string closest = nearest_name(key, profile_keys());
+    std::string closest = nearest_name(key, keys);
     return closest.empty() ? "" : did_you_mean(closest);
 }
 

@@ -1,7 +1,8 @@
 // What a player most likely meant where the profile reader refuses a line,
 // and what it passes over in a line it takes: pure functions over the one
-// key table and the reader's keys (profile_keys()), for the hint and the
-// notes the reader hands back beside its result. They print nothing.
+// key table and the reader's keys (profile_keys(), which the reader passes
+// in as `keys`), for the hint and the notes the reader hands back beside its
+// result. They print nothing.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -20,12 +21,12 @@ std::string nearest_name(const std::string& word, const std::vector<std::string>
 // Entry"): a key and its value joined by "=" or ":", a section's or a
 // remark's line that begins with a blank, a key without its value. "" for
 // none.
-std::string entry_hint(const std::string& line);
+std::string entry_hint(const std::string& line, const std::vector<std::string>& keys);
 
 // The hint for a key that the reader does not know ("Invalid key"), in the
 // line `line`: the key it is near, or a remark's line that begins with a
 // blank. "" for none.
-std::string key_hint(const std::string& line, const std::string& key);
+std::string key_hint(const std::string& line, const std::string& key, const std::vector<std::string>& keys);
 
 // The hint for a refused value of direction letters or key names (a
 // sector's, "up"'s, "centre"'s): the key names it is near, in their case

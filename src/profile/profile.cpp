@@ -107,8 +107,8 @@ bool read_keys(const std::string& key, const std::string& value, int& mask, key_
     return false;
 }
 
-// Without a "centre" line, a profile whose values are all letters taps Home
-// as it always did, and one with key names taps nothing.
+// Without a "centre" line, a profile whose values are all letters taps
+// Home, and one with key names taps nothing.
 void settle_centre(hat_settings& p) {
     if (p.centre_set) return;
     bool names = !p.named_up.empty();
@@ -492,7 +492,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         }
         if (split_entry(line, key, value, rest_at) < 2) {
             error = "Invalid Entry " + line;
-            return refuse(entry_hint(line));
+            return refuse(entry_hint(line, profile_keys()));
         }
         if (!in_section && out.line == 0) out.line = number;
         // The words after the value, which the reader passes over ("hat
@@ -534,7 +534,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 ++i;
             if (i == total_sectors) {
                 error = "Invalid key " + key;
-                return refuse(key_hint(line, key));
+                return refuse(key_hint(line, key, profile_keys()));
             }
             if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error))
                 return refuse(keys_hint(value, ignored));

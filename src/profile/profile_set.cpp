@@ -6,7 +6,9 @@
 #include <system_error>
 #include <utility>
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
+#include "platform/platform_extras.h"
+#include "platform/watched_folder.h"
 #include "profile/profile.h"
 
 namespace {
@@ -18,15 +20,6 @@ bool name_before(const std::string& a, const std::string& b) {
     if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less_folded)) return true;
     if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less_folded)) return false;
     return a < b;
-}
-
-// Whether `name` ends in `ending` (lower case), upper and lower case alike,
-// with something before it.
-bool ends_in(const std::string& name, const std::string& ending) {
-    if (name.size() <= ending.size()) return false;
-    for (std::size_t i = 0; i < ending.size(); ++i)
-        if (ascii_lower(name[name.size() - ending.size() + i]) != ending[i]) return false;
-    return true;
 }
 
 // Notepad saves "dcs.ini" typed as a file name as "dcs.ini.txt" while its
@@ -88,8 +81,6 @@ std::string set_differently(const loaded_profile& a, const loaded_profile& b, co
 }
 
 }  // namespace
-
-bool is_ini_name(const std::string& name) { return ends_in(name, ".ini"); }
 
 bool is_folder(const std::string& path) {
     std::error_code no_throw;
@@ -186,8 +177,8 @@ void assign_sticks(profile_settings& p, const std::string& default_rule, followe
             sticks[count++].joystick_choice = rule;
         } else if (k == count) {
             if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            // One stick and a profile of one hat, as before sections: the
-            // hat reads that stick with its new tables. Else it sends
+            // One stick and a profile of one hat: the hat reads that stick
+            // with its new tables, whatever its rule. Else it sends
             // nothing until the next start rather than read another stick.
             k = count == 1 && hat_count(p) == 1 ? 0 : -1;
         }
@@ -202,20 +193,31 @@ void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks
     if (count == 0) count = 1;
 }
 
-profile_set_reading read_profile_set(const command_line& command, bool name_files) {
+std::string default_profile_path() {
+    const std::string here = "default.ini";
+    std::error_code no_throw;
+    // Whatever is there by that name is the profile: an unreadable one is
+    // reported, not passed over.
+    if (std::filesystem::exists(here, no_throw)) return here;
+    for (const std::string& place : other_profile_places()) {
+        if (std::filesystem::is_regular_file(place, no_throw)) return place;
+    }
+    return here;
+}
+
+profile_set_reading read_profile_set(const std::vector<std::string>& named, bool name_files) {
     profile_set_reading set;
-    set.sources = command.profiles;
+    set.sources = named;
     if (set.sources.empty()) {
-        std::string path = profile_path(command);
+        std::string path = default_profile_path();
         // Found in one of the other places: say which, so that the player
         // knows which file to edit.
         if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
         set.sources.push_back(path);
     }
-    // One file, as it always was: its messages as they always were. Only a
-    // folder named on the command line holds profiles; whatever is called
-    // default.ini is one.
-    set.several = set.sources.size() > 1 || (command.profile_given && is_folder(set.sources.front()));
+    // One file: its messages name no file. Only a folder named on the
+    // command line holds profiles; whatever is called default.ini is one.
+    set.several = set.sources.size() > 1 || (!named.empty() && is_folder(set.sources.front()));
     std::vector<std::string> empty_folders;
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
     for (const std::string& source : set.sources)
@@ -233,16 +235,15 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     run.profiles = std::move(set.profiles);
     run.applying = &run.profiles.front().settings;
     run.applying_index = 0;
-    std::string joystick;
-    run_settings_of(run.profiles, run.poll_interval, joystick);
+    run.poll_interval = run_poll_of(run.profiles);
     for (followed_stick& stick : run.sticks) stick = followed_stick();
     run.followed_count = 0;
     std::vector<std::string> unfollowed;
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
-int read_profiles(run_state& run, const command_line& command) {
-    profile_set_reading set = read_profile_set(command, false);
+int read_profiles(run_state& run, const std::vector<std::string>& named) {
+    profile_set_reading set = read_profile_set(named, false);
     if (!set.all_read) return 0;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
@@ -253,9 +254,14 @@ int read_profiles(run_state& run, const command_line& command) {
     return 1;
 }
 
-void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
-    poll = default_poll_interval;
+int run_poll_of(const std::vector<loaded_profile>& profiles) {
+    int poll = default_poll_interval;
     for (const loaded_profile& p : profiles)
         if (p.settings.poll_set) poll = p.settings.poll_interval;
+    return poll;
+}
+
+void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick) {
+    poll = run_poll_of(profiles);
     joystick = default_joystick(profiles);
 }

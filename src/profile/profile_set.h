@@ -5,17 +5,17 @@
 #include <utility>
 #include <vector>
 
-#include "app/command_line.h"
 #include "core/model.h"
 
-// Reads the profiles the command line names into run.profiles and takes the
-// run's joystick and poll from them; the first profile applies. One path
-// that is no folder (or none: see profile_path) is one profile, read as it
-// always was; otherwise each path is a profile, or a folder whose *.ini
+// Reads the profiles the command line names (`named`, the paths as given)
+// into run.profiles and takes the run's joystick and poll from them; the
+// first profile applies. One path that is no folder (or none: see
+// default_profile_path) is one profile, whose messages name no file;
+// otherwise each path is a profile, or a folder whose *.ini
 // files are, in name order, and every message names its file. 1 when all
 // were read and accepted and fit together; 0 after the messages. Says which
 // profile it reads when it found one elsewhere than in the current folder.
-int read_profiles(run_state& run, const command_line& command);
+int read_profiles(run_state& run, const std::vector<std::string>& named);
 
 // What reading the command line's profiles gave, before they are the run's.
 struct profile_set_reading {
@@ -30,7 +30,12 @@ struct profile_set_reading {
 // output); `name_files`: every message names its file, also where there is
 // one profile. Whether they fit together is the caller's to ask
 // (profiles_fit).
-profile_set_reading read_profile_set(const command_line& command, bool name_files);
+profile_set_reading read_profile_set(const std::vector<std::string>& named, bool name_files);
+
+// The profile to read when the command line names none: default.ini in the
+// current folder when it is there, else the first of other_profile_places()
+// that is a file, else default.ini (whose open then fails with its message).
+std::string default_profile_path();
 
 // Makes `set` the run's profiles: the first applies, and the run takes its
 // joystick and poll from them.
@@ -55,10 +60,6 @@ bool is_folder(const std::string& path);
 std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::string>& sources, bool several,
                                                         std::vector<std::string>& empty_folders);
 
-// Whether a file called `name` is a folder's profile by its name: it ends
-// in .ini, upper or lower case alike, and has more before it.
-bool is_ini_name(const std::string& name);
-
 // The files a profile folder holds: every *.ini in it (upper or lower case
 // alike), by name without regard to case, as the folder's path joined with
 // the file's name. Empty for a folder that cannot be read.
@@ -73,14 +74,16 @@ std::string profile_message(const std::string& path, const std::string& error, i
 // joystick rules than one run follows.
 bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& error);
 
-// The poll the run takes from `profiles` (from the profile that sets it:
-// profiles_fit makes sure they agree, else the default), and their
-// default_joystick.
+// The poll the run takes from `profiles`: from the profile that sets it
+// (profiles_fit makes sure they agree), else the default.
+int run_poll_of(const std::vector<loaded_profile>& profiles);
+
+// run_poll_of and default_joystick of `profiles`.
 void run_settings_of(const std::vector<loaded_profile>& profiles, int& poll, std::string& joystick);
 
 // The joystick rule of the hats whose profile has no "joystick" line: the
 // first profile's that has one above its first section, so that a profile
-// without one follows the stick the others name, as it always did; "" (the
+// without one follows the stick the others name; "" (the
 // first with a hat) when none has.
 std::string default_joystick(const std::vector<loaded_profile>& profiles);
 
@@ -92,7 +95,7 @@ std::string joystick_rule_of(const hat_settings& hat, const std::string& default
 // none of them has is added when `may_add` (start-up); else the rule goes
 // into `unfollowed` (a saved profile: a new rule takes effect at the next
 // start) and the hat reads stick 0 where the run follows one stick and the
-// profile has one hat, as it always did, and nothing (stick -1) otherwise.
+// profile has one hat, and nothing (stick -1) otherwise.
 // `count` is at least 1 after it.
 void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
                    std::vector<std::string>& unfollowed);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "core/ascii_case.h"
 #include "profile/profile_set.h"
 
 std::vector<watched_folder> watched_folders_of(const std::vector<std::string>& sources, bool several) {
@@ -25,11 +24,4 @@ std::vector<watched_folder> watched_folders_of(const std::vector<std::string>& s
         if (!name.empty()) it->names.push_back(name);
     }
     return folders;
-}
-
-bool names_a_profile(const watched_folder& folder, const std::string& name) {
-    if (folder.every_ini && is_ini_name(name)) return true;
-    std::string lowered = ascii_lowered(name);
-    return std::any_of(folder.names.begin(), folder.names.end(),
-                       [&](const std::string& n) { return ascii_lowered(n) == lowered; });
 }

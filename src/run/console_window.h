@@ -4,17 +4,12 @@
 // without its keys. The program's console window is brought back and its
 // taskbar button flashed.
 #pragma once
+#include "platform/platform_extras.h"
 
 // What happened that the player must see.
 enum class window_news {
     stopped,     // hatkeys stops with a message and waits for a key
     stick_lost,  // the followed stick stopped answering; hatkeys looks for it
-};
-
-// The program's console window, as the platform shows it.
-struct console_window_look {
-    bool exists = false;     // a window on the desktop (none on Linux, or without a display)
-    bool minimised = false;  // down on the taskbar
 };
 
 // What to do with the window.

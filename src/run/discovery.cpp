@@ -159,7 +159,8 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
            std::to_string(service_buttons) + ", and no HID device of it was found";
 }
 
-// An up button past the stick's last, in the words it has always had.
+// An up button past the stick's last, spelt as the e2e cases hold it byte
+// for byte.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
 // What the stick has instead, in words of its own after it: "joystick 0

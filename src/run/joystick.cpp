@@ -43,9 +43,11 @@ void find_followed_again(run_state& run, int searching) {
     }
 }
 
-// Once a second while stick `k` is lost: looks through the joysticks
-// again, quietly. 1 when it is back and its joyid names it. Out of line:
-// the pass of a stick that is there stays short.
+// At each pass while stick `k` is lost, and at most every search_every_ms
+// (every search_soon_every_ms for search_soon_for_ms after a joystick device
+// arrived): looks through the joysticks again, quietly. 1 when it is back
+// and its joyid names it. Out of line: the pass of a stick that is there
+// stays short.
 [[gnu::noinline]] int search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
     DWORD now = now_ms();
@@ -141,7 +143,7 @@ void read_sticks(run_state& run) {
 void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
-    // The first hat's lines as they always were; a section's after its name.
+    // The first hat's lines bare; a section's after its name.
     if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
@@ -153,7 +155,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-void wait_for_joystick(run_state& run, void (*reload)(run_state&), const waited_sticks* also) {
+pass_wait begin_wait(run_state& run, const waited_sticks* also) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -197,20 +199,20 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&), const waited_
         }
         run.recheck_timer_held = short_wait;
     }
+    return {waited, now_ms(), max_ms};
+}
+
+bool wait_on(run_state& run, pass_wait& wait) {
     // A saved profile is read when it is due, however long the stick rests.
-    // Its change and its reading are the reload's work alone: the wait goes
-    // on for the rest of the interval, and no pass reads the stick for them.
-    DWORD started = now_ms();
+    // Its change and its reading are the reload's work alone: the caller
+    // reads it and waits on for the rest of the interval, and no pass reads
+    // the stick for them.
     wake_cause cause;
     for (;;) {
-        DWORD spent = now_ms() - started;
-        cause = wait_for_input(waited, reload_wait_limit(run, spent < max_ms ? max_ms - spent : 0));
-        if (cause == wake_cause::files_changed) {
-            note_folder_change(run);
-            continue;
-        }
-        if (cause != wake_cause::timeout || !reload_due(run) || !reload) break;
-        reload(run);
+        DWORD spent = now_ms() - wait.started;
+        cause = wait_for_input(wait.sticks, reload_wait_limit(run, spent < wait.max_ms ? wait.max_ms - spent : 0));
+        if (cause != wake_cause::files_changed) break;
+        note_folder_change(run);
     }
     run.woken_by_input = cause == wake_cause::joystick_input;
     if (cause == wake_cause::devices_changed) {
@@ -223,4 +225,10 @@ void wait_for_joystick(run_state& run, void (*reload)(run_state&), const waited_
             stick.last_search = now - search_every_ms;
         }
     }
+    return cause == wake_cause::timeout && reload_due(run);
+}
+
+void wait_for_joystick(run_state& run, const waited_sticks* also) {
+    pass_wait wait = begin_wait(run, also);
+    wait_on(run, wait);
 }

@@ -11,8 +11,9 @@
 // One reading of each followed stick, into its last_reading.
 //
 // A joystick whose hat query has failed for a second counts as lost: it is
-// no longer queried, and once a second the joysticks are looked through
-// again, by the same rule, until it is back (at any id); the others are
+// not queried, and the joysticks are looked through again by the same rule
+// once a second (four times a second for three seconds after a joystick
+// device arrived), until it is back (at any id); the others are
 // found again at their ids after that look. While looking, a device counts
 // only when it answers a reading: the joystick service may keep the
 // capabilities of one that is gone.
@@ -34,22 +35,35 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
 // every hat centred and no button down.
 bool stick_resting(run_state& run);
 
-// Waits between two passes, at most poll_interval ms (rest_wait_ms while the
-// sticks rest and each rings at every change). A report of any stick that
-// moved a hat or a button ends the wait; when the pass so woken reads no change
-// (the joystick service had not taken the report in yet), the stick is read
-// again every recheck_after_ms, up to recheck_tries times, until it shows
-// one. A joystick device that arrives while the stick is lost makes the next
-// pass look for it at once, and the passes of the next few seconds look for
-// it four times a second.
-//
-// A change to a profile ends no wait: it makes the reading of the profiles
-// due (reload_settle_ms later) and the wait goes on. When that reading comes
-// due, `reload` does it and the wait goes on for the rest of the interval;
-// without `reload`, the wait ends then and the pass reads the profiles.
-// A report of one of the sticks of `also` (--watch's, which no profile
-// follows) ends the wait too.
-void wait_for_joystick(run_state& run, void (*reload)(run_state&) = nullptr, const waited_sticks* also = nullptr);
+// A wait between two passes: the sticks it waits for, and how long it
+// lasts from when it began.
+struct pass_wait {
+    waited_sticks sticks;
+    DWORD started = 0;
+    DWORD max_ms = 0;
+};
+
+// Begins the wait after a pass: at most poll_interval ms (rest_wait_ms while
+// the sticks rest and each rings at every change). A report of any stick
+// that moved a hat or a button ends the wait; when the pass so woken reads
+// no change (the joystick service had not taken the report in yet), the
+// stick is read again every recheck_after_ms, up to recheck_tries times,
+// until it shows one. A joystick device that arrives while the stick is
+// lost makes the next pass look for it at once, and the passes of the next
+// few seconds look for it four times a second. A report of one of the sticks
+// of `also` (--watch's, which no profile follows) ends the wait too.
+pass_wait begin_wait(run_state& run, const waited_sticks* also = nullptr);
+
+// Waits until the wait ends: false. A change to a profile ends no wait: it
+// makes the reading of the profiles due (reload_settle_ms later) and the
+// wait goes on. When that reading comes due first: true, and the caller may
+// read the profiles and wait on for the rest of the interval by calling it
+// again, with no pass between.
+bool wait_on(run_state& run, pass_wait& wait);
+
+// The whole wait, to its end or until a reading of the profiles is due,
+// which the next pass makes; `also` as begin_wait's.
+void wait_for_joystick(run_state& run, const waited_sticks* also = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick

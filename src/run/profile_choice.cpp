@@ -108,8 +108,8 @@ std::string switch_line(const loaded_profile* applying, const focus_info& focus)
 void start_following(run_state& run) {
     // With the trace on, also without a "program" line: the trace names each
     // program that takes the focus, so that a player learns the name to
-    // write in one. Followed for the trace alone, the start says nothing
-    // more than it always did, not even why programs cannot be told apart.
+    // write in one. Followed for the trace alone, the start says nothing of
+    // it, not even why programs cannot be told apart.
     bool choosing = any_program_line(run);
     if (!(choosing || focus_trace_on(run)) || run.following_focus) return;
     run.following_focus = true;

@@ -16,6 +16,7 @@
 #include "profile/profile.h"
 #include "run/profile_choice.h"
 #include "profile/profile_set.h"
+#include "profile/watched_names.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     const std::string& first_rule = run.sticks[0].joystick_choice;
     for (const std::string& rule : unfollowed) {
         if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
-        // Its hats read the one stick, as before sections, or nothing.
+        // Its hats read the one stick (one hat where the run follows one
+        // stick: assign_sticks), or nothing.
         bool inert = false;
         for (const loaded_profile& p : run.profiles)
             for (int i = 0; i < hat_count(p.settings); ++i)

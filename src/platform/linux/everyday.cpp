@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "platform/platform_extras.h"
 
 std::vector<std::string> other_profile_places() {

@@ -3,12 +3,13 @@
 #include <sys/inotify.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "inotify_events.h"
 #include "platform/platform_extras.h"
-#include "profile/profile_set.h"
 
 namespace linux_input {
 
@@ -49,6 +50,16 @@ void watch_file(const std::string& path) {
 }
 
 std::string joined(const std::string& folder, const std::string& name) { return folder + "/" + name; }
+
+// Each regular file of the folder that is one of its profiles by its name.
+void watch_profiles_in(const watched_folder& folder) {
+    std::error_code no_throw;
+    for (std::filesystem::directory_iterator it(folder.path, no_throw), end; !no_throw && it != end;
+         it.increment(no_throw)) {
+        std::string name = it->path().filename().string();
+        if (names_a_profile(folder, name) && it->is_regular_file(no_throw)) watch_file(joined(folder.path, name));
+    }
+}
 
 // What one event says: true when it concerns a profile.
 bool profile_news(const inotify_event& e) {
@@ -100,7 +111,6 @@ void watch_folders(const std::vector<watched_folder>& folders) {
         watched.every_ini |= folder.every_ini;
         watched.names.insert(watched.names.end(), folder.names.begin(), folder.names.end());
         for (const std::string& name : folder.names) watch_file(joined(folder.path, name));
-        if (folder.every_ini)
-            for (const std::string& path : profiles_in_folder(folder.path)) watch_file(path);
+        if (folder.every_ini) watch_profiles_in(folder);
     }
 }

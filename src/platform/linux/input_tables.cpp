@@ -61,8 +61,8 @@ std::vector<int> button_codes(const unsigned long* bits, std::size_t words) {
     for (int code = 0; code <= KEY_MAX; ++code)
         if (is_joystick_button(code) && bit_set(bits, words, code)) codes.push_back(code);
     // A d-pad reported as buttons is numbered after every other button, so
-    // that the others keep the numbers they have always had; four of them
-    // make a hat of buttons.
+    // that the others keep the numbers they have on a stick without one;
+    // four of them make a hat of buttons.
     for (int code = BTN_DPAD_UP; code <= BTN_DPAD_RIGHT; ++code)
         if (bit_set(bits, words, code)) codes.push_back(code);
     return codes;

@@ -6,7 +6,7 @@
 #pragma once
 #include <string>
 
-#include "run/single_run.h"
+#include "platform/session_claim.h"
 
 // The folder of the lock file: $XDG_RUNTIME_DIR when it is an absolute path
 // (the session's, as the desktop and the user service have it); else

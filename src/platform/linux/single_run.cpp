@@ -1,5 +1,5 @@
 // The session's claim on Linux, through a lock file of run_lock.h.
-#include "run/single_run.h"
+#include "platform/session_claim.h"
 
 #include <cstdlib>
 #include <deque>

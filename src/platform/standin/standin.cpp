@@ -1,6 +1,6 @@
 #include "standin.h"
 
-#include "core/ascii_case.h"
+#include "platform/ascii_case.h"
 #include "platform/clock.h"
 #include "platform/platform_extras.h"
 
@@ -10,100 +10,15 @@
 
 namespace standin {
 
-UINT num_devs;
-std::vector<device> devices;
-DWORD pov;
-UINT button_word;
-MMRESULT pos_ex_result;
-MMRESULT pos_result;
-std::vector<joy_call> joy_calls;
+platform_state state;
 
-std::vector<key_sent> sent;
-UINT send_result;
-DWORD last_error;
-std::vector<DWORD> sleeps;
-std::deque<early_wake> early_wakes;
-std::function<void()> on_wait;
-std::vector<wait_call> waits;
-std::vector<int> followed;
-DWORD now_ms;
-std::vector<int> timer_periods;
-int keyboard_result;
-int keyboard_opens;
-int sleeps_before_stop;
-std::vector<stop_handler> ctrl_handlers;
-bool record;
-unsigned long joy_call_count;
-unsigned long send_call_count;
-std::vector<std::string> profile_places;
-bool own_console;
-int key_waits;
-console_window_look console_look;
-std::vector<std::string> console_events;
-run_claim session_claim;
-std::vector<std::string> claimed_keys;
-int session_claims;
-focus_info focus;
-std::string focus_watch_reason;
-int focus_watch_starts;
-int focus_asks;
-bool focus_may_wait;
-std::vector<std::vector<std::string>> watched_folders;
-std::vector<DWORD> wake_withins;
-
-void reset() {
-    record = true;
-    joy_call_count = 0;
-    send_call_count = 0;
-    num_devs = 0;
-    devices.clear();
-    pov = JOY_POVCENTERED;
-    button_word = 0;
-    pos_ex_result = JOYERR_NOERROR;
-    pos_result = JOYERR_NOERROR;
-    joy_calls.clear();
-    sent.clear();
-    send_result = 1;
-    last_error = 0;
-    sleeps.clear();
-    early_wakes.clear();
-    on_wait = nullptr;
-    waits.clear();
-    followed.clear();
-    now_ms = 1000000;
-    timer_periods.clear();
-    keyboard_result = 1;
-    keyboard_opens = 0;
-    sleeps_before_stop = -1;
-    ctrl_handlers.clear();
-    profile_places.clear();
-    own_console = false;
-    key_waits = 0;
-    console_look = console_window_look{};
-    console_events.clear();
-    session_claim = run_claim{};
-    session_claim.taken = true;
-    session_claims = 0;
-    claimed_keys.clear();
-    focus = focus_info{};
-    focus_watch_reason.clear();
-    focus_watch_starts = 0;
-    focus_asks = 0;
-    focus_may_wait = false;
-    watched_folders.clear();
-    wake_withins.clear();
-}
+void reset() { state = {}; }
 
 namespace {
 void log_joy_call(const char* function, UINT id, UINT size, DWORD flags) {
     ++joy_call_count;
     if (record) joy_calls.push_back({function, id, size, flags});
 }
-
-// Runs reset() before any test touches the stand-in.
-struct initial_reset {
-    initial_reset() { reset(); }
-} initial_reset_instance;
 }  // namespace
 
 }  // namespace standin

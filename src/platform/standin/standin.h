@@ -11,7 +11,7 @@
 #include "core/key_names.h"
 #include "platform.h"
 #include "platform/platform_extras.h"
-#include "run/single_run.h"
+#include "platform/session_claim.h"
 #include "platform/stick.h"
 #include "platform/stop_handler.h"
 
@@ -50,55 +50,21 @@ struct joy_call {
     DWORD flags = 0; // dwFlags of joyGetPosEx
 };
 
-// The joystick: joyGetNumDevs answers num_devs; ids beyond `devices` fail
-// with JOYERR_PARMS. The polls answer with the fields below; a failing
-// query, like the platform's, leaves the record as it was given.
-extern UINT num_devs;
-extern std::vector<device> devices;
-extern DWORD pov;
-extern UINT button_word;
-extern MMRESULT pos_ex_result;
-extern MMRESULT pos_result;
-extern std::vector<joy_call> joy_calls;
-
-// The keyboard: every key event asked of it, in the program's words. It
-// takes an event while send_result is 1, and refuses it with last_error
-// while it is 0.
+// One key event asked of the keyboard, in the program's words.
 struct key_sent {
     const key_name* key;
     bool down;
     key_form form;
 };
-extern std::vector<key_sent> sent;
-extern UINT send_result;
-extern DWORD last_error;
-extern std::vector<DWORD> sleeps;
 
-// The clock: now_ms() answers now_ms, and every sleep_ms moves it on by
-// its wait.
-extern DWORD now_ms;
-
-// begin_fine_timer and end_fine_timer calls, as +1 and -1 (the fine timer's
-// period of 1 ms taken and given back).
-extern std::vector<int> timer_periods;
-
-// open_keyboard answers this (1: ready), and counts its calls.
-extern int keyboard_result;
-extern int keyboard_opens;
-
-// wait_for_input: every call as the ids of its sticks, whether one is lost,
-// and its max_ms. A wait ends early, after
-// `after_ms` (at most its max_ms) and with `cause`, while early_wakes holds
-// one, taken from the front; otherwise it is a sleep_ms of max_ms and ends
-// with the timeout. Either way it counts towards sleeps_before_stop.
+// A wait that ends early, after `after_ms` (at most its max_ms) and with
+// `cause`.
 struct early_wake {
     DWORD after_ms;
     wake_cause cause;
 };
-extern std::deque<early_wake> early_wakes;
-// Called at the start of every wait, when set: what the world does
-// between two passes (a player saving a profile).
-extern std::function<void()> on_wait;
+
+// One call of wait_for_input.
 struct wait_call {
     std::vector<int> ids;
     bool lost_one = false;
@@ -109,68 +75,159 @@ inline bool operator==(const wait_call& a, const wait_call& b) {
 }
 // As a failing test shows it: "{1 3} lost 100 ms".
 std::ostream& operator<<(std::ostream& out, const wait_call& w);
-extern std::vector<wait_call> waits;
 
-// The sticks followed now, in the order stick_open took them; stick_rescan
-// empties it.
-extern std::vector<int> followed;
-
-// sleep_ms throws stop_loop once it has been called this many times (never
-// while negative), so that a test can run the endless polling loop for a
-// number of passes.
+// What sleep_ms throws once sleeps_before_stop runs out.
 struct stop_loop {};
-extern int sleeps_before_stop;
 
-// The stop handlers given to call_on_stop, in order.
-extern std::vector<stop_handler> ctrl_handlers;
+// The whole scripted platform and the record of what was asked of it, as
+// one value: a machine with no joystick and a keyboard that takes every
+// event, until a test says otherwise.
+struct platform_state {
+    // Counts of calls, kept also while `record` is false. With record false
+    // the stand-in stores nothing, so that a benchmark sees only the
+    // program's own allocations.
+    bool record = true;
+    unsigned long joy_call_count = 0;
+    unsigned long send_call_count = 0;
 
-// Counts of calls, kept also while `record` is false. With record false the
-// stand-in stores nothing, so that a benchmark sees only the program's own
-// allocations.
-extern bool record;
-extern unsigned long joy_call_count;
-extern unsigned long send_call_count;
+    // The joystick: joyGetNumDevs answers num_devs; ids beyond `devices`
+    // fail with JOYERR_PARMS. The polls answer with the fields below; a
+    // failing query, like the platform's, leaves the record as it was given.
+    UINT num_devs = 0;
+    std::vector<device> devices;
+    DWORD pov = JOY_POVCENTERED;
+    UINT button_word = 0;
+    MMRESULT pos_ex_result = JOYERR_NOERROR;
+    MMRESULT pos_result = JOYERR_NOERROR;
+    std::vector<joy_call> joy_calls;
 
-// The everyday start: other_profile_places answers profile_places;
-// console_of_its_own answers own_console; wait_for_any_key counts its calls
-// in key_waits.
-extern std::vector<std::string> profile_places;
-extern bool own_console;
-extern int key_waits;
+    // The keyboard: every key event asked of it. It takes an event while
+    // send_result is 1, and refuses it with last_error while it is 0.
+    std::vector<key_sent> sent;
+    UINT send_result = 1;
+    DWORD last_error = 0;
+    std::vector<DWORD> sleeps;
 
-// The console window: look_at_console_window answers console_look;
-// console_events records, in order, "restore", "flash until seen", "flash
-// once" and each wait for a key ("key wait").
-extern console_window_look console_look;
-extern std::vector<std::string> console_events;
+    // The clock: now_ms() answers now_ms, and every sleep_ms moves it on by
+    // its wait.
+    DWORD now_ms = 1000000;
 
-// One hatkeys at a time: claim_session answers session_claim (taken, unless
-// a test says otherwise) and counts its calls in session_claims;
-// how_to_stop_hatkeys answers "stop process N".
-extern run_claim session_claim;
-extern int session_claims;
-extern std::vector<std::string> claimed_keys;  // the key of each claim, in order
+    // begin_fine_timer and end_fine_timer calls, as +1 and -1 (the fine
+    // timer's period of 1 ms taken and given back).
+    std::vector<int> timer_periods;
 
-// The keyboard focus: current_focus answers `focus`; start_focus_watch
-// counts its calls in focus_watch_starts and answers focus_watch_reason.
-// A focus change is scripted as an early wake with focus_changed after
-// `focus` was set.
-extern focus_info focus;
-extern std::string focus_watch_reason;
-extern int focus_watch_starts;
-// current_focus counts its calls in focus_asks; focus_check_may_wait answers
-// focus_may_wait (false: as on Linux, asking is free).
-extern int focus_asks;
-extern bool focus_may_wait;
+    // open_keyboard answers this (1: ready), and counts its calls.
+    int keyboard_result = 1;
+    int keyboard_opens = 0;
 
-// Every folder list that watch_folders was given. A save is scripted as an
-// early wake with files_changed after the file was written.
-extern std::vector<std::vector<std::string>> watched_folders;
+    // wait_for_input: every call as the ids of its sticks, whether one is
+    // lost, and its max_ms (waits). A wait ends early while early_wakes
+    // holds one, taken from the front; otherwise it is a sleep_ms of max_ms
+    // and ends with the timeout. Either way it counts towards
+    // sleeps_before_stop.
+    std::deque<early_wake> early_wakes;
+    // Called at the start of every wait, when set: what the world does
+    // between two passes (a player saving a profile).
+    std::function<void()> on_wait;
+    std::vector<wait_call> waits;
 
-// Every wake_within call, by its ms.
-extern std::vector<DWORD> wake_withins;
+    // The sticks followed now, in the order stick_open took them;
+    // stick_rescan empties it.
+    std::vector<int> followed;
 
-// Back to a machine with no joystick and a keyboard that takes every event.
+    // sleep_ms throws stop_loop once it has been called this many times
+    // (never while negative), so that a test can run the endless polling
+    // loop for a number of passes.
+    int sleeps_before_stop = -1;
+
+    // The stop handlers given to call_on_stop, in order.
+    std::vector<stop_handler> ctrl_handlers;
+
+    // The everyday start: other_profile_places answers profile_places;
+    // console_of_its_own answers own_console; wait_for_any_key counts its
+    // calls in key_waits.
+    std::vector<std::string> profile_places;
+    bool own_console = false;
+    int key_waits = 0;
+
+    // The console window: look_at_console_window answers console_look;
+    // console_events records, in order, "restore", "flash until seen",
+    // "flash once" and each wait for a key ("key wait").
+    console_window_look console_look;
+    std::vector<std::string> console_events;
+
+    // One hatkeys at a time: claim_session answers session_claim (taken,
+    // unless a test says otherwise) and counts its calls in session_claims;
+    // how_to_stop_hatkeys answers "stop process N".
+    run_claim session_claim = {true, false, 0, ""};
+    int session_claims = 0;
+    std::vector<std::string> claimed_keys;  // the key of each claim, in order
+
+    // The keyboard focus: current_focus answers `focus`; start_focus_watch
+    // counts its calls in focus_watch_starts and answers focus_watch_reason.
+    // A focus change is scripted as an early wake with focus_changed after
+    // `focus` was set.
+    focus_info focus;
+    std::string focus_watch_reason;
+    int focus_watch_starts = 0;
+    // current_focus counts its calls in focus_asks; focus_check_may_wait
+    // answers focus_may_wait (false: as on Linux, asking is free).
+    int focus_asks = 0;
+    bool focus_may_wait = false;
+
+    // Every folder list that watch_folders was given. A save is scripted as
+    // an early wake with files_changed after the file was written.
+    std::vector<std::vector<std::string>> watched_folders;
+
+    // Every wake_within call, by its ms.
+    std::vector<DWORD> wake_withins;
+};
+
+// The stand-in's state: every test begins with a fresh one.
+extern platform_state state;
+
+// Back to a fresh state (state = {}).
 void reset();
+
+// Each part of the state by its own name, as the tests script it.
+inline bool& record = state.record;
+inline unsigned long& joy_call_count = state.joy_call_count;
+inline unsigned long& send_call_count = state.send_call_count;
+inline UINT& num_devs = state.num_devs;
+inline std::vector<device>& devices = state.devices;
+inline DWORD& pov = state.pov;
+inline UINT& button_word = state.button_word;
+inline MMRESULT& pos_ex_result = state.pos_ex_result;
+inline MMRESULT& pos_result = state.pos_result;
+inline std::vector<joy_call>& joy_calls = state.joy_calls;
+inline std::vector<key_sent>& sent = state.sent;
+inline UINT& send_result = state.send_result;
+inline DWORD& last_error = state.last_error;
+inline std::vector<DWORD>& sleeps = state.sleeps;
+inline DWORD& now_ms = state.now_ms;
+inline std::vector<int>& timer_periods = state.timer_periods;
+inline int& keyboard_result = state.keyboard_result;
+inline int& keyboard_opens = state.keyboard_opens;
+inline std::deque<early_wake>& early_wakes = state.early_wakes;
+inline std::function<void()>& on_wait = state.on_wait;
+inline std::vector<wait_call>& waits = state.waits;
+inline std::vector<int>& followed = state.followed;
+inline int& sleeps_before_stop = state.sleeps_before_stop;
+inline std::vector<stop_handler>& ctrl_handlers = state.ctrl_handlers;
+inline std::vector<std::string>& profile_places = state.profile_places;
+inline bool& own_console = state.own_console;
+inline int& key_waits = state.key_waits;
+inline console_window_look& console_look = state.console_look;
+inline std::vector<std::string>& console_events = state.console_events;
+inline run_claim& session_claim = state.session_claim;
+inline int& session_claims = state.session_claims;
+inline std::vector<std::string>& claimed_keys = state.claimed_keys;
+inline focus_info& focus = state.focus;
+inline std::string& focus_watch_reason = state.focus_watch_reason;
+inline int& focus_watch_starts = state.focus_watch_starts;
+inline int& focus_asks = state.focus_asks;
+inline bool& focus_may_wait = state.focus_may_wait;
+inline std::vector<std::vector<std::string>>& watched_folders = state.watched_folders;
+inline std::vector<DWORD>& wake_withins = state.wake_withins;
 
 }  // namespace standin

@@ -92,8 +92,8 @@ HWND doorbell() {
 bool doorbell_rings() { return doorbell() != nullptr; }
 
 wake_cause wait_for_input(const waited_sticks&, DWORD max_ms) {
-    // Where the doorbell cannot be set up, the loop sleeps as it always did,
-    // unless a watched folder or the focus can still end the wait.
+    // Where the doorbell cannot be set up, the wait sleeps out its time,
+    // unless a watched folder or the focus can end it.
     HWND window = doorbell();
     DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
     arm_folders();

@@ -10,7 +10,6 @@
 
 namespace {
 
-HWINEVENTHOOK foreground_hook = nullptr;
 bool watching = false;
 bool event_came = false;     // for the wait, which it ends
 bool event_unasked = false;  // for the pass: a foreground event since the last answer
@@ -157,10 +156,11 @@ std::string start_focus_watch() {
                "is logged on or not), so which program has the keyboard focus cannot be told, and its keys reach "
                "no game: start it at login from the Startup folder instead";
     // On the loop's thread: the event comes to the thread that set the hook,
-    // while it takes its messages. Without the hook the pass's own check
-    // still follows the focus.
-    foreground_hook = SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, on_foreground,
-                                      0, 0, WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
+    // while it takes its messages. The hook lasts as long as the process,
+    // which removes it when it ends; where it cannot be set, the pass's own
+    // check follows the focus all the same.
+    SetWinEventHook(EVENT_SYSTEM_FOREGROUND, EVENT_SYSTEM_FOREGROUND, nullptr, on_foreground, 0, 0,
+                    WINEVENT_OUTOFCONTEXT | WINEVENT_SKIPOWNPROCESS);
     watching = true;
     return "";
 }

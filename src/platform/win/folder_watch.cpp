@@ -99,7 +99,7 @@ void watch_folders(const std::vector<watched_folder>& folders) {
                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                    FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr);
         // A folder that cannot be watched is read again only at the next
-        // start, as before.
+        // start.
         if (read->folder == INVALID_HANDLE_VALUE) continue;
         read->done = CreateEventA(nullptr, FALSE, FALSE, nullptr);
         if (!read->done || !start_read(*read)) {

@@ -44,29 +44,19 @@ struct device_state {
 std::vector<device_state> devices;
 std::vector<BYTE> input_buffer;  // grows to the largest report, then stays
 
-// A device followed as a stick.
-struct followed_device {
-    int id = -1;               // its stick
-    std::string path;          // as comparable() writes it
-    HANDLE device = nullptr;   // once Raw Input has it
-    bool gone = false;         // it went since it was followed
-};
+// The paths of the devices that went since they were followed: they read as
+// gone, also once they are back, until they are followed again.
+std::vector<std::string> gone_paths;
 
-followed_device followed[max_sticks];
-int followed_count = 0;
-
-const followed_device* followed_of(int id) {
-    for (int i = 0; i < followed_count; ++i)
-        if (followed[i].id == id) return &followed[i];
-    return nullptr;
+bool went(const std::string& path) {
+    return std::find(gone_paths.begin(), gone_paths.end(), path) != gone_paths.end();
 }
 
-// A device path as a comparison sees it: Raw Input may write the prefix
-// "\??\" where the HID class writes "\\?\", and either may change the case.
-std::string comparable(std::string path) {
-    if (path.size() > 4 && path.compare(0, 4, "\\??\\") == 0) path[1] = '\\';
-    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return path;
+const device_state* device_at(const std::string& path) {
+    if (path.empty()) return nullptr;
+    for (const device_state& d : devices)
+        if (d.name == path) return &d;
+    return nullptr;
 }
 
 std::string device_name(HANDLE device) {
@@ -76,7 +66,7 @@ std::string device_name(HANDLE device) {
     UINT got = GetRawInputDeviceInfoA(device, RIDI_DEVICENAME, &name[0], &size);
     if (got == static_cast<UINT>(-1) || got == 0) return "";
     name.resize(std::min<std::size_t>(got, name.find('\0')));
-    return comparable(name);
+    return comparable_path(name);
 }
 
 // The hat fields of a device's input reports, in report order.
@@ -133,10 +123,6 @@ device_state* state_of(HANDLE device) {
         !learn_layout(d))
         return nullptr;
     d.name = device_name(device);
-    for (int i = 0; i < followed_count; ++i) {
-        followed_device& f = followed[i];
-        if (!f.device && !f.gone && d.name == f.path) f.device = device;
-    }
     devices.push_back(std::move(d));
     return &devices.back();
 }
@@ -226,77 +212,52 @@ bool take_report(const RAWINPUT& input) {
     return moved || d->reading != before;
 }
 
+std::string comparable_path(std::string path) {
+    if (path.size() > 4 && path.compare(0, 4, "\\??\\") == 0) path[1] = '\\';
+    for (char& c : path) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return path;
+}
+
 void forget_device(HANDLE device) {
     // Only its own stick is gone: the others read on.
-    for (int i = 0; i < followed_count; ++i) {
-        followed_device& f = followed[i];
-        if (f.device == device) {
-            f.device = nullptr;
-            f.gone = true;
-        }
-    }
+    for (const device_state& d : devices)
+        if (d.device == device && !d.name.empty() && !went(d.name)) gone_paths.push_back(d.name);
     devices.erase(std::remove_if(devices.begin(), devices.end(),
                                  [&](const device_state& d) { return d.device == device; }),
                   devices.end());
 }
 
-void follow_none() {
-    for (int i = 0; i < followed_count; ++i) followed[i] = followed_device();
-    followed_count = 0;
-}
+void forget_gone_devices() { gone_paths.clear(); }
 
-void follow_device(int id, const std::string& path) {
-    std::string wanted = path.empty() ? "" : comparable(path);
-    int at = 0;
-    while (at < followed_count && followed[at].id != id) ++at;
-    if (at < followed_count && followed[at].path == wanted && !followed[at].gone) return;  // followed already
-    if (at == followed_count) {
-        if (wanted.empty() || followed_count == max_sticks) return;
-        ++followed_count;
-    } else if (wanted.empty()) {
-        // Follows nothing for it any more: the last one takes its place.
-        followed[at] = followed[--followed_count];
-        followed[followed_count] = followed_device();
-        return;
+void follow_device(const std::string& path) {
+    if (path.empty()) return;
+    gone_paths.erase(std::remove(gone_paths.begin(), gone_paths.end(), path), gone_paths.end());
+    if (!device_at(path)) {
+        // Not heard from yet: look for it among Raw Input's devices.
+        UINT count = 0;
+        if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0) return;
+        std::vector<RAWINPUTDEVICELIST> list(count);
+        UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
+        if (got == static_cast<UINT>(-1)) return;
+        for (UINT i = 0; i < got && !device_at(path); ++i)
+            if (list[i].dwType == RIM_TYPEHID && device_name(list[i].hDevice) == path) state_of(list[i].hDevice);
     }
-    followed_device& f = followed[at];
-    f = followed_device();
-    f.id = id;
-    f.path = wanted;
-    for (const device_state& d : devices)
-        if (d.name == f.path) f.device = d.device;
-    if (f.device) return;
-    // Not heard from yet: look for it among Raw Input's devices.
-    UINT count = 0;
-    if (GetRawInputDeviceList(nullptr, &count, sizeof(RAWINPUTDEVICELIST)) != 0 || count == 0) return;
-    std::vector<RAWINPUTDEVICELIST> list(count);
-    UINT got = GetRawInputDeviceList(list.data(), &count, sizeof(RAWINPUTDEVICELIST));
-    if (got == static_cast<UINT>(-1)) return;
-    for (UINT i = 0; i < got && !f.device; ++i)
-        if (list[i].dwType == RIM_TYPEHID && device_name(list[i].hDevice) == f.path) state_of(list[i].hDevice);
     for (device_state& d : devices)
-        if (d.device == f.device && !d.seen) read_present_state(d, f.path);
+        if (d.name == path && !d.seen) read_present_state(d, path);
 }
 
-followed_state followed_reading(int id, hid_report::reading& out) {
-    const followed_device* f = followed_of(id);
-    if (!f) return followed_state::none;
-    if (f->gone) return followed_state::gone;
-    if (!f->device) return followed_state::none;
-    for (const device_state& d : devices)
-        if (d.device == f->device) {
-            if (!d.seen) return followed_state::waiting;
-            out = d.reading;
-            return followed_state::known;
-        }
-    return followed_state::none;
+followed_state device_reading(const std::string& path, hid_report::reading& out) {
+    if (went(path)) return followed_state::gone;
+    const device_state* d = device_at(path);
+    if (!d) return followed_state::none;
+    if (!d->seen) return followed_state::waiting;
+    out = d->reading;
+    return followed_state::known;
 }
 
-int followed_hats(int id) {
-    const followed_device* f = followed_of(id);
-    for (const device_state& d : devices)
-        if (f && f->device && d.device == f->device) return hid_report::hat_count(d.fields.data(), d.fields.size());
-    return 0;
+int device_hats(const std::string& path) {
+    const device_state* d = device_at(path);
+    return d ? hid_report::hat_count(d->fields.data(), d->fields.size()) : 0;
 }
 
 int hid_hat_count(const std::string& path) {

@@ -7,8 +7,8 @@
 
 bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {
     // The keys of the letters and of the Home tap go by the scan code that
-    // the keyboard layout gives their virtual key, as they always did; a
-    // named key by the scan code of its place.
+    // the keyboard layout gives their virtual key; a named key by the scan
+    // code of its place.
     WORD scan = form == key_form::named
                     ? key.scan
                     : static_cast<WORD>(MapVirtualKeyA(static_cast<UINT>(key.virtual_key), MAPVK_VK_TO_VSC));

@@ -2,7 +2,7 @@
 // namespace (Local\), which holds the holder's process id. Windows deletes
 // the object when its last handle closes, which it does when the process
 // ends, however it ends.
-#include "run/single_run.h"
+#include "platform/session_claim.h"
 
 #include <string>
 

@@ -17,9 +17,17 @@ static_assert(hid_report::most_hats == max_hats && hid_report::most_buttons == m
 namespace {
 
 // The path of the HID device that the last description of each stick found
-// when its reports can be read ("" when not), by id: opening a stick asks
-// the joystick service nothing more.
+// when its reports can be read ("" when not), by id, as comparable_path
+// writes it: opening and reading a stick ask the joystick service nothing
+// more.
 std::vector<std::string> described_path;
+
+const std::string no_path;
+
+const std::string& device_path_of(int id) {
+    bool described = id >= 0 && static_cast<std::size_t>(id) < described_path.size();
+    return described ? described_path[static_cast<std::size_t>(id)] : no_path;
+}
 
 // The HID device of stick `id` with these ids, when its reports can be read
 // (a stick without a hat of its own too: four of its buttons may make one)
@@ -43,7 +51,7 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
     std::string path = report_source(id, info, hats);
     if (id >= 0) {
         if (described_path.size() <= static_cast<std::size_t>(id)) described_path.resize(static_cast<std::size_t>(id) + 1);
-        described_path[static_cast<std::size_t>(id)] = path;
+        described_path[static_cast<std::size_t>(id)] = path.empty() ? "" : comparable_path(path);
     }
     if (!path.empty()) {
         info.hats = hats;
@@ -54,19 +62,18 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
 
 void stick_rescan() {
     stick_service::rescan();
-    follow_none();
+    forget_gone_devices();
     described_path.clear();
 }
 
 void stick_open(int id) {
-    // A stick whose device cannot be read is the service's: nothing to follow.
-    if (id >= 0 && static_cast<std::size_t>(id) < described_path.size())
-        follow_device(id, described_path[static_cast<std::size_t>(id)]);
+    // A stick whose device cannot be read is the service's: nothing to ready.
+    follow_device(device_path_of(id));
 }
 
 bool stick_read(int id, stick_reading& reading) {
     hid_report::reading report;
-    switch (followed_reading(id, report)) {
+    switch (device_reading(device_path_of(id), report)) {
     case followed_state::known:
         for (int i = 0; i < max_hats; ++i) reading.hat[i] = report.hat[i];
         reading.buttons = report.buttons;
@@ -86,7 +93,7 @@ bool stick_rings(int id) {
     // Before its first report the service reads it, and that first report
     // rings too; a device Raw Input does not have never rings.
     hid_report::reading report;
-    return followed_reading(id, report) != followed_state::none;
+    return device_reading(device_path_of(id), report) != followed_state::none;
 }
 
 bool stick_answers(int id) { return stick_service::answers(id); }

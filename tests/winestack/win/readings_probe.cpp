@@ -75,18 +75,19 @@ int main(int argc, char** argv) {
     stick.count = 1;
     stick.ids[0] = static_cast<int>(id);
     wait_for_input(stick, 0);  // the doorbell, before the first report
-    follow_device(static_cast<int>(id), hid_device_path(id, caps.wMid, caps.wPid));
+    const std::string path = comparable_path(hid_device_path(id, caps.wMid, caps.wPid));
+    follow_device(path);
     hid_report::reading report, service;
     const std::bitset<hid_report::most_buttons> first_32(0xffffffffUL);
-    followed_state state = followed_reading(static_cast<int>(id), report);
+    followed_state state = device_reading(path, report);
     service_reading(id, service);  // the service opens the device at its first reading
-    std::printf("ready %d %u %s\n", followed_hats(static_cast<int>(id)), caps.wNumButtons,
+    std::printf("ready %d %u %s\n", device_hats(path), caps.wNumButtons,
                 state == followed_state::known ? "known" : state == followed_state::waiting ? "waiting" : "none");
     std::fflush(stdout);
     for (;;) {
         if (wait_for_input(stick, 1000) != wake_cause::joystick_input) continue;
         double at = now_ms();
-        if (followed_reading(static_cast<int>(id), report) != followed_state::known) continue;
+        if (device_reading(path, report) != followed_state::known) continue;
         bool same = false;
         while (now_ms() - at < 200) {
             same = service_reading(id, service) && service.hat[0] == report.hat[0] &&
