@@ -156,7 +156,18 @@ const char cockpit_profile[] =
     "[Pedals hat]\njoystick 2\nfwd KeyB\n"
     "[Pedals buttons]\njoystick 2\nhat buttons 1 2 3 4\nfwd ControlLeft+F2\n";
 
-void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) {
+// The same with the coolie hat's up button on the first stick
+// (button-joystick): the pass reads that button from the other stick's
+// reading, and must cost no more.
+const char cockpit_profile_button_elsewhere[] =
+    "joystick 0\nfwd F\nbck B\n"
+    "[Stick hat 2]\nhat 2\nfwd Numpad8\n"
+    "[Coolie]\njoystick 1\nfwd KeyA\nbutton 9\nbutton-joystick 0\n"
+    "[Castle]\njoystick 1\nhat buttons 5 6 7 8\ncentre none\nfwd ControlLeft+F1\n"
+    "[Pedals hat]\njoystick 2\nfwd KeyB\n"
+    "[Pedals buttons]\njoystick 2\nhat buttons 1 2 3 4\nfwd ControlLeft+F2\n";
+
+void unchanged_cockpit_pass(benchmark::State& st, const char* profile) {
     standin::reset();
     standin::record = false;
     standin::num_devs = 3;
@@ -169,7 +180,7 @@ void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) {
     }
     run = run_state{};
     loaded_profile p;
-    std::istringstream in(cockpit_profile);
+    std::istringstream in(profile);
     std::string error;
     if (!load_profile(in, p.settings, error)) {
         st.SkipWithError(("the cockpit profile was refused: " + error).c_str());
@@ -199,7 +210,14 @@ void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) {
     standin::record = true;
     if (run.followed_count != 3 || held != 6) st.SkipWithError("not three sticks with six hats holding keys");
 }
+
+void BM_UnchangedPassThreeSticksSixHats(benchmark::State& st) { unchanged_cockpit_pass(st, cockpit_profile); }
 BENCHMARK(BM_UnchangedPassThreeSticksSixHats);
+
+void BM_UnchangedPassUpButtonOnAnotherStick(benchmark::State& st) {
+    unchanged_cockpit_pass(st, cockpit_profile_button_elsewhere);
+}
+BENCHMARK(BM_UnchangedPassUpButtonOnAnotherStick);
 
 // The same with four profiles, three of them for programs, and the focus
 // followed: each pass asks for the focus and compares it with the last one;

@@ -48,9 +48,16 @@ set(hatkeys_linux_start_numpad
 # it into ~/.config/hatkeys/ with a \"program\" line for the game that
 # wants it (the folder may hold only one profile without one).
 ")
+set(hatkeys_linux_start_cockpit
+"# Start hatkeys with this file:   hatkeys --wait cockpit.ini
+# Or copy it into ~/.config/hatkeys/ beside default.ini, the folder that
+# the user service follows: this profile applies while the game has the
+# focus, default.ini while any other program has it.
+")
 set(hatkeys_folder_default profiles)
 set(hatkeys_folder_numpad examples)
-foreach(name default numpad)
+set(hatkeys_folder_cockpit examples)
+foreach(name default numpad cockpit)
     set(folder ${hatkeys_folder_${name}})
     set(from ${PROJECT_SOURCE_DIR}/${folder}/${name}.ini)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${from})
@@ -96,7 +103,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/docs/hat-sectors.svg ${PROJECT_SOURCE_DIR}/d
               ${PROJECT_SOURCE_DIR}/docs/linux.md ${PROJECT_SOURCE_DIR}/docs/performance.md
         DESTINATION ${CMAKE_INSTALL_DOCDIR}/docs)
 install(FILES ${generated}/profiles/default.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/profiles)
-install(FILES ${generated}/examples/numpad.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(FILES ${generated}/examples/numpad.ini ${generated}/examples/cockpit.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 # Only in the package: Debian's own files.
 install(FILES ${packaging}/copyright ${generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR}
         COMPONENT debian EXCLUDE_FROM_ALL)

@@ -29,7 +29,7 @@ install(FILES ${editor_page} DESTINATION .)
 # profiles): it holds the one profile without a program line. The other
 # example stays beside it.
 install(FILES ${PROJECT_SOURCE_DIR}/profiles/default.ini DESTINATION profiles)
-install(FILES ${PROJECT_SOURCE_DIR}/examples/numpad.ini DESTINATION examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/numpad.ini ${PROJECT_SOURCE_DIR}/examples/cockpit.ini DESTINATION examples)
 # Starts hatkeys and a game together (the player puts the game's path in),
 # and hatkeys --watch in a window that stays open.
 install(FILES ${PROJECT_SOURCE_DIR}/windows/hatkeys-and-game.bat ${PROJECT_SOURCE_DIR}/windows/watch-the-stick.bat

@@ -17,6 +17,7 @@
 
 #include "core/key_names.h"
 #include "core/model.h"
+#include "core/quote.h"
 #include "profile/profile.h"
 #include "platform/stick.h"
 
@@ -122,6 +123,10 @@ const std::vector<message_form>& message_forms() {
         {"same_hat", {"{second}", "{hat}", "{first}"},
          [](parts p) { return p[2] + "\nhat " + p[1] + "\n" + p[0] + "\nhat " + p[1]; }, {"[Bb]", "2", "[Aa]"},
          {"[Dd]", "3", "[Cc]"}},
+        // An up button's joystick in a hat without an up button.
+        {"button_joystick_alone", {}, [](parts) { return "button-joystick Stick\n"; }, {}, {}},
+        {"button_joystick_alone_in_section", {"{name}"}, [](parts p) { return "[" + p[0] + "]\nbutton-joystick Stick\n"; },
+         {"Qz"}, {"Zq x"}},
         {"same_button", {"{second}", "{button}", "{first}"},
          [](parts p) { return p[2] + "\nhat buttons 1 2 3 " + p[1] + "\n" + p[0] + "\nhat buttons 5 6 7 " + p[1]; },
          {"[Bb]", "4", "[Aa]"}, {"[Dd]", "9", "[Cc]"}},
@@ -194,6 +199,10 @@ int main() {
             << ", \"key\": " << json_string(key_aliases[i].key) << "}";
     out << "],\n";
 
+    // How a message quotes a text of the profile: at most this many
+    // characters, and the mark after a cut.
+    out << "  \"quote\": {\"max_characters\": " << max_quoted_characters
+        << ", \"cut_mark\": " << json_string(quote_cut_mark) << "},\n";
     out << "  \"max_chord_keys\": " << max_chord_keys << ",\n";
     out << "  \"max_hats\": " << max_hats << ",\n";
     out << "  \"max_buttons\": " << max_buttons << ",\n";

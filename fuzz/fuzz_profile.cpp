@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <unistd.h>
 #include <iostream>
 #include <sstream>
 #include <string>
@@ -37,7 +38,7 @@ bool is_direction_key(const std::string& key) {
 
 bool is_known_key(const std::string& key) {
     return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
-           key == "program" || key == "hat" || key == "centre" || is_direction_key(key);
+           key == "program" || key == "hat" || key == "centre" || key == "button-joystick" || is_direction_key(key);
 }
 
 bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
@@ -59,8 +60,8 @@ bool good_setting(const std::string& key, const std::string& v) {
         std::string n = v.substr(first);
         return n.size() < 4 || n == "1000";
     }
-    // joystick: any value, unless it ends in "#" and digits that are no
-    // count from 1 to 99.
+    // joystick and button-joystick: any value, unless it ends in "#" and
+    // digits that are no count from 1 to 99.
     std::size_t hash = v.rfind('#');
     if (hash == std::string::npos) return true;
     std::string n = v.substr(hash + 1);
@@ -117,6 +118,27 @@ bool is_line_of(const std::string& text, const std::string& data) {
     return false;
 }
 
+// Whether text begins a line of the profile and that line goes on past it:
+// what a quote cut short holds of its line.
+bool begins_line_of(const std::string& text, const std::string& data) {
+    for (std::size_t p = data.find(text); p != std::string::npos; p = data.find(text, p + 1)) {
+        std::size_t end = p + text.size();
+        if ((p == 0 || data[p - 1] == '\n') && end < data.size() && data[end] != '\n') return true;
+    }
+    return false;
+}
+
+// A quote of the profile's text: at most 80 characters, which are at most
+// 320 bytes, or that many and "..." for the rest of a longer text. `q`
+// loses the mark when it was cut; "" when it is good, else what is wrong.
+const char* take_quote(std::string& q, bool& cut) {
+    const std::size_t most = 80 * 4;
+    cut = q.size() > 80 && q.compare(q.size() - 3, 3, "...") == 0;
+    if (cut) q.resize(q.size() - 3);
+    if (q.size() > most) return "a quote of more than 80 characters";
+    return "";
+}
+
 bool starts_with(const std::string& s, const std::string& prefix) {
     return s.compare(0, prefix.size(), prefix) == 0;
 }
@@ -153,16 +175,23 @@ const char* check_message(const std::string& msg, const std::string& data) {
     const std::string belongs = ": it belongs to the whole profile, above the first section",
                       no_name = ": a section needs a name", twice = " stands twice",
                       too_many = "Too many sections: a profile holds at most 16 hats",
-                      shared = ": two hats cannot read one";
+                      shared = ": two hats cannot read one",
+                      no_up_button = ": it says which joystick the up button is on, and the hat has no up button (a button line)";
     if (body == too_many) return nullptr;
     if (starts_with(body, "Invalid section ") && ends_with(body, no_name)) {
         std::string line = body.substr(16, body.size() - 16 - no_name.size());
-        if (!is_line_of(line, data) || line[0] != '[') return "a section without a name that is no line of the profile";
+        bool cut = false;
+        if (*take_quote(line, cut)) return take_quote(line, cut);
+        if (!(cut ? begins_line_of(line, data) : is_line_of(line, data)) || line[0] != '[')
+            return "a section without a name that is no line of the profile";
         return nullptr;
     }
     if (starts_with(body, "Section [") && ends_with(body, twice)) {
         // The name as the line holds it, without the blanks around it.
-        if (data.find(body.substr(9, body.size() - 10 - twice.size())) == std::string::npos)
+        std::string name = body.substr(9, body.size() - 10 - twice.size());
+        bool cut = false;
+        if (*take_quote(name, cut)) return take_quote(name, cut);
+        if (data.find(name) == std::string::npos)
             return "a section twice whose name the profile does not hold";
         return nullptr;
     }
@@ -174,6 +203,10 @@ const char* check_message(const std::string& msg, const std::string& data) {
             return "a key of a hat reported as belonging to the whole profile";
         return nullptr;
     }
+    if (starts_with(body, key + "button-joystick") && ends_with(body, no_up_button)) {
+        if (data.find("button-joystick") == std::string::npos) return "a button-joystick refused that the profile lacks";
+        return nullptr;
+    }
     if (ends_with(body, shared)) {
         if (body.find(" of the same joystick as ") == std::string::npos || body.find(" reads ") == std::string::npos)
             return "two hats on one hat without the hats";
@@ -181,18 +214,23 @@ const char* check_message(const std::string& msg, const std::string& data) {
     }
     if (starts_with(body, entry)) {
         std::string line = body.substr(entry.size());
+        bool cut = false;
+        if (*take_quote(line, cut)) return take_quote(line, cut);
         if (line.empty() || line[0] == '#') return "an empty line or a comment reported as an entry";
         if (count_tokens(line) >= 2) return "a line of two tokens reported as an invalid entry";
-        if (!is_line_of(line, data)) return "the invalid entry quoted is no line of the profile";
+        if (!(cut ? begins_line_of(line, data) : is_line_of(line, data)))
+            return "the invalid entry quoted is no line of the profile";
         return nullptr;
     }
     if (starts_with(body, value)) {
-        for (const char* k : {"mode", "debug", "poll", "joystick", "hat"}) {
+        for (const char* k : {"mode", "debug", "poll", "joystick", "hat", "button-joystick"}) {
             std::string tail = std::string(" of a key ") + k;
             if (!ends_with(body, tail)) continue;
             std::string v = body.substr(value.size(), body.size() - value.size() - tail.size());
+            bool cut = false;
+            if (*take_quote(v, cut)) return take_quote(v, cut);
             if (!is_token(v)) return "the invalid value is no token";
-            if (good_setting(k, v)) return "a good value refused";
+            if (!cut && good_setting(k, v)) return "a good value refused";
             return nullptr;
         }
         // "hat buttons F R B L" refused: the numbers and why.
@@ -206,16 +244,20 @@ const char* check_message(const std::string& msg, const std::string& data) {
             std::string v = body.substr(value.size(), at - value.size());
             if (k != "centre" && !is_direction_key(k))
                 return "an invalid value for a key other than mode, debug, poll, joystick, hat, centre and the directions";
+            bool cut = false;
+            if (*take_quote(v, cut)) return take_quote(v, cut);
             if (!is_token(v)) return "the invalid value is no token";
-            if (v.find('+') == std::string::npos && find_key(v)) return "a key name refused";
+            if (!cut && v.find('+') == std::string::npos && find_key(v)) return "a key name refused";
             return nullptr;
         }
         return "an invalid value for a key other than mode, debug, poll, joystick and hat";
     }
     if (starts_with(body, key)) {
         std::string k = body.substr(key.size());
+        bool cut = false;
+        if (*take_quote(k, cut)) return take_quote(k, cut);
         if (!is_token(k)) return "the invalid key is no token";
-        if (is_known_key(k)) return "a known key reported as invalid";
+        if (!cut && is_known_key(k)) return "a known key reported as invalid";
         return nullptr;
     }
     if (starts_with(body, position)) {
@@ -270,6 +312,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (result == 0) err << error << '\n';
     std::cerr.rdbuf(real_err);
     std::cout.rdbuf(real_out);
+
+    // The same bytes as a file, through the checks and the reading of a
+    // profile file: the same verdict, message and line, the same bytes.
+    static const std::string file = [] {
+        char pattern[] = "/tmp/fuzz_profile_XXXXXX";
+        int fd = mkstemp(pattern);
+        if (fd < 0) fault("no file to write", "", "");
+        close(fd);
+        return std::string(pattern);
+    }();
+    if (FILE* f = std::fopen(file.c_str(), "wb")) {
+        if (std::fwrite(data.data(), 1, data.size(), f) != data.size()) fault("the file was not written", "", "");
+        std::fclose(f);
+    } else {
+        fault("the file was not written", "", "");
+    }
+    profile_settings from_file;
+    std::string text, file_error;
+    int file_line = -1;
+    file_reading reading = read_profile_file(file, from_file, text, file_error, file_line);
+    if (reading != (result == 1 ? file_reading::good : file_reading::bad))
+        fault("a file of the same bytes read otherwise", file_error, "");
+    if (text != data) fault("the bytes read from the file are not the bytes written", file_error, "");
+    if (file_error != error || file_line != error_line)
+        fault("a file of the same bytes gave another message or line", file_error, error);
 
     const std::string e = err.str(), o = out.str();
     if (!o.empty()) fault("the reader wrote to standard output", e, o);

@@ -35,6 +35,7 @@ expected=$(sort <<LIST
 ./usr/local/share/doc/hatkeys/docs/performance.md
 ./usr/local/share/doc/hatkeys/docs/profile.md
 ./usr/local/share/doc/hatkeys/editor.html
+./usr/local/share/doc/hatkeys/examples/cockpit.ini
 ./usr/local/share/doc/hatkeys/examples/numpad.ini
 ./usr/local/share/doc/hatkeys/profiles/default.ini
 ./usr/local/share/man/man1/hatkeys.1.gz

@@ -53,6 +53,7 @@ expected=$(sort <<LIST
 -rw-r--r-- ./usr/share/doc/hatkeys/docs/performance.md
 -rw-r--r-- ./usr/share/doc/hatkeys/profiles/default.ini
 -rw-r--r-- ./usr/share/doc/hatkeys/examples/numpad.ini
+-rw-r--r-- ./usr/share/doc/hatkeys/examples/cockpit.ini
 LIST
 )
 [ "$listing" = "$expected" ] || { printf 'the package should hold exactly:\n%s\n' "$expected"; fail "other files"; }
@@ -87,7 +88,7 @@ top=$(head -n 1 "$src/packaging/linux/changelog")
 # The example profiles: the sources' files, but for their paragraph that
 # says how to start hatkeys, which speaks of Linux.
 without_start() { awk '/^# Start hatkeys/ {skip = 1} skip && !/^#./ {skip = 0} !skip' "$1"; }
-for profile in profiles/default.ini examples/numpad.ini; do
+for profile in profiles/default.ini examples/numpad.ini examples/cockpit.ini; do
     installed=$work/root/usr/share/doc/hatkeys/$profile
     [ "$(without_start "$installed")" = "$(without_start "$src/$profile")" ] ||
         fail "$profile: the installed copy differs beyond its start paragraph"

@@ -16,7 +16,7 @@ zip=$(cd "$(dirname "$zip")" && pwd)/$(basename "$zip")  # read again from anoth
 # Each file of the ZIP and the file of the sources it is made from.
 files="LICENSE:LICENSE README.md:README.md docs/hat-sectors.svg:docs/hat-sectors.svg
 docs/profile.md:docs/profile.md docs/linux.md:docs/linux.md docs/performance.md:docs/performance.md
-profiles/default.ini:profiles/default.ini examples/numpad.ini:examples/numpad.ini
+profiles/default.ini:profiles/default.ini examples/numpad.ini:examples/numpad.ini examples/cockpit.ini:examples/cockpit.ini
 hatkeys-and-game.bat:windows/hatkeys-and-game.bat watch-the-stick.bat:windows/watch-the-stick.bat"
 # cmake -E tar reads ZIP files too, so no unzip is needed.
 listing=$(cmake -E tar tf "$zip" | grep -v '/$' | sort)

@@ -35,6 +35,7 @@ struct check_case {
 };
 
 const std::string fallback = "fwd F\n";
+const std::string coolie_of_the_stick = "[Coolie]\njoystick Throttle\nhat 2\nbutton 4\nbutton-joystick Stick\nfwd F\n";
 
 const check_case check_cases[] = {
     // One profile, as a start reads it (default.ini when none is named).
@@ -92,6 +93,21 @@ const check_case check_cases[] = {
      "b.ini: good, for every other program; hat 1 of joystick 0 Throttle\n",
      "a.ini: Can't read button 36 of joystick 0 Throttle: the joystick service shows only its first hat and "
      "buttons 1 to 32, and no HID device of it was found\n"},
+    // An up button on another stick: named after the hat's stick.
+    {"an_up_button_on_another_stick",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Stick", 8), stick("Throttle", 40, 2)}, 0,
+     "p.ini: good, for every program; [Coolie] hat 2 of joystick 1 Throttle, up button 4 of joystick 0 Stick\n", ""},
+    {"the_stick_of_the_up_button_not_plugged_in",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Throttle", 40, 2)}, 0,
+     "p.ini: good, for every program; [Coolie] hat 2 of joystick 0 Throttle, up button 4 not checked: no joystick "
+     "Stick with 4 buttons plugged in\n",
+     ""},
+    {"the_stick_of_the_up_button_with_too_few",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Stick", 3), stick("Throttle", 40, 2)}, 1, "",
+     "p.ini: [Coolie]: Joystick 0 Stick has 3 buttons, too few for up button 4\n"},
+    {"the_hats_stick_missing_and_the_buttons_short",
+     {{"p.ini", coolie_of_the_stick}}, {"p.ini"}, {stick("Stick", 3)}, 1, "",
+     "p.ini: [Coolie]: Joystick 0 Stick has 3 buttons, too few for up button 4\n"},
     // Several: each is checked against the one stick of the run.
     {"a_folder_of_profiles",
      {{"p/dcs.ini", "program DCS.exe\nprogram steam_app_*\nbutton 4\nfwd F\n"}, {"p/any.ini", fallback}}, {"p"},
@@ -139,6 +155,18 @@ const check_case check_cases[] = {
      {{"p/any.ini", fallback}, {"p/DCS.ini.txt", "program DCS.exe\n"}, {"p/notes.txt", "x\n"}}, {"p"},
      {stick("Stick", 4)}, 0, "p/any.ini: good, for every program; hat 1 of joystick 0 Stick\n",
      "p/DCS.ini.txt is not read: its name ends in .txt, which Windows hides; rename it to DCS.ini\n"},
+    // Text from outside, each control character and byte that is no UTF-8
+    // as \xNN: the file's name, the stick's, a section's, a program's, a
+    // folder's, a bad line's.
+    {"outside_text_shown_escaped",
+     {{"p/a\x1b]0;x\x07.ini", "program G\xc2\x9b\xe9.exe\n[Co\x1b[2Jolie]\nfwd F\n"},
+      {"p/b\n.ini", "program b.exe\nfoo\x1b[2J\x7f F\n"}},
+     {"p"}, {stick("Stick\x1b[2J\nLost joystick 0 Stick", 4)}, 1,
+     "p/a\\x1b]0;x\\x07.ini: good, for G\\xc2\\x9b\\xe9.exe; [Co\\x1b[2Jolie] hat 1 of joystick 0 "
+     "Stick\\x1b[2J\\x0aLost joystick 0 Stick\n",
+     "p/b\\x0a.ini:2: Invalid key foo\\x1b[2J\\x7f\n"},
+    {"a_folder_named_with_control_characters",
+     {{"p\t\x1b/", ""}}, {"p\t\x1b"}, {stick("Stick", 4)}, 1, "", "No profiles (*.ini files) in folder p\\x09\\x1b\n"},
 };
 
 void PrintTo(const check_case& c, std::ostream* os) { *os << c.name; }

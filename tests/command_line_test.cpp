@@ -105,7 +105,7 @@ TEST_F(profile_places, a_folder_is_no_profile_elsewhere_but_counts_here) {
     EXPECT_EQ(chosen({"hatkeys"}), "default.ini");
     captured c;
     EXPECT_EQ(run_with_args(start_up, {"hatkeys"}, c), 0);
-    EXPECT_EQ(c.err, "Failed to read file default.ini\n");
+    EXPECT_EQ(c.err, "default.ini is not read: a profile is a plain file, and this is a folder\n");
     EXPECT_EQ(c.out, "");
 }
 

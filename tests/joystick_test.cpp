@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "app/watch.h"
 #include "profile/profile_set.h"
 #include "test_support.h"
 
@@ -978,5 +979,176 @@ TEST_F(several_sticks, each_reads_its_own_report_and_is_followed_once_until_a_re
     stick_rescan();
     EXPECT_TRUE(standin::followed.empty());
 }
+
+}  // namespace
+
+namespace {
+
+// A hat whose up button is on another stick ("button-joystick"): the
+// throttle's coolie hat and the stick's button 4, each stick followed,
+// lost and found on its own.
+class button_on_another_stick : public scratch_folder_test {
+protected:
+    void SetUp() override {
+        scratch_folder_test::SetUp();
+        stick_and_throttle();
+        write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Stick\nup-fwd KeyB\n");
+    }
+    standin::device& stick_device() { return standin::devices[0]; }
+    standin::device& throttle() { return standin::devices[1]; }
+    std::vector<std::string> take_sent() {
+        std::vector<std::string> events = sent_events();
+        standin::sent.clear();
+        return events;
+    }
+};
+
+TEST_F(button_on_another_stick, its_loss_lets_the_layer_go_and_its_return_brings_it_back) {
+    captured c;
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
+    EXPECT_EQ(c.out, "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick with 8 buttons and POV\n");
+    // The throttle's own button 4 is no up button of the hat.
+    throttle().report.hat[1] = 0;
+    throttle().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"down KeyA"}));
+    stick_device().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyA", "down KeyB"}));
+    // The stick unplugged with its button held: at its first failed reading
+    // the layer goes, as if the button were let go.
+    stick_device().read_result = JOYERR_UNPLUGGED;
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB", "down KeyA"}));
+    c = loop_passes(1200);
+    EXPECT_EQ(c.err, "Lost joystick 0 Stick, looking for it again\n");
+    EXPECT_TRUE(take_sent().empty());
+    // Back with the button still held: the layer with it.
+    stick_device().read_result = JOYERR_NOERROR;
+    c = loop_passes(1300);
+    EXPECT_EQ(c.out, "Found joystick 0 Stick with 8 buttons and POV\n");
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyA", "down KeyB"}));
+    // The hat's own stick unplugged lets every key of the hat go.
+    throttle().read_result = JOYERR_UNPLUGGED;
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB"}));
+    EXPECT_EQ(run.holds[0].held_names.count, 0);
+}
+
+TEST_F(button_on_another_stick, a_press_and_a_release_while_the_hat_rests_move_nothing_but_the_layer) {
+    captured c;
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
+    stick_device().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_TRUE(take_sent().empty());  // the coolie centred, and no "up" value
+    throttle().report.hat[1] = 0;
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"down KeyB"}));
+    stick_device().report.buttons.reset(3);
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB", "down KeyA"}));
+}
+
+TEST_F(button_on_another_stick, a_saved_profile_takes_a_followed_stick_at_once_and_another_at_the_next_start) {
+    captured c;
+    ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
+    throttle().report.hat[1] = 0;
+    throttle().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"down KeyA"}));
+    // Onto the throttle, which the run follows: the throttle's button 4,
+    // held, is the layer at once.
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Throttle\nup-fwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyA", "down KeyB"}));
+    // Past the last button of the stick it names: refused, naming that stick.
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 9\nbutton-joystick Stick\nup-fwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "p.ini: [Coolie]: Joystick 0 Stick has 8 buttons, too few for up button 9; the profile stays as it was\n");
+    EXPECT_TRUE(take_sent().empty());
+    // Onto pedals that the run does not follow: told, and the button reads up.
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Pedals\nup-fwd KeyB\n");
+    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    c = loop_passes(300);
+    EXPECT_EQ(c.err, "button-joystick Pedals takes effect at the next start; until then its up buttons read up\n");
+    EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB", "down KeyA"}));
+    stick_device().report.buttons.set(3);
+    loop_passes(0);
+    EXPECT_TRUE(take_sent().empty());
+}
+
+TEST_F(button_on_another_stick, watch_shows_the_buttons_of_the_stick_of_the_button) {
+    stick_device().report.buttons.set(3);
+    standin::sleeps_before_stop = 1;
+    command_line command;
+    command.mode = program_mode::watch;
+    command.profile_given = true;
+    command.profiles = {"p.ini"};
+    captured c = capture([&] {
+        try {
+            watch_joystick(run, command);
+        } catch (const standin::stop_loop&) {
+        }
+    });
+    EXPECT_EQ(c.out.substr(0, c.out.find('\r')),
+              "Watching joystick 1 Throttle with 40 buttons and 2 POVs; Ctrl+C stops\n"
+              "Watching joystick 0 Stick with 8 buttons and 2 POVs; Ctrl+C stops\n");
+    EXPECT_NE(c.out.find("\rThrottle: hat 2 [Coolie] centre, buttons held: none | Stick: buttons held: 4"), std::string::npos)
+        << c.out;
+}
+
+struct button_stick_start {
+    const char* name;
+    std::vector<standin::device> sticks;
+    bool waiting;
+    int result;
+    std::string out;
+    std::string err;
+};
+
+const button_stick_start button_stick_starts[] = {
+    {"the_stick_of_the_button_missing",
+     {stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0, "Found joystick 0 Throttle with 40 buttons and POV\n",
+     "16 16\nCan't find joystick Stick with 4 buttons!\n"},
+    {"waited_for",
+     {stick(JOYCAPS_HASPOV, 40, "Throttle")}, true, 1, "Found joystick 0 Throttle with 40 buttons and POV\n",
+     "16 16\nNo joystick Stick with 4 buttons yet: waiting for it\n"},
+    {"with_too_few_buttons",
+     {stick(JOYCAPS_HASPOV, 3, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0,
+     "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick with 3 buttons and POV\n",
+     "16 16\n16 16\nJoystick 0 Stick has 3 buttons, too few for up button 4\n"},
+    {"with_too_few_buttons_and_control_characters_in_its_name",
+     {stick(JOYCAPS_HASPOV, 3, "Stick \x1b[2J"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 0,
+     "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick \\x1b[2J with 3 buttons and POV\n",
+     "16 16\n16 16\nJoystick 0 Stick \\x1b[2J has 3 buttons, too few for up button 4\n"},
+    // The stick of a button needs no hat.
+    {"a_stick_without_a_hat",
+     {stick(0, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")}, false, 1,
+     "Found joystick 1 Throttle with 40 buttons and POV\nFound joystick 0 Stick with 8 buttons\n", "0 16\n16 16\n"},
+};
+
+void PrintTo(const button_stick_start& c, std::ostream* os) { *os << c.name; }
+
+class button_stick_at_start : public scratch_folder_test, public testing::WithParamInterface<button_stick_start> {};
+
+TEST_P(button_stick_at_start, is_chosen_by_its_rule_or_says_why_not) {
+    const button_stick_start& c = GetParam();
+    standin::devices = c.sticks;
+    standin::num_devs = static_cast<UINT>(c.sticks.size());
+    for (standin::device& d : standin::devices) d.report_hats = d.caps ? 2 : 0;
+    write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Stick\nup-fwd KeyB\n");
+    captured out;
+    std::vector<std::string> args = {"hatkeys", "p.ini"};
+    if (c.waiting) args.insert(args.begin() + 1, "--wait");
+    ASSERT_EQ(run_with_args(start_up, args, out), c.result) << out.err;
+    EXPECT_EQ(out.out, c.out);
+    EXPECT_EQ(out.err, c.err);
+}
+
+INSTANTIATE_TEST_SUITE_P(starts, button_stick_at_start, testing::ValuesIn(button_stick_starts),
+                         [](const testing::TestParamInfo<button_stick_start>& p) { return p.param.name; });
 
 }  // namespace

@@ -104,6 +104,22 @@ TEST_F(options, a_mistyped_option_is_named_not_read_as_a_profile) {
     }
     EXPECT_TRUE(standin::joy_calls.empty());
     EXPECT_EQ(standin::keyboard_opens, 0);
+    // The command line is outside text too.
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "--\x1b]0;x\x07\nLost"}, c), 1);
+    EXPECT_EQ(c.err, "Unknown option --\\x1b]0;x\\x07\\x0aLost; hatkeys --help lists the options\n");
+}
+
+TEST_F(options, list_shows_the_devices_names_with_control_characters_escaped) {
+    standin::num_devs = 1;
+    standin::device pad = device(0x10, 4, "Pad\x1b[2J", 0xABCD, 0x0001);
+    pad.other_name = "Pad\x1b]52;c;b3duZWQ=\x07\n0 0000:0000 9 buttons POV Forged";
+    pad.path = "/dev/input/event4\r";
+    standin::devices = {pad};
+    captured c;
+    EXPECT_EQ(run({"hatkeys", "--list"}, c), 0);
+    EXPECT_EQ(c.out, "0 ABCD:0001 4 buttons POV Pad\\x1b[2J (Pad\\x1b]52;c;b3duZWQ=\\x07\\x0a0 0000:0000 9 buttons POV "
+                     "Forged) at /dev/input/event4\\x0d\n");
 }
 
 }  // namespace

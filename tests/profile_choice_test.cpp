@@ -168,6 +168,28 @@ TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_i
     EXPECT_TRUE(sent_events().empty());
 }
 
+TEST_F(switching, back_to_a_profile_of_two_hats_presses_both_hats_keys_again) {
+    // The second hat is four buttons; button 1 holds it forward.
+    use({profile_of("two.ini", "program Two.exe\nfwd F\n[Buttons]\nhat buttons 1 2 3 4\nfwd L\n"),
+         profile_of("one.ini", "program One.exe\nfwd U\n")});
+    standin::button_word = 1;
+    captured c = pass(focus_on("Two.exe"), 0);
+    EXPECT_EQ(c.out, "Profile two.ini for Two.exe\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"down F", "down L"}));
+    c = pass(focus_on("One.exe"), 0);
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "up L", "down U"}));
+    // Back, with both hats held as they were: each hat's keys at once, not
+    // only the hat that the one-hat profile read.
+    for (int i = 0; i < 2; ++i) {
+        c = pass(focus_on("Two.exe"), 0);
+        EXPECT_EQ(c.out, "Profile two.ini for Two.exe\n");
+        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up U", "down F", "down L"})) << "switch back " << i;
+        EXPECT_EQ(::run.holds[1].state, L) << "switch back " << i;
+        c = pass(focus_on("One.exe"), 0);
+        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "up L", "down U"})) << "switch " << i;
+    }
+}
+
 TEST_F(switching, no_key_at_all_while_no_profile_applies) {
     use({profile_of("dcs.ini", "program DCS.exe\nfwd F\nright R\n")});
     captured c = pass(focus_on("DCS.exe"), 0);

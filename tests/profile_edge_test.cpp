@@ -52,7 +52,7 @@ private:
 };
 
 // The reader writes only through std::cerr; a string buffer in its place
-// holds even a message that quotes a 100 MB line.
+// would hold even a message that quoted a 100 MB line whole.
 struct reading {
     int result;
     std::string err;
@@ -88,14 +88,14 @@ struct long_line_case {
     char fill;
     std::string tail;
     int result;
-    std::string message_head;  // the message is this, the fill repeated, then a line end
+    std::string message;  // quoting the line's first 80 characters, and "..." for the rest
 };
 
 const long_line_case long_line_cases[] = {
     {"value_of_one_letter", "fwd ", 'F', "\n", 1, ""},
     {"comment_then_an_entry", "#", 'x', "\nfwd F\n", 1, ""},
-    {"key", "", 'k', " F\n", 0, "Invalid key "},
-    {"entry_without_value", "\t", 'x', "", 0, "Invalid Entry \t"},
+    {"key", "", 'k', " F\n", 0, "Invalid key " + std::string(80, 'k') + "...\n"},
+    {"entry_without_value", "\t", 'x', "", 0, "Invalid Entry \t" + std::string(79, 'x') + "...\n"},
 };
 
 // Test names carry the case's name, not its bytes.
@@ -103,7 +103,7 @@ void PrintTo(const long_line_case& c, std::ostream* os) { *os << c.name; }
 
 class long_line : public profile_edge, public testing::WithParamInterface<long_line_case> {};
 
-TEST_P(long_line, of_100_mb_is_read_whole) {
+TEST_P(long_line, of_100_mb_is_read_whole_and_quoted_short) {
     const long_line_case& c = GetParam();
     repeated_text text(c.head, c.fill, hundred_mb, c.tail);
     std::istream in(&text);
@@ -113,9 +113,7 @@ TEST_P(long_line, of_100_mb_is_read_whole) {
         EXPECT_EQ(r.err, "");
         EXPECT_EQ(test_profile().profile[0][0], 16);
     } else {
-        std::string expected = c.message_head + std::string(hundred_mb, c.fill) + "\n";
-        EXPECT_TRUE(r.err == expected) << "message of " << describe(r.err) << ", wanted "
-                                       << describe(expected);
+        EXPECT_TRUE(r.err == c.message) << "message of " << describe(r.err) << ", wanted " << describe(c.message);
     }
 }
 

@@ -147,6 +147,44 @@ INSTANTIATE_TEST_SUITE_P(start, several_profiles, testing::ValuesIn(start_cases)
 
 // The run takes poll and joystick from whichever profile sets them, and
 // each profile keeps its own tables and settings.
+// A folder's *.ini that is a named pipe is named, not passed over, and
+// stops the start as a bad profile does; a folder called x.ini is no file.
+TEST_F(profile_set_start, a_folders_named_pipe_is_named_and_a_folder_in_it_passed_over) {
+    write("p/a.ini", "fwd L\n");
+    write("p/sub.ini/inner.ini", "fwd R\n");
+    ASSERT_EQ(mkfifo("p/b.ini", 0644), 0);
+    captured out;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", "p"}, out), 0);
+    EXPECT_EQ(out.err, "p/b.ini is not read: a profile is a plain file, and this is a named pipe (FIFO)\n");
+    EXPECT_EQ(out.out, "");
+}
+
+// An editor empties the file, then writes it: an empty profile at start is
+// read once more a tenth of a second later, and taken as empty only when
+// it still is.
+TEST_F(profile_set_start, an_empty_profile_is_read_again_a_moment_later) {
+    const struct {
+        const char* what;
+        const char* written_meanwhile;  // nullptr: nothing
+        int forward;                    // the first hat's forward cell after the start
+    } cases[] = {{"written meanwhile", "fwd R\n", R}, {"still empty", nullptr, 0}};
+    for (const auto& c : cases) {
+        write("p.ini", "");
+        standin::sleeps.clear();
+        standin::on_sleep = [&](DWORD) {
+            if (c.written_meanwhile) write("p.ini", c.written_meanwhile);
+        };
+        captured out;
+        ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, out), 1) << c.what << ": " << out.err;
+        standin::on_sleep = nullptr;
+        EXPECT_EQ(standin::sleeps, std::vector<DWORD>{100}) << c.what;
+        EXPECT_EQ(::run.profiles.front().settings.profile[0][0], c.forward) << c.what;
+        EXPECT_EQ(::run.profiles.front().text, c.written_meanwhile ? c.written_meanwhile : "") << c.what;
+        reset_program();
+        one_stick();
+    }
+}
+
 TEST_F(profile_set_start, the_run_settings_come_from_the_profile_that_sets_them) {
     write("a.ini", "program a\nfwd L\nbutton 2\nmode numpad\n");
     write("b.ini", "fwd R\njoystick Stick\npoll 20\n");

@@ -459,23 +459,97 @@ TEST(program_lines, are_kept_in_order_each_its_second_token) {
 // refused as an unknown key.
 TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
     const std::vector<std::string>& keys = profile_keys();
-    EXPECT_EQ(keys.size(), 8u + 1u + 32u);
+    EXPECT_EQ(keys.size(), 9u + 1u + 32u);
     for (const std::string& key : keys) {
         // A value each key takes: letters for the direction keys, a number
         // for the others that want one.
-        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" ? "Stick" : key == "centre" ? "Home" : "F";
+        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" || key == "button-joystick" ? "Stick" : key == "centre" ? "Home" : "F";
+        // An up button's joystick needs an up button.
+        std::string before = key == "button-joystick" ? "button 5\n" : "";
         profile_settings p;
         std::string error;
-        std::istringstream good(key + " " + value + "\n");
+        std::istringstream good(before + key + " " + value + "\n");
         EXPECT_TRUE(load_profile(good, p, error)) << key << ": " << error;
         std::string other = key;
         other[0] = static_cast<char>(other[0] - 'a' + 'A');
-        std::istringstream bad(other + " " + value + "\n");
+        std::istringstream bad(before + other + " " + value + "\n");
         EXPECT_FALSE(load_profile(bad, p, error)) << other;
         EXPECT_EQ(error, "Invalid key " + other);
     }
-    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "up", "fwd", "a315", "up-bck-left"})
+    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "button-joystick", "up",
+                            "fwd", "a315", "up-bck-left"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
+
+}  // namespace
+
+namespace {
+
+// "button-joystick": the joystick of a hat's up button, by the forms of a
+// joystick value, and only for a hat that has an up button.
+struct button_joystick_case {
+    const char* name;
+    std::string text;
+    std::string message;  // "" for a good profile
+    int line;
+    int hat;              // good: the hat whose up button's joystick it is (hat_at)
+    std::string choice;   // good: its value
+};
+
+const button_joystick_case button_joystick_cases[] = {
+    {"above_the_first_section", "button 4\nbutton-joystick Stick\nfwd F\n", "", 0, 0, "Stick"},
+    {"before_its_button_line", "[Coolie]\njoystick Throttle\nbutton-joystick 044F:B10A\nbutton 4\n", "", 0, 0,
+     "044F:B10A"},
+    {"in_a_section_beside_the_first_hat", "fwd F\n[Coolie]\njoystick Throttle\nbutton 4\nbutton-joystick Stick#2\n", "",
+     0, 1, "Stick#2"},
+    {"the_last_line_wins", "button 1\nbutton-joystick A\nbutton-joystick B\n", "", 0, 0, "B"},
+    // A hat of buttons may have an up button of the same number on the
+    // other stick.
+    {"a_hat_of_buttons_and_the_same_number_elsewhere",
+     "[Castle]\njoystick Throttle\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick Stick\n", "", 0, 0, "Stick"},
+    {"without_a_button_line", "fwd F\nbutton-joystick Stick\n",
+     "Invalid key button-joystick: it says which joystick the up button is on, and the hat has no up button (a "
+     "button line)",
+     2},
+    {"with_button_0", "button-joystick Stick\nbutton 0\n",
+     "Invalid key button-joystick: it says which joystick the up button is on, and the hat has no up button (a "
+     "button line)",
+     1},
+    {"a_section_without_a_button_line", "fwd F\nbutton 3\n[Coolie]\njoystick Throttle\nbutton-joystick Stick\n[Castle]\n",
+     "Invalid key button-joystick in section [Coolie]: it says which joystick the up button is on, and the hat has no "
+     "up button (a button line)",
+     5},
+    {"the_up_button_of_its_own_stick_among_its_buttons",
+     "[Castle]\njoystick Throttle\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick Throttle\n",
+     "Invalid value buttons 5 6 7 8 of a key hat: button 7 is the up button", 3},
+    {"a_bad_count", "button 2\nbutton-joystick Stick#0\n", "Invalid value Stick#0 of a key button-joystick", 2},
+    {"misspelt", "button 2\nbutton-joystik Stick\n", "Invalid key button-joystik", 2},
+    {"without_a_value", "button 2\nbutton-joystick\n", "Invalid Entry button-joystick", 2},
+};
+
+void PrintTo(const button_joystick_case& c, std::ostream* os) { *os << c.name; }
+
+class button_joystick_line : public testing::TestWithParam<button_joystick_case> {};
+
+TEST_P(button_joystick_line, is_taken_or_refused_with_its_message_and_line) {
+    const button_joystick_case& c = GetParam();
+    profile_settings p;
+    std::string error;
+    int line = -1;
+    std::istringstream in(c.text);
+    bool good = load_profile(in, p, error, line);
+    EXPECT_EQ(error, c.message);
+    EXPECT_EQ(line, c.line);
+    ASSERT_EQ(good, c.message.empty());
+    if (!good) return;
+    for (int i = 0; i < hat_count(p); ++i) {
+        const hat_settings& hat = hat_at(p, i);
+        EXPECT_EQ(hat.button_joystick_set, i == c.hat) << i;
+        EXPECT_EQ(hat.button_joystick_choice, i == c.hat ? c.choice : "") << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(button_joystick, button_joystick_line, testing::ValuesIn(button_joystick_cases),
+                         [](const testing::TestParamInfo<button_joystick_case>& p) { return p.param.name; });
 
 }  // namespace

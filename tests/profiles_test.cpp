@@ -6,7 +6,9 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "core/key_names.h"
 #include "profile/profile.h"
 #include "test_support.h"
 
@@ -118,5 +120,51 @@ INSTANTIATE_TEST_SUITE_P(shipped, example_profile, testing::ValuesIn(shipped_pro
                          [](const testing::TestParamInfo<shipped_profile>& info) {
                              return std::string(info.param.name);
                          });
+
+// The cockpit example, in the sources and (on Linux) as installed: for its
+// game alone, the stick's POV hat of letters, the throttle's second hat with
+// an up button, and a castle of four of the throttle's buttons; the keys
+// that the README and its comments promise.
+class cockpit_profile : public testing::TestWithParam<const char*> {};
+
+TEST_P(cockpit_profile, is_three_hats_of_two_sticks_for_its_game) {
+    std::ifstream in(GetParam());
+    ASSERT_TRUE(in.is_open()) << GetParam();
+    profile_settings p;
+    std::string error;
+    int line = 0;
+    ASSERT_TRUE(load_profile(in, p, error, line)) << line << ": " << error;
+    EXPECT_EQ(p.programs, (std::vector<std::string>{"DCS.exe"}));
+    ASSERT_EQ(hat_count(p), 3);
+    const hat_settings& stick = hat_at(p, 0);
+    const hat_settings& coolie = hat_at(p, 1);
+    const hat_settings& castle = hat_at(p, 2);
+    EXPECT_EQ(stick.joystick_choice, "T.16000M");
+    EXPECT_EQ(stick.hat, 1);
+    EXPECT_EQ(stick.profile[0][0], F);
+    EXPECT_EQ(stick.profile[0][7], F | L);
+    EXPECT_EQ(stick.centre, centre_tap::home);
+    EXPECT_EQ(coolie.name, "Coolie");
+    EXPECT_EQ(coolie.joystick_choice, "Throttle");
+    EXPECT_EQ(coolie.hat, 2);
+    EXPECT_EQ(coolie.button_no, 3);
+    EXPECT_EQ(chord_text(coolie.named[0][0]), "Numpad8");
+    EXPECT_EQ(chord_text(coolie.named[1][6]), "F4");
+    EXPECT_EQ(coolie.centre, centre_tap::none);
+    EXPECT_EQ(castle.name, "Castle");
+    EXPECT_EQ(castle.joystick_choice, "Throttle");
+    EXPECT_EQ(castle.hat, 0);
+    EXPECT_EQ(castle.hat_buttons, (hat_button_numbers{5, 6, 7, 8}));
+    EXPECT_EQ(chord_text(castle.named[0][4]), "ControlLeft+F3");
+    EXPECT_EQ(castle.button_no, -1);
+}
+
+const char* const cockpit_files[] = {
+    HATKEYS_SOURCE_DIR "/examples/cockpit.ini",
+#ifdef HATKEYS_LINUX_PROFILES_DIR
+    HATKEYS_LINUX_PROFILES_DIR "/examples/cockpit.ini",
+#endif
+};
+INSTANTIATE_TEST_SUITE_P(shipped, cockpit_profile, testing::ValuesIn(cockpit_files));
 
 }  // namespace

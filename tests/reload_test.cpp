@@ -7,12 +7,19 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <future>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "app/main.h"
+#include "platform/shown_text.h"
+#include "platform/transition_lock.h"
 #include "profile/profile_set.h"
 #include "test_support.h"
 
@@ -155,6 +162,134 @@ TEST_F(reload, a_bad_save_is_reported_once_and_the_old_profile_stays) {
     write("p.ini", "fwd L\n# two\nfoo R\n");
     c = saved();
     EXPECT_EQ(c.err, "p.ini:3: Invalid key foo; the profile stays as it was\n");
+}
+
+// A save that puts something else in the profile's place: it is not read
+// (nothing waits for a writer, nothing of a gigabyte is read), it is told
+// once as a bad save is, and the keys of the profile in force stay held.
+TEST_F(reload, a_save_of_no_plain_file_or_too_large_a_one_is_told_once_and_the_old_profile_stays) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    const struct {
+        const char* what;
+        const char* command;  // makes p.ini anew
+        const char* message;  // after "p.ini is not read: "
+    } saves[] = {
+        {"a FIFO", "mkfifo p.ini", "a profile is a plain file, and this is a named pipe (FIFO)"},
+        {"a folder", "mkdir p.ini", "a profile is a plain file, and this is a folder"},
+        {"/dev/zero", "ln -s /dev/zero p.ini", "a profile is a plain file, and this is a device"},
+        {"a sparse gigabyte", "truncate -s 1G p.ini",
+         "a profile holds at most 1 MiB (1048576 bytes), and this holds 1073741824 bytes"},
+    };
+    for (const auto& save : saves) {
+        ASSERT_EQ(std::system(("rm -rf p.ini && " + std::string(save.command)).c_str()), 0) << save.what;
+        captured c = saved();
+        EXPECT_EQ(c.err, "p.ini is not read: " + std::string(save.message) + "; the profile stays as it was\n")
+            << save.what;
+        EXPECT_EQ(c.out, "") << save.what;
+        EXPECT_TRUE(sent_events().empty()) << save.what;
+        EXPECT_EQ(::run.holds[0].state, F) << save.what;
+        // The same again: not told again, and nothing of it kept but a digest.
+        c = saved();
+        EXPECT_EQ(c.err + c.out, "") << save.what;
+        ASSERT_EQ(::run.refused.size(), 1u);
+        EXPECT_EQ(::run.refused[0].path, "p.ini");
+    }
+    ASSERT_EQ(std::system("rm -rf p.ini"), 0);
+    write("p.ini", "fwd B\n");
+    captured c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down B"}));
+    EXPECT_TRUE(::run.refused.empty());
+}
+
+// The profiles are read while another thread holds the transition lock,
+// as the stop handler does while it lets the keys go: the reading takes no
+// lock, so that a reading that takes its time never holds up a stop.
+TEST_F(reload, the_saved_profiles_are_read_outside_the_transition_lock) {
+    write("p.ini", "fwd F\n");
+    start({"p.ini"}, 0);
+    write("p.ini", "fwd L\n");
+    note_folder_change(::run);
+    standin::now_ms += reload_settle_ms;
+    std::promise<void> locked, done;
+    std::thread stop([&] {
+        lock_transitions();
+        locked.set_value();
+        done.get_future().wait();
+        unlock_transitions();
+    });
+    locked.get_future().wait();
+    auto reading = std::async(std::launch::async, [] { return read_saved_profiles(::run); });
+    bool read = reading.wait_for(std::chrono::seconds(10)) == std::future_status::ready;
+    done.set_value();
+    stop.join();
+    ASSERT_TRUE(read) << "the reading waited for the lock";
+    saved_profiles saved = reading.get();
+    EXPECT_TRUE(saved.taken);
+    EXPECT_EQ(saved.reloaded, std::vector<std::string>{"p.ini"});
+    // The switch takes the lock, and the keys follow.
+    standin::sent.clear();
+    captured c = capture([&] {
+        if (begin_transition()) switch_to_saved(::run, std::move(saved), true);
+        end_transition();
+        poll_pass(::run);
+    });
+    EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
+}
+
+// Saved as a profile of one hat and back to two: the second hat's keys go
+// down again at once, although the tables may stand where the old ones
+// stood.
+TEST_F(reload, saved_down_to_one_hat_and_back_the_second_hat_presses_its_keys_again) {
+    const char* two = "fwd F\n[Buttons]\nhat buttons 1 2 3 4\nfwd L\n";
+    write("p.ini", two);
+    standin::button_word = 1;
+    start({"p.ini"}, 0);
+    const int L = 1;
+    EXPECT_EQ(::run.holds[1].state, L);
+    for (int i = 0; i < 3; ++i) {
+        write("p.ini", "fwd U\n");
+        captured c = saved();
+        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "up L", "down U"})) << i;
+        write("p.ini", two);
+        c = saved();
+        EXPECT_EQ(sent_events(), (std::vector<std::string>{"up U", "down F", "down L"})) << i;
+        EXPECT_EQ(::run.holds[1].state, L) << i;
+    }
+}
+
+// In a folder too: a profile that a save turns into a named pipe stays
+// as it was, its keys held, rather than leave as a deleted one does.
+TEST_F(reload, in_a_folder_a_profile_saved_as_a_fifo_stays) {
+    write("p/b.ini", "fwd F\n");
+    start({"p"}, 0);
+    ASSERT_EQ(std::system("rm p/b.ini && mkfifo p/b.ini"), 0);
+    captured c = saved();
+    EXPECT_EQ(c.err, "p/b.ini is not read: a profile is a plain file, and this is a named pipe (FIFO); "
+                     "the profile stays as it was\n");
+    EXPECT_EQ(c.out, "");
+    EXPECT_TRUE(sent_events().empty());
+    EXPECT_EQ(::run.holds[0].state, F);
+    ASSERT_EQ(::run.profiles.size(), 1u);
+    // A new one of that kind is not used, and says so.
+    ASSERT_EQ(std::system("mkfifo p/c.ini"), 0);
+    c = saved();
+    EXPECT_EQ(c.err, "p/c.ini is not read: a profile is a plain file, and this is a named pipe (FIFO); it is not used\n");
+    EXPECT_EQ(::run.profiles.size(), 1u);
+}
+
+TEST_F(reload, a_saves_messages_show_the_files_name_and_its_lines_control_characters_escaped) {
+    const std::string name = "p\x1b]0;x\x07\n.ini", shown = "p\\x1b]0;x\\x07\\x0a.ini";
+    write(name, "fwd F\n");
+    start({name}, 0);
+    write(name, "fwd L\nfoo\x1b[2J R\n");
+    captured c = saved();
+    EXPECT_EQ(c.err, shown + ":2: Invalid key foo\\x1b[2J; the profile stays as it was\n");
+    write(name, "fwd L\n");
+    c = saved();
+    EXPECT_EQ(c.out, "Reloaded profile " + shown + "\n");
 }
 
 TEST_F(reload, a_file_being_written_or_gone_is_not_there_yet) {
@@ -351,6 +486,89 @@ TEST_F(reload, a_save_and_a_new_focus_in_one_pass_are_both_told) {
     EXPECT_EQ(c.err, "B.exe runs as administrator, and Windows passes it no keys from hatkeys: start hatkeys as "
                      "administrator too\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down R"}));
+}
+
+// A watched folder that goes: told once, and its profiles stay in force,
+// the keys held with them; back, it is told once and its profiles are read
+// as they are then. A folder made again with no profile in it is not back.
+const std::string gone_p =
+    "Folder p is gone; the profiles read from it stay in force, and the hats keep their keys, until it is back\n";
+const std::string back_p = "Folder p is back; its profiles are read again\n";
+
+TEST_F(reload, a_folder_of_profiles_that_goes_keeps_them_until_it_is_back) {
+    write("p/a.ini", "program game.exe\nfwd L\n");
+    write("p/b.ini", "fwd R\n");
+    start({"p"}, 0);
+    const int R = 2;
+    ASSERT_EQ(::run.holds[0].state, R);
+    const struct {
+        const char* what;
+        const char* shell;  // what happens to the folder
+        std::string out, err;
+        std::vector<std::string> events;
+        std::size_t profiles;
+    } steps[] = {
+        {"deleted", "rm -r p", "", gone_p, {}, 2},
+        {"still gone: told once", "true", "", "", {}, 2},
+        {"made again, no profile yet", "mkdir p && echo x > p/notes.txt", "", "", {}, 2},
+        {"both saved into it as they were",
+         "printf 'fwd R\\n' > p/b.ini && printf 'program game.exe\\nfwd L\\n' > p/a.ini", back_p, "", {}, 2},
+        {"moved away", "mv p q", "", gone_p, {}, 2},
+        {"a save where it went is none of the run's", "printf 'fwd B\\n' > q/b.ini", "", "", {}, 2},
+        {"moved back, with that save and without a.ini", "rm q/a.ini && mv q p",
+         back_p + "Reloaded profile p/b.ini\nRemoved profile p/a.ini\n", "", {"up R", "down B"}, 1},
+    };
+    for (const auto& step : steps) {
+        ASSERT_EQ(std::system(step.shell), 0) << step.what;
+        captured c = saved();
+        EXPECT_EQ(c.out, step.out) << step.what;
+        EXPECT_EQ(c.err, step.err) << step.what;
+        EXPECT_EQ(sent_events(), step.events) << step.what;
+        EXPECT_EQ(::run.profiles.size(), step.profiles) << step.what;
+    }
+}
+
+// The folder as the command line gave it: its profiles are known as its
+// own however it is written.
+TEST_F(reload, a_folder_named_in_any_form_keeps_its_profiles_while_it_is_gone) {
+    for (const char* given : {"p/", "./p", "p//", "\x1b]0;p\x07"}) {
+        reset_program();
+        one_stick();
+        const std::string folder = std::filesystem::path(given).filename().empty() ? "p" : given;
+        ASSERT_EQ(mkdir(folder.c_str(), 0755), 0);
+        write(folder + "/b.ini", "fwd R\n");
+        start({given}, 0);
+        ASSERT_EQ(std::rename(folder.c_str(), "q"), 0);
+        captured c = saved();
+        // A name's control characters shown escaped, as every outside text.
+        EXPECT_EQ(c.err, "Folder " + shown_text(given) +
+                             " is gone; the profiles read from it stay in force, and the hats keep their keys, until "
+                             "it is back\n")
+            << given;
+        EXPECT_EQ(c.out, "") << given;
+        EXPECT_EQ(::run.profiles.size(), 1u) << given;
+        EXPECT_TRUE(sent_events().empty()) << given;
+        ASSERT_EQ(std::system("rm -r q"), 0);
+    }
+}
+
+TEST_F(reload, the_folder_of_a_profile_named_by_its_path_goes_and_comes_back) {
+    write("p/x.ini", "fwd F\n");
+    write("other.ini", "program game.exe\nfwd L\n");
+    start({"p/x.ini", "other.ini"}, 0);
+    ASSERT_EQ(standin::watched_folders[0], (std::vector<std::string>{"p", "."}));
+    ASSERT_EQ(std::system("mv p q"), 0);
+    captured c = saved();
+    EXPECT_EQ(c.out, "");
+    EXPECT_EQ(c.err, gone_p);
+    EXPECT_EQ(::run.profiles.size(), 2u);
+    EXPECT_EQ(::run.holds[0].state, F);
+    // Made again holding the file: back, and the file read.
+    ASSERT_EQ(std::system("mkdir p && printf 'fwd B\\n' > p/x.ini"), 0);
+    c = saved();
+    EXPECT_EQ(c.out, back_p + "Reloaded profile p/x.ini\n");
+    EXPECT_EQ(c.err, "");
+    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down B"}));
 }
 
 }  // namespace

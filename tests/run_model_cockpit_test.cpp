@@ -1,7 +1,9 @@
 // Random runs of a whole cockpit against a small model: a stick with one
 // hat and a throttle with two hats and 40 buttons, each profile with three
 // hats (the stick's hat, the throttle's coolie hat and a castle hat made of
-// four of its buttons) that often hold the same keys. Hat moves, button
+// four of its buttons) that often hold the same keys, saved with one, two
+// or three of them, and whose up buttons are now and then on the other
+// stick (button-joystick). Hat moves, button
 // presses, unplugs of either stick, focus changes and saves; after every
 // step the keys held (from the keyboard's events) are the union of what
 // the model's hats want, no key went down while it was down, and a key that
@@ -33,6 +35,7 @@ struct model_hat {
     int hat = 1;                 // 0: made of hat_buttons
     int hat_buttons[4] = {};     // forward, right, back, left
     int button = 0;              // the up button; 0: none
+    int button_stick = 0;        // the stick the up button is on
     int table[2][8] = {};
     int up = 0;
     std::vector<const key_name*> named[2][8];
@@ -96,6 +99,11 @@ protected:
         h.stick = stick;
         std::string text = "joystick " + std::string(stick_names[stick]) + "\n";
         h.button = pick(2) ? 1 + pick(6) : 0;
+        h.button_stick = stick;
+        if (h.button && pick(3) == 0) {
+            h.button_stick = 1 - stick;
+            text += "button-joystick " + std::string(stick_names[h.button_stick]) + "\n";
+        }
         if (of_buttons) {
             h.hat = 0;
             text += "hat buttons";
@@ -104,7 +112,8 @@ protected:
                 bool taken;
                 do {
                     b = 1 + pick(10);
-                    taken = b == h.button;
+                    // The up button on the other stick is another button.
+                    taken = b == h.button && h.button_stick == stick;
                     for (int j = 0; j < i; ++j) taken = taken || h.hat_buttons[j] == b;
                 } while (taken);
                 h.hat_buttons[i] = b;
@@ -127,18 +136,19 @@ protected:
         return text;
     }
 
-    model_profile random_profile(const std::string& file, const std::string& program) {
+    // A profile of the first `hats` of the three hats.
+    model_profile random_profile(const std::string& file, const std::string& program, int hats = 3) {
         model_profile p;
         p.file = file;
         p.program = program;
         p.numpad = pick(3) == 0;
-        p.hats.resize(3);
+        p.hats.resize(static_cast<std::size_t>(hats));
         std::string text;
         if (!program.empty()) text += "program " + program + "\n";
         text += p.numpad ? "mode numpad\n" : "mode normal\n";
         text += random_hat(p.hats[0], 0, false);
-        text += "[Coolie hat]\n" + random_hat(p.hats[1], 1, false);
-        text += "[Castle]\n" + random_hat(p.hats[2], 1, true);
+        if (hats > 1) text += "[Coolie hat]\n" + random_hat(p.hats[1], 1, false);
+        if (hats > 2) text += "[Castle]\n" + random_hat(p.hats[2], 1, true);
         std::ofstream(file, std::ios::binary) << text;
         return p;
     }
@@ -161,12 +171,19 @@ protected:
         return right ? 9000 : left ? 27000 : JOY_POVCENTERED;
     }
 
+    // Whether a hat's up button is held: a button of a stick that is away
+    // reads up.
+    bool up_held(const model_hat& h) const {
+        return h.button > 0 && !unplugged_[h.button_stick] &&
+               buttons_[h.button_stick][static_cast<std::size_t>(h.button - 1)];
+    }
+
     // The cell a hat's keys come from now: its letters and names as the
     // profile writes them ("" for none).
     std::string hat_cell(const model_hat& h) const {
         std::string cell;
         if (unplugged_[h.stick]) return cell;
-        bool up = h.button > 0 && buttons_[h.stick][static_cast<std::size_t>(h.button - 1)];
+        bool up = up_held(h);
         DWORD hat = h.hat ? hats_[h.stick][h.hat - 1] : hat_of(h);
         int mask = hat > 35999 ? (up ? h.up : 0) : h.table[up ? 1 : 0][hat / 4500];
         const std::vector<const key_name*>* names =
@@ -188,7 +205,7 @@ protected:
     key_set hat_keys(const model_profile& p, const model_hat& h) const {
         key_set keys;
         if (unplugged_[h.stick]) return keys;
-        bool up = h.button > 0 && buttons_[h.stick][static_cast<std::size_t>(h.button - 1)];
+        bool up = up_held(h);
         DWORD hat = h.hat ? hats_[h.stick][h.hat - 1] : hat_of(h);
         int mask = 0;
         const std::vector<const key_name*>* names = nullptr;
@@ -283,16 +300,19 @@ protected:
                 keeps_the_tables = false;
                 loop_passes(0);
             } else if (kind < 17) {
+                // Of one, two or three hats: a switch between profiles of
+                // more and fewer hats, and back.
                 model_profile& p = profiles_[static_cast<std::size_t>(pick(2))];
-                p = random_profile(p.file, p.program);
+                p = random_profile(p.file, p.program, 1 + pick(3));
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
-                what = "good save of " + p.file;
+                what = "good save of " + p.file + " (" + std::to_string(p.hats.size()) + " hats)";
                 keeps_the_tables = false;
                 loop_passes(300);
             } else if (kind < 18) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(2))].file;
-                const char* bad[] = {"[Castle]\nprogram x\n", "fwd F\n[A]\nfwd B\n", "[]\n", "[A]\nhat 3\n"};
-                std::ofstream(file, std::ios::binary) << bad[pick(4)];
+                const char* bad[] = {"[Castle]\nprogram x\n", "fwd F\n[A]\nfwd B\n", "[]\n", "[A]\nhat 3\n",
+                                     "[A]\nhat 2\nbutton-joystick Stick\n"};
+                std::ofstream(file, std::ios::binary) << bad[pick(5)];
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
                 loop_passes(300);
@@ -323,6 +343,8 @@ protected:
                 for (int n = 0; n < hold.held_names.count; ++n) holds.insert(&hold.held_names[n]);
                 ASSERT_EQ(names(holds), names(after[i])) << where << ": hat " << i;
             }
+            for (std::size_t i = after.size(); i < static_cast<std::size_t>(max_profile_hats); ++i)
+                ASSERT_TRUE(::run.holds[i].state == 0 && ::run.holds[i].held_names.empty()) << where << ": hat " << i;
             if (!keeps_the_tables) continue;
             std::vector<std::string> cells_after = hats_cells();
             for (std::size_t i = 0; i < before.size(); ++i) {

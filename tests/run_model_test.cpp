@@ -1,6 +1,7 @@
 // Random runs against a small model of the rules: hat moves, button presses,
 // focus changes (told by the platform, or only by asking it), good and bad saves of the profiles and unplugs, each
-// followed by the passes the loop would make, and after every step the keys
+// followed by the passes the loop would make (and the profiles' folder moved
+// away and back, with saves made where it went), and after every step the keys
 // held (from the events the keyboard received: letters' keys and named
 // keys, never one pressed while it is down) must be the model's. At the
 // end the console's Ctrl+C lets every key go. With one profile of debug yes
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <bitset>
+#include <cstdio>
 #include <cctype>
 #include <fstream>
 #include <map>
@@ -170,7 +172,7 @@ protected:
         if (!up.empty()) text += "up " + up + "\n";
         const char* centres[] = {"", "", "centre none\n", "centre KeyC\n", "centre Ctrl+KeyC\n", "centre Home\n"};
         text += centres[pick(6)];
-        std::ofstream(file, std::ios::binary) << text;
+        std::ofstream(on_disk(file), std::ios::binary) << text;
         return p;
     }
 
@@ -258,19 +260,27 @@ protected:
     // `debug_alone`: one profile, with debug yes and no program line.
     void play(unsigned seed, int steps, bool debug_alone = false) {
         rng.seed(seed);
-        std::vector<std::string> args = {"hatkeys", "a.ini", "b.ini"};
+        if (folder_moves_) mkdir("p", 0755);
+        const std::string a = in_folder("a.ini"), b = "b.ini", c_ini = in_folder("c.ini");
+        std::vector<std::string> args = {"hatkeys", a, b};
         if (debug_alone) {
-            profiles_ = {random_profile("c.ini", "", true)};
-            args = {"hatkeys", "c.ini"};
+            profiles_ = {random_profile(c_ini, "", true)};
+            args = {"hatkeys", c_ini};
         } else {
-            profiles_ = {random_profile("a.ini", "A.exe"), random_profile("b.ini", "B.exe"),
-                         random_profile("c.ini", "")};
+            profiles_ = {random_profile(a, "A.exe"), random_profile(b, "B.exe"), random_profile(c_ini, "")};
             bool with_fallback = seed % 2 == 1;
             if (with_fallback) {
-                args.push_back("c.ini");
+                args.push_back(c_ini);
             } else {
                 profiles_.pop_back();
+                std::remove(c_ini.c_str());
             }
+        }
+        // The folder itself, whose *.ini files come first, and b.ini beside
+        // it, which stays where it is.
+        if (folder_moves_ && !debug_alone) {
+            args = {"hatkeys", "p", b};
+            std::rotate(profiles_.begin() + 1, profiles_.begin() + 2, profiles_.end());
         }
         captured c;
         ASSERT_EQ(run_with_args(start_up, args, c), 1) << c.err;
@@ -278,7 +288,7 @@ protected:
         for (int step = 0; step < steps; ++step) {
             std::string what;
             captured out;
-            int kind = pick(20);
+            int kind = pick(folder_moves_ ? 22 : 20);
             if (kind < 7) {
                 int n = pick(stick_.hats);
                 DWORD& hat = hats_[n];
@@ -314,9 +324,15 @@ protected:
                 int i = pick(static_cast<int>(profiles_.size()));
                 model_profile& p = profiles_[static_cast<std::size_t>(i)];
                 std::string program = p.program.empty() ? "" : (pick(2) ? "A.exe" : "B.exe");
-                p = random_profile(p.file, program, debug_alone);
+                model_profile saved = random_profile(p.file, program, debug_alone);
+                // Saved where the folder went, it is read once it is back.
+                if (on_disk(p.file) != p.file) {
+                    saved_away_[p.file] = saved;
+                } else {
+                    p = saved;
+                }
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
-                what = "good save of " + p.file;
+                what = "good save of " + on_disk(p.file);
                 out = loop_passes(300);
             } else if (kind < 19) {
                 const std::string& file = profiles_[static_cast<std::size_t>(pick(static_cast<int>(profiles_.size())))].file;
@@ -327,10 +343,24 @@ protected:
                                      "hat buttons 1 2 3 49\nfwd F\n", "button 3\nhat buttons 4 3 2 1\nfwd F\n",
                                      "hat 2\nfwd F\n", "button 33\nfwd F\n"};
                 int bad_kinds = stick_.reports ? 10 : 12;
-                std::ofstream(file, std::ios::binary) << bad[pick(bad_kinds)];
+                std::ofstream(on_disk(file), std::ios::binary) << bad[pick(bad_kinds)];
+                saved_away_.erase(file);
                 standin::early_wakes.push_back({2, wake_cause::files_changed});
-                what = "bad save of " + file;
+                what = "bad save of " + on_disk(file);
                 // The profile in force stays: the model keeps it as it was.
+                out = loop_passes(300);
+            } else if (kind >= 20) {
+                // The folder moved away: its profiles stay in force. Moved
+                // back: each read as its file is then.
+                away_ = !away_;
+                ASSERT_EQ(rename(away_ ? "p" : "p.away", away_ ? "p.away" : "p"), 0);
+                if (!away_) {
+                    for (model_profile& p : profiles_)
+                        if (saved_away_.count(p.file)) p = saved_away_[p.file];
+                    saved_away_.clear();
+                }
+                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                what = away_ ? "folder away" : "folder back";
                 out = loop_passes(300);
             } else {
                 unplugged_ = !unplugged_;
@@ -362,6 +392,17 @@ protected:
         EXPECT_EQ(::run.holds[0].state, 0);
     }
 
+    // Where the profiles are: the current folder, or with folder_moves_ the
+    // folder of profiles p (a.ini and c.ini), which the steps move away to
+    // p.away and back, and b.ini beside it.
+    std::string in_folder(const std::string& name) const { return folder_moves_ ? "p/" + name : name; }
+    std::string on_disk(const std::string& file) const {
+        return away_ && file.compare(0, 2, "p/") == 0 ? "p.away/" + file.substr(2) : file;
+    }
+    bool folder_moves_ = false;
+    bool away_ = false;
+    std::map<std::string, model_profile> saved_away_;  // the last good save of each file while away
+
     std::vector<model_profile> profiles_;
     std::string focus_;
     DWORD hats_[max_hats] = {JOY_POVCENTERED, JOY_POVCENTERED, JOY_POVCENTERED, JOY_POVCENTERED};
@@ -389,6 +430,14 @@ TEST_P(seeds, keys_held_are_always_the_models_where_the_focus_waits_while_the_st
 // the focus, and the keys are the profile's for every program.
 TEST_P(seeds, keys_held_are_always_the_models_with_the_focus_followed_for_the_trace_alone) {
     play(GetParam(), 2500, true);
+}
+
+// The profiles' folder moved away and back now and then, with saves made
+// where it went: the profiles in force stay while it is away, and each is
+// read as its file is once it is back.
+TEST_P(seeds, keys_held_are_always_the_models_while_the_folder_goes_and_comes_back) {
+    folder_moves_ = true;
+    play(GetParam(), 2500);
 }
 
 INSTANTIATE_TEST_SUITE_P(random_runs, seeds, testing::Values(1u, 2u, 3u, 4u, 5u, 6u));

@@ -245,10 +245,7 @@ class sections_run : public scratch_folder_test {
 protected:
     void SetUp() override {
         scratch_folder_test::SetUp();
-        standin::num_devs = 2;
-        standin::devices = {stick(JOYCAPS_HASPOV, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")};
-        for (standin::device& d : standin::devices) d.report_hats = 2;
-        standin::devices[1].pid = 2;
+        stick_and_throttle();
         standin::record = true;
     }
 };

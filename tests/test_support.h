@@ -131,6 +131,15 @@ inline void one_stick(UINT buttons = 4) {
     standin::devices = {d};
 }
 
+// The stand-in's joystick service with a stick of 8 buttons and a throttle
+// of 40, each with two hats read from its own reports.
+inline void stick_and_throttle() {
+    standin::num_devs = 2;
+    standin::devices = {stick(JOYCAPS_HASPOV, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")};
+    for (standin::device& d : standin::devices) d.report_hats = 2;
+    standin::devices[1].pid = 2;
+}
+
 // A test whose current folder is a scratch folder of its own while it runs,
 // removed with all it holds afterwards.
 class scratch_folder_test : public program_test {

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "platform/shown_text.h"
 #include "run/discovery.h"
 #include "profile/profile_set.h"
 
@@ -17,9 +18,17 @@ std::string applies_to(const profile_settings& p, bool several) {
     return names;
 }
 
+// Where the line finds what a hat asks: " of joystick 1 Stick", or " not
+// checked: " and why.
+std::string found_on(const stick_to_use& stick) {
+    if (stick.id >= 0) return " of joystick " + std::to_string(stick.id) + " " + stick.info.name;
+    return " not checked: " + stick.why_not;
+}
+
 // What the profile asks of a stick, as the line names it: "hat 2, up
-// button 3", "hat buttons 5 6 7 8".
-std::string needs(const hat_settings& p) {
+// button 3", "hat buttons 5 6 7 8"; an up button on another stick after
+// the hat's stick, with its own.
+std::string needs(const hat_settings& p, const stick_to_use* sticks) {
     std::string text = "hat ";
     if (p.hat > 0) {
         text += std::to_string(p.hat);
@@ -27,8 +36,9 @@ std::string needs(const hat_settings& p) {
         text += "buttons";
         for (int button : p.hat_buttons) text += " " + std::to_string(button);
     }
-    if (p.button_no > 0) text += ", up button " + std::to_string(p.button_no);
-    return text;
+    std::string up_button = p.button_no > 0 ? ", up button " + std::to_string(p.button_no) : "";
+    if (!button_on_another_stick(p)) return text + up_button + found_on(sticks[p.stick]);
+    return text + found_on(sticks[p.stick]) + up_button + found_on(sticks[p.button_stick]);
 }
 
 }  // namespace
@@ -39,8 +49,10 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
         const stick_to_use& stick = sticks[hat.stick];
-        if (stick.id < 0) continue;
-        std::string lacks = stick_lacks(stick.id, stick.info, hat, true);
+        std::string lacks = stick.id >= 0 ? stick_lacks(stick.id, stick.info, hat, true) : "";
+        const stick_to_use& button_stick = sticks[hat.button_stick];
+        if (lacks.empty() && button_on_another_stick(hat) && button_stick.id >= 0)
+            lacks = up_button_lacks(button_stick.id, button_stick.info, hat);
         if (!lacks.empty()) {
             check.line = profile.path + ": " + (hat.name.empty() ? "" : hat_label(hat) + ": ") + lacks;
             return check;
@@ -49,15 +61,10 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     check.good = true;
     check.line = profile.path + ": good, for " + applies_to(p, several);
     for (const profile_note& note : profile.notes)
-        check.notes += profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text + "\n";
+        check.notes.push_back(profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text);
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
-        const stick_to_use& stick = sticks[hat.stick];
-        check.line += "; " + (hat.name.empty() ? "" : hat_label(hat) + " ") + needs(hat);
-        if (stick.id >= 0)
-            check.line += " of joystick " + std::to_string(stick.id) + " " + stick.info.name;
-        else
-            check.line += " not checked: " + stick.why_not;
+        check.line += "; " + (hat.name.empty() ? "" : hat_label(hat) + " ") + needs(hat, sticks);
     }
     return check;
 }
@@ -67,7 +74,7 @@ int check_profiles(run_state& run, const command_line& command) {
     if (set.profiles.empty()) return 1;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
-        std::cerr << error << std::endl;
+        std::cerr << shown_text(error) << std::endl;
         return 1;
     }
     bool all_good = set.all_read;
@@ -87,8 +94,8 @@ int check_profiles(run_state& run, const command_line& command) {
     bool several = run.profiles.size() > 1;
     for (const loaded_profile& profile : run.profiles) {
         profile_check check = check_profile(profile, several, sticks);
-        (check.good ? std::cout : std::cerr) << check.line << std::endl;
-        std::cout << check.notes << std::flush;
+        (check.good ? std::cout : std::cerr) << shown_text(check.line) << std::endl;
+        for (const std::string& note : check.notes) std::cout << shown_text(note) << std::endl;
         all_good = all_good && check.good;
     }
     return all_good ? 0 : 1;

@@ -2,6 +2,7 @@
 
 #include <iostream>
 #include <string>
+#include <utility>
 
 #include "app/check.h"
 #include "platform/clock.h"
@@ -77,20 +78,25 @@ void change(run_state& run, int i, DWORD hat_dir, int up_button) {
 namespace {
 
 // Every hat of the profile that applies, from its stick's last reading; a
-// hat whose stick reads what it read when the hat's keys were chosen by
-// the same tables is left as it is.
+// hat whose stick reads what it read, and whose up button (which may be
+// another stick's) is as it was, when the hat's keys were chosen by the
+// same tables is left as it is.
 void change_hats(run_state& run, bool traced) {
     const int hats = hat_count(*run.applying);
     for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
         const stick_reading& reading = reading_of(run, hat);
-        if (hold.chosen_by == &hat && hold.chosen_at == reading) continue;
-        hold.chosen_by = &hat;
+        // An up button of the hat's own stick is in its reading already.
+        if (hold.chosen_from == run.tables_made && hold.chosen_at == reading &&
+            (!button_on_another_stick(hat) || hold.chosen_button == up_button_of(run, hat)))
+            continue;
+        hold.chosen_from = run.tables_made;
         hold.chosen_at = reading;
         DWORD hat_dir = hat_centred;
         int button_pressed = 0;
         hat_reading(run, hat, hat_dir, button_pressed);
+        hold.chosen_button = button_pressed;
         if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
         change(run, i, hat_dir, button_pressed);
     }
@@ -104,8 +110,10 @@ void poll_pass(run_state& run) {
     // that applies now.
     bool focus_asked = false;
     if (run.following_focus || run.reload_pending) {
+        // Read outside the lock, so that a stop lets the keys go meanwhile.
+        saved_profiles saved = read_saved_profiles(run);
         if (begin_transition()) {
-            reload_if_due(run, true);
+            switch_to_saved(run, std::move(saved), true);
             focus_asked = follow_focus_unless_resting(run, stick_resting(run));
         }
         end_transition();
@@ -124,7 +132,9 @@ void poll_pass(run_state& run) {
 void take_saved_profiles(run_state& run) {
     // The hats as the last pass read them, with the tables that apply now:
     // the keys follow the save at once, and the stick is not read for it.
-    if (begin_transition() && reload_if_due(run, true)) change_hats(run, false);
+    saved_profiles saved = read_saved_profiles(run);
+    if (!saved.taken) return;
+    if (begin_transition() && switch_to_saved(run, std::move(saved), true)) change_hats(run, false);
     end_transition();
 }
 

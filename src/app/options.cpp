@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "platform/shown_text.h"
 #include "run/discovery.h"
 #include "platform/platform_extras.h"
 
@@ -55,11 +56,17 @@ int show_help() {
                  "      Alt are the left ones); modifiers go down first and up last.\n"
                  "  up-fwd ... up-fwd-left, up-a0 ... up-a315\n"
                  "      the same while the up button is held\n"
-                 "  up            the keys while the up button is held with the hat centred\n"                 "  centre KEYS|none\n"
+                 "  up            the keys while the up button is held with the hat centred\n"
+                 "  centre KEYS|none\n"
                  "                the keys tapped when nothing is held any more (without it:\n"
-                 "                Home, or nothing where a value names keys)\n"
+                 "                Home in a hat whose values are all letters, nothing in a\n"
+                 "                hat where a value names keys)\n"
                  "  button N      the up button, counting from 1 as --watch shows them (up to\n"
                  "                128); 0: none\n"
+                 "  button-joystick VALUE\n"
+                 "                the joystick the up button is on, where it is not the hat's\n"
+                 "                (a stick's pinky switch for a throttle's hats): a joystick\n"
+                 "                value, as for joystick; while it is away the button is up\n"
                  "  hat N         which of the joystick's hats, 1 to 4 (1); only a joystick\n"
                  "                with that hat is chosen\n"
                  "  hat buttons F R B L\n"
@@ -80,13 +87,13 @@ int show_help() {
                  "                are another hat of the profile, held at the same time as the\n"
                  "                others (a throttle's coolie hat, a castle of buttons): its\n"
                  "                own joystick (without one: that of the lines above the\n"
-                 "                first [NAME]), hat or hat buttons, button, directions, up\n"
-                 "                and centre. program, mode, debug and poll stand above the\n"
-                 "                first [NAME]. Each joystick value is a joystick followed,\n"
-                 "                found and lost on its own (at most 8)\n"
+                 "                first [NAME]), hat or hat buttons, button, button-joystick,\n"
+                 "                directions, up and centre. program, mode, debug and poll\n"
+                 "                stand above the first [NAME]. Each joystick value is a\n"
+                 "                joystick followed, found and lost on its own (at most 8)\n"
                  "A letter's key that stops being held gets a tap of its opposite, and letting\n"
-                 "the hat go taps Home. A key that two hats hold goes down once and up with\n"
-                 "the last.\n"
+                 "the hat go taps its centre (Home without a centre line, where its values are\n"
+                 "all letters). A key that two hats hold goes down once and up with the last.\n"
                  "\n"
                  "The README ("
               << readme_place << ") gives the first steps, and\n"
@@ -108,7 +115,8 @@ int run_option(const command_line& command) {
     case program_mode::help: return show_help();
     case program_mode::version: return show_version();
     case program_mode::unknown_option:
-        std::cerr << "Unknown option " << command.unknown_option << "; hatkeys --help lists the options" << std::endl;
+        std::cerr << "Unknown option " << shown_text(command.unknown_option) << "; hatkeys --help lists the options"
+                  << std::endl;
         return 1;
     default: return -1;
     }

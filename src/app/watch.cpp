@@ -12,6 +12,7 @@
 #include "run/discovery.h"
 #include "run/joystick.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile_set.h"
 #include "run/reload.h"
@@ -153,9 +154,9 @@ void show_hats_of(run_state& run, watched_stick& w) {
 
 // Every joystick plugged in that none of the run's `followed` sticks is,
 // opened for reading, as many as max_sticks watched in all allow. The lines
-// that name those past them.
-std::string add_other_sticks(run_state& run, int followed, std::vector<watched_stick>& watched) {
-    std::string not_watched;
+// that name those past them, without their line ends.
+std::vector<std::string> add_other_sticks(run_state& run, int followed, std::vector<watched_stick>& watched) {
+    std::vector<std::string> not_watched;
     int count = stick_count();
     for (int id = 0; id < count; ++id) {
         stick_info info;
@@ -163,8 +164,8 @@ std::string add_other_sticks(run_state& run, int followed, std::vector<watched_s
         for (int k = 0; k < followed; ++k) taken = taken || run.sticks[k].joyid == id;
         if (taken || !stick_describe(id, info, false)) continue;
         if (watched.size() >= static_cast<std::size_t>(max_sticks)) {
-            not_watched += "Not watching joystick " + std::to_string(id) + " " + info.name + ": --watch shows " +
-                           std::to_string(max_sticks) + " joysticks at once\n";
+            not_watched.push_back("Not watching joystick " + std::to_string(id) + " " + info.name + ": --watch shows " +
+                                  std::to_string(max_sticks) + " joysticks at once");
             continue;
         }
         stick_open(id);
@@ -204,7 +205,7 @@ int watch_joystick(run_state& run, const command_line& command) {
         w.k = k;
         watched.push_back(std::move(w));
     }
-    std::string not_watched = add_other_sticks(run, followed, watched);
+    std::vector<std::string> not_watched = add_other_sticks(run, followed, watched);
     if (watched.empty()) {
         std::cerr << "No joysticks found" << std::endl;
         return 1;
@@ -212,11 +213,11 @@ int watch_joystick(run_state& run, const command_line& command) {
     // The wait ends at a report of any of them.
     waited_sticks others;
     for (watched_stick& w : watched) {
-        std::cout << watching_line(w.joyid, w.info, w.k >= 0, has_profile) << std::endl;
+        std::cout << shown_text(watching_line(w.joyid, w.info, w.k >= 0, has_profile)) << std::endl;
         show_hats_of(run, w);
         if (w.k < 0) others.ids[others.count++] = w.joyid;
     }
-    std::cout << not_watched << std::flush;
+    for (const std::string& line : not_watched) std::cout << shown_text(line) << std::endl;
     if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
     call_on_stop(stop_watching);
@@ -243,7 +244,8 @@ int watch_joystick(run_state& run, const command_line& command) {
             text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
         }
         if (text != last) {
-            std::cout << rewrite(text, shown) << std::flush;
+            // The sticks' names and the sections' labels are outside text.
+            std::cout << rewrite(shown_text(text), shown) << std::flush;
             last = text;
         }
         wait_for_joystick(run, &others);

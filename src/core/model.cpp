@@ -10,8 +10,6 @@ const char* const suffixes[8][2] = {
 
 const profile_settings no_profile;
 
-
-
 int hat_count(const profile_settings& p) { return (p.first_hat ? 1 : 0) + static_cast<int>(p.sections.size()); }
 
 const hat_settings& hat_at(const profile_settings& p, int i) {
@@ -24,3 +22,9 @@ hat_settings& hat_at(profile_settings& p, int i) {
 }
 
 std::string hat_label(const hat_settings& hat) { return hat.name.empty() ? "the first hat" : "[" + hat.name + "]"; }
+
+void set_applying(run_state& run, int index) {
+    run.applying_index = index;
+    run.applying = index < 0 ? &no_profile : &run.profiles[static_cast<std::size_t>(index)].settings;
+    ++run.tables_made;
+}

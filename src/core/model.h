@@ -2,6 +2,7 @@
 // and settings as one value, and the state of the run that the other
 // modules fill and read.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -65,10 +66,18 @@ struct hat_settings {
     // first section's.
     std::string joystick_choice;
     bool joystick_set = false;  // a "joystick" line in the profile chose it
+    // The "button-joystick" value: the joystick its up button is on, chosen
+    // as "joystick" chooses; unset: the hat's own stick.
+    std::string button_joystick_choice;
+    bool button_joystick_set = false;
     // Which of the run's followed sticks it reads (run_state::sticks): set
     // when the run takes the profile, 0 until then; -1 for a joystick that a
     // saved profile named and the run does not follow yet.
     int stick = 0;
+    // Which followed stick its up button is read from: `stick`, unless
+    // "button-joystick" names another; -1 (the button reads up) for one
+    // that the run does not follow yet.
+    int button_stick = 0;
 };
 
 // One profile file's tables and settings, as the profile reader fills them:
@@ -96,6 +105,10 @@ int hat_count(const profile_settings& p);
 const hat_settings& hat_at(const profile_settings& p, int i);
 hat_settings& hat_at(profile_settings& p, int i);
 
+// Whether hat `h`'s up button is read from another followed stick than
+// its hat ("button-joystick").
+inline bool button_on_another_stick(const hat_settings& h) { return h.button_stick != h.stick; }
+
 // How messages name a hat: "[Throttle]", or "the first hat" for the lines
 // above the first section.
 std::string hat_label(const hat_settings& hat);
@@ -106,10 +119,13 @@ struct hat_hold {
     key_chord held_names;  // the named keys held down now
     DWORD prev_hat = 65535;
     int prev_but = 0;
-    // The tables its keys were last chosen from, and what its stick read
+    // The tables its keys were last chosen from (run_state::tables_made,
+    // 0: none since its keys were last let go), and what its stick read
     // then: a pass whose reading and tables are the same has nothing to do.
-    const hat_settings* chosen_by = nullptr;
+    // A count, not the tables' address, which a reload may give to others.
+    unsigned chosen_from = 0;
     stick_reading chosen_at;
+    int chosen_button = 0;  // its up button then, which may be another stick's
 };
 
 // What the profile reader passed over in a profile it took, by the line
@@ -128,6 +144,14 @@ struct loaded_profile {
     std::vector<profile_note> notes;  // what the reader passed over in it, for --check
 };
 
+// A save that was refused and told: its path and a digest of what it held
+// (its text, or what the file was when it was not read), so that the same
+// is not told again and nothing of a refused file stays in memory.
+struct refused_save {
+    std::string path;
+    std::uint64_t digest = 0;
+};
+
 // The tables of no profile: all zero, so that no key is ever wanted.
 extern const profile_settings no_profile;
 
@@ -139,6 +163,10 @@ struct run_state {
     std::vector<loaded_profile> profiles;  // in the order in which they are matched
     const profile_settings* applying = &no_profile;  // never null
     int applying_index = -1;  // of the applying profile in `profiles`; -1: none applies
+    // Counts the tables that applied: one more at each set_applying, so
+    // that a hat's keys are chosen again from tables that took the place
+    // of others.
+    unsigned tables_made = 1;
     // Following the keyboard focus (some profile has a "program" line): the
     // focus the last switch was made for, and the programs already told
     // that they run above us.
@@ -150,7 +178,11 @@ struct run_state {
     // read again at reload_at; a text refused once is not reported again.
     bool reload_pending = false;
     DWORD reload_at = 0;
-    std::vector<std::pair<std::string, std::string>> refused;  // path, text
+    std::vector<refused_save> refused;
+    // The folders watched for the profiles, and those of them found gone
+    // (deleted, moved away) and not back yet: their profiles stay in force.
+    std::vector<watched_folder> watched;
+    std::vector<std::string> gone_folders;
     int poll_interval = default_poll_interval;
     bool own_console = false;  // the console window is the program's own (console_of_its_own)
     // --wait: no joystick at start is no failure; it is looked for as after
@@ -171,3 +203,7 @@ struct run_state {
     key_holders holders;
 };
 
+// Makes profile `index` of run.profiles (-1: none) the one whose tables
+// the passes use, also where its tables were read anew: every hat's keys
+// are chosen again at the next pass.
+void set_applying(run_state& run, int index);

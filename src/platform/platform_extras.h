@@ -66,9 +66,12 @@ std::string folded_name(std::string name);
 // names are profiles, names_a_profile says (watched_folder.h); a change to
 // any other file ends no wait, or where the platform must wake for it, it
 // waits on at once. Where the platform cannot tell which file changed (its
-// record of them overflowed), the wait ends as for a profile. The platform
-// only rings: the caller reads the files again to see what changed. Called
-// once at start.
+// record of them overflowed), the wait ends as for a profile, once every
+// watch is made again. A watched folder that goes (deleted, moved away) ends
+// a wait, and is waited for where it was, at no cost while nothing happens
+// there: made again or moved back, it is watched again and ends a wait. The
+// platform only rings: the caller reads the files again to see what
+// changed, and which folders are there. Called once at start.
 void watch_folders(const std::vector<watched_folder>& folders);
 
 // The next wait_for_input ends after `ms` at the latest, also where the

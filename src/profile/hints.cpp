@@ -6,14 +6,16 @@
 #include "platform/ascii_case.h"
 #include "core/key_names.h"
 #include "core/model.h"
+#include "core/quote.h"
 
 namespace {
 
 bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
-std::string quoted(const std::string& text) { return "\"" + text + "\""; }
+// A text between double quotes, cut as a message quotes it (quoted).
+std::string in_quotes(const std::string& text) { return "\"" + quoted(text) + "\""; }
 
-std::string did_you_mean(const std::string& name) { return "Did you mean " + quoted(name) + "?"; }
+std::string did_you_mean(const std::string& name) { return "Did you mean " + in_quotes(name) + "?"; }
 
 // Every name the key table and its aliases answer to, in the table's order.
 const std::vector<std::string>& key_table_names() {
@@ -95,7 +97,7 @@ std::string entry_hint(const std::string& line, const std::vector<std::string>& 
     std::size_t joint = token.find_first_of("=:");
     if (joint != std::string::npos && joint > 0 && joint + 1 < token.size() && is_one_of(token.substr(0, joint), keys))
         return "A key and its value are parted by blanks: " +
-               quoted(token.substr(0, joint) + " " + token.substr(joint + 1));
+               in_quotes(token.substr(0, joint) + " " + token.substr(joint + 1));
     if (is_one_of(token, keys)) return "The key " + token + " needs a value after it, parted by a blank";
     return "";
 }
@@ -121,7 +123,7 @@ std::string joined_names(const std::string& value, const std::string& after) {
 
 std::string keys_hint(const std::string& value, const std::string& after) {
     if (!value.empty() && value.back() == '+' && !after.empty())
-        return "Key names are joined by \"+\" without blanks: " + quoted(joined_names(value, after));
+        return "Key names are joined by \"+\" without blanks: " + in_quotes(joined_names(value, after));
     // Direction letters in small letters: "fl" for "FL".
     bool letters = !value.empty();
     std::string capitals;
@@ -130,7 +132,7 @@ std::string keys_hint(const std::string& value, const std::string& after) {
         letters = letters && std::string(cdir).find(upper) != std::string::npos;
         capitals += upper;
     }
-    if (letters && capitals != value) return "Direction letters are capitals: " + quoted(capitals);
+    if (letters && capitals != value) return "Direction letters are capitals: " + in_quotes(capitals);
     // Key names: each of the parts between the "+" near a name of the table.
     // A value of capitals alone ("FX") meant letters, not a name.
     bool may_be_names = false;
@@ -171,12 +173,9 @@ std::string ignored_words(const std::string& line, std::size_t from) {
 }
 
 std::string ignored_words_note(const std::string& key, const std::string& value, const std::string& ignored) {
-    // Bounded: a line may be of any length.
-    const std::size_t most = 80;
-    std::string shown = ignored.size() > most ? ignored.substr(0, most) + "..." : ignored;
-    std::string note = quoted(shown) + " after " + key + " " + value + " is ignored";
+    std::string note = in_quotes(ignored) + " after " + key + " " + quoted(value) + " is ignored";
     if (ignored[0] != '+') return note;
-    return note + ": key names are joined by \"+\" without blanks (" + quoted(joined_names(value, ignored)) + ")";
+    return note + ": key names are joined by \"+\" without blanks (" + in_quotes(joined_names(value, ignored)) + ")";
 }
 
 std::string button_value_note(const std::string& value, int number) {
@@ -184,7 +183,7 @@ std::string button_value_note(const std::string& value, int number) {
     std::size_t digits = at;
     while (digits < value.size() && value[digits] >= '0' && value[digits] <= '9') ++digits;
     if (digits == value.size() && digits > at) return "";
-    if (digits == at) return "button " + value + " holds no number: the hat has no up button";
-    return quoted(value.substr(digits)) + " of button " + value + " is ignored: the up button is " +
+    if (digits == at) return "button " + quoted(value) + " holds no number: the hat has no up button";
+    return in_quotes(value.substr(digits)) + " of button " + quoted(value) + " is ignored: the up button is " +
            std::to_string(number);
 }

@@ -2,8 +2,6 @@
 
 #include <climits>
 #include <cstddef>
-#include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <system_error>
 #include <utility>
@@ -13,6 +11,7 @@
 #include "profile/hints.h"
 #include "core/key_names.h"
 #include "core/model.h"
+#include "core/quote.h"
 #include "platform/stick.h"
 
 namespace {
@@ -44,7 +43,7 @@ int split_entry(const std::string& line, std::string& key, std::string& value, s
 
 std::string value_error(const std::string& key, const std::string& value) {
     // The value comes first, although the key comes first in the line.
-    return "Invalid value " + value + " of a key " + key;
+    return "Invalid value " + quoted(value) + " of a key " + quoted(key);
 }
 
 // A "poll" value: decimal digits only, 1 to 1000; 0 for anything else.
@@ -168,12 +167,22 @@ bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
     return true;
 }
 
-bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+// A joystick value into `choice`, with `set`; false for a value that can
+// be none.
+bool take_choice(std::string& value, std::string& choice, bool& set) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
-    p.joystick_choice = std::move(value);
-    p.joystick_set = true;
+    choice = std::move(value);
+    set = true;
     return true;
+}
+
+bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
+    return take_choice(value, p.joystick_choice, p.joystick_set);
+}
+
+bool take_button_joystick(std::string& value, profile_settings&, hat_settings& p) {
+    return take_choice(value, p.button_joystick_choice, p.button_joystick_set);
 }
 
 bool take_program(std::string& value, profile_settings& p, hat_settings&) {
@@ -200,7 +209,7 @@ bool take_centre(std::string& value, profile_settings&, hat_settings& p) {
 
 // The start of a "hat buttons" line's message: the value as the line wrote
 // it ("buttons 1 2 3"), before the reason.
-std::string hat_buttons_refused(const std::string& shown) { return "Invalid value " + shown + " of a key hat: "; }
+std::string hat_buttons_refused(const std::string& shown) { return "Invalid value " + quoted(shown) + " of a key hat: "; }
 
 // "hat buttons F R B L": the four numbers after "buttons" in `rest`, each a
 // button from 1 to max_buttons, none twice; a remark may follow them
@@ -227,12 +236,12 @@ bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& err
             if (number < 0) break;
         }
         if (number < 1 || number > max_buttons) {
-            error = refused + n + " is no button number (1 to " + std::to_string(max_buttons) + ")";
+            error = refused + quoted(n) + " is no button number (1 to " + std::to_string(max_buttons) + ")";
             return false;
         }
         for (int j = 0; j < i; ++j) {
             if (taken[static_cast<std::size_t>(j)] == number) {
-                error = refused + "button " + n + " stands twice";
+                error = refused + "button " + quoted(n) + " stands twice";
                 return false;
             }
         }
@@ -256,6 +265,7 @@ const struct {
     {"joystick", take_joystick, false, false}, {"program", take_program, true, false},
     {"hat", take_hat, false, true},
     {"centre", take_centre, false, false},
+    {"button-joystick", take_button_joystick, false, true},
 };
 
 decltype(&setting_keys[0]) find_setting(const std::string& key) {
@@ -291,14 +301,14 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
         int j = 0;
         while (j < total_directions && cdir[j] != c) ++j;
         if (j == total_directions) {
-            error = "Invalid position for " + key + "=" + c;
+            error = "Invalid position for " + quoted(key) + "=" + c;
             return false;
         }
         out |= 1 << j;
     }
     for (int k = 0; k < total_directions; k += 2) {
         if (((out >> k) & 3) == 3) {
-            error = std::string("Invalid combination of ") + cdir[k] + " and " + cdir[k + 1] + " for " + key;
+            error = std::string("Invalid combination of ") + cdir[k] + " and " + cdir[k + 1] + " for " + quoted(key);
             return false;
         }
     }
@@ -312,6 +322,7 @@ namespace {
 struct hat_lines {
     int start = 0;     // the section's line; 0 for the first hat
     int hat_line = 0;  // the last "hat" or "hat buttons" line
+    int button_joystick_line = 0;  // the last "button-joystick" line
     int line() const { return hat_line ? hat_line : start; }
 };
 
@@ -337,11 +348,24 @@ bool section_line(const std::string& line, std::string& name) {
     return true;
 }
 
-// The checks of a hat that only its last line can make: its up button is
-// none of its own hat's buttons, its centre tap follows from its values.
-bool finish_hat(hat_settings& hat, std::string& error) {
+// Whether the hat's up button is on another joystick than its hat.
+bool button_on_other_rule(const hat_settings& hat) {
+    return hat.button_joystick_set && hat.button_joystick_choice != hat.joystick_choice;
+}
+
+// The checks of a hat that only its last line can make: a "button-joystick"
+// has an up button to put there, the up button is none of its own hat's
+// buttons, its centre tap follows from its values.
+bool finish_hat(hat_settings& hat, const hat_lines& lines, std::string& error, int& error_line) {
+    if (hat.button_joystick_set && hat.button_no <= 0) {
+        error = "Invalid key button-joystick" + (hat.name.empty() ? std::string() : " in section [" + hat.name + "]") +
+                ": it says which joystick the up button is on, and the hat has no up button (a button line)";
+        error_line = lines.button_joystick_line;
+        return false;
+    }
     for (int button : hat.hat_buttons) {
-        if (hat.hat == 0 && button == hat.button_no) {
+        if (hat.hat == 0 && button == hat.button_no && !button_on_other_rule(hat)) {
+            error_line = lines.hat_line;
             error = hat_buttons_refused(buttons_shown(hat.hat_buttons)) + "button " + std::to_string(button) +
                     " is the up button";
             return false;
@@ -355,12 +379,12 @@ bool finish_hat(hat_settings& hat, std::string& error) {
 // share a button of a hat of buttons: the message, or "" for none.
 std::string same_hat(const hat_settings& a, const hat_settings& b) {
     if (a.joystick_choice != b.joystick_choice) return "";
-    std::string tail = " of the same joystick as " + hat_label(a) + ": two hats cannot read one";
-    if (a.hat > 0 && a.hat == b.hat) return hat_label(b) + " reads hat " + std::to_string(b.hat) + tail;
+    std::string tail = " of the same joystick as " + quoted(hat_label(a)) + ": two hats cannot read one";
+    if (a.hat > 0 && a.hat == b.hat) return quoted(hat_label(b)) + " reads hat " + std::to_string(b.hat) + tail;
     if (a.hat == 0 && b.hat == 0)
         for (int button : b.hat_buttons)
             for (int other : a.hat_buttons)
-                if (button == other) return hat_label(b) + " reads button " + std::to_string(button) + tail;
+                if (button == other) return quoted(hat_label(b)) + " reads button " + std::to_string(button) + tail;
     return "";
 }
 
@@ -381,10 +405,7 @@ bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<
             hat.joystick_choice = out.joystick_choice;
             hat.joystick_set = out.joystick_set;
         }
-        if (!finish_hat(hat, error)) {
-            error_line = lines[i].hat_line;
-            return false;
-        }
+        if (!finish_hat(hat, lines[i], error, error_line)) return false;
     }
     for (int i = 0; i < hat_count(out); ++i) {
         for (int j = 0; j < i; ++j) {
@@ -469,12 +490,12 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         bool in_section = hat != &out;
         if (section_line(line, name)) {
             if (name.empty()) {
-                error = "Invalid section " + line + ": a section needs a name";
+                error = "Invalid section " + quoted(line) + ": a section needs a name";
                 return refuse("");
             }
             for (const hat_settings& other : out.sections) {
                 if (other.name == name) {
-                    error = "Section [" + name + "] stands twice";
+                    error = "Section [" + quoted(name) + "] stands twice";
                     return refuse("");
                 }
             }
@@ -491,7 +512,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             continue;
         }
         if (split_entry(line, key, value, rest_at) < 2) {
-            error = "Invalid Entry " + line;
+            error = "Invalid Entry " + quoted(line);
             return refuse(entry_hint(line, profile_keys()));
         }
         if (!in_section && out.line == 0) out.line = number;
@@ -510,7 +531,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             lines.back().hat_line = number;
         } else if (const auto* setting = find_setting(key)) {
             if (setting->whole_profile && in_section) {
-                error = "Invalid key " + key + " in section [" + hat->name +
+                error = "Invalid key " + quoted(key) + " in section [" + quoted(hat->name) +
                         "]: it belongs to the whole profile, above the first section";
                 return refuse("");
             }
@@ -520,6 +541,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 return refuse(key == "centre" ? keys_hint(given, ignored) : "");
             }
             if (key == "hat") lines.back().hat_line = number;
+            if (key == "button-joystick") lines.back().button_joystick_line = number;
             hat_line = setting->makes_a_hat;
         } else if (key == "up") {
             if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return refuse(keys_hint(value, ignored));
@@ -533,7 +555,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                    key.compare(name_at, std::string::npos, suffixes[i][1]) != 0)
                 ++i;
             if (i == total_sectors) {
-                error = "Invalid key " + key;
+                error = "Invalid key " + quoted(key);
                 return refuse(key_hint(line, key, profile_keys()));
             }
             if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error))
@@ -555,36 +577,52 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error) {
     return load_profile(in, out, error, line);
 }
 
-file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
-                               std::string& error, int& error_line, reading_notes& notes) {
-    notes = reading_notes();
-    error_line = 0;
-    text.clear();
-    // Some systems open a folder as a file that fails only at the first
-    // read: it is no file to read, there as on Windows.
-    std::error_code no_throw;
-    std::ifstream file;
-    if (!std::filesystem::is_directory(path, no_throw)) file.open(path);
-    if (!file.is_open()) {
-        error = "Failed to read file " + path;
-        return file_reading::unreadable;
+namespace {
+
+// What a profile's path names when it is no plain file.
+const char* kind_shown(file_kind kind) {
+    switch (kind) {
+    case file_kind::folder: return "a folder";
+    case file_kind::named_pipe: return "a named pipe (FIFO)";
+    case file_kind::device: return "a device";
+    case file_kind::socket: return "a socket";
+    default: return "no plain file";
     }
-    // Read whole in text mode, as the platform's text mode gives it, so that
-    // a later save can be told from the same bytes again.
-    char chunk[4096];
-    while (file.read(chunk, sizeof chunk) || file.gcount() > 0) text.append(chunk, static_cast<std::size_t>(file.gcount()));
-    if (file.bad()) {
-        error = "Failed to read the profile";
-        return file_reading::unreadable;
-    }
-    std::istringstream in(text);
-    return load_profile(in, out, error, error_line, notes) ? file_reading::good : file_reading::bad;
 }
 
+std::string refused_file_message(const std::string& path, small_file_result result, const small_file& file) {
+    std::string head = path + " is not read: ";
+    if (result == small_file_result::not_plain) return head + "a profile is a plain file, and this is " + kind_shown(file.kind);
+    if (result == small_file_result::too_large)
+        return head + "a profile holds at most 1 MiB (" + std::to_string(max_profile_bytes) + " bytes), and this holds " +
+               (file.size > 0 ? std::to_string(file.size) + " bytes" : std::string("more"));
+    return head + "it changed while it was read, " + std::to_string(profile_read_attempts) + " times in a row";
+}
+
+}  // namespace
+
 file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
-                               std::string& error, int& error_line) {
-    reading_notes notes;
-    return read_profile_file(path, out, text, error, error_line, notes);
+                               std::string& error, int& error_line, file_stamp* stamp, reading_notes* notes) {
+    reading_notes none;
+    if (!notes) notes = &none;
+    *notes = reading_notes();
+    error_line = 0;
+    text.clear();
+    small_file file;
+    small_file_result result = small_file_result::changed;
+    // A save under way: read again once it is whole, a few times at most.
+    for (int attempt = 0; attempt < profile_read_attempts && result == small_file_result::changed; ++attempt)
+        result = read_small_file(path, max_profile_bytes, file);
+    if (stamp) *stamp = file_stamp{file.kind, file.size};
+    switch (result) {
+    case small_file_result::read: break;
+    case small_file_result::cannot_open: error = "Failed to read file " + path; return file_reading::unreadable;
+    case small_file_result::read_failed: error = "Failed to read the profile"; return file_reading::read_failed;
+    default: error = refused_file_message(path, result, file); return file_reading::refused;
+    }
+    text = std::move(file.bytes);
+    std::istringstream in(text);
+    return load_profile(in, out, error, error_line, *notes) ? file_reading::good : file_reading::bad;
 }
 
 const std::vector<std::string>& profile_keys() {

@@ -7,11 +7,17 @@
 #include <utility>
 
 #include "platform/ascii_case.h"
+#include "platform/clock.h"
 #include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
+#include "platform/shown_text.h"
 #include "profile/profile.h"
 
 namespace {
+
+// How long an empty profile is given to be written before it is taken as
+// empty: an editor's save is whole by then.
+const DWORD empty_profile_wait_ms = 100;
 
 // Name order as a file manager shows it: upper and lower case alike, and
 // only where that ties, by the bytes.
@@ -26,16 +32,22 @@ bool name_before(const std::string& a, const std::string& b) {
 // type is "Text documents", and Explorer hides the ".txt".
 bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
 
-// The regular files of `folder` whose names pass `wanted`, in name order,
-// each joined with the folder's path. None for a folder that cannot be
-// read.
+// The files of `folder` whose names pass `wanted`, in name order, each
+// joined with the folder's path: every one that is there and no folder, so
+// that a named pipe or a device called dcs.ini is named by the reader's
+// message rather than passed over (a link counts as what it leads to).
+// None for a folder that cannot be read.
 template <typename Wanted>
 std::vector<std::string> files_in_folder(const std::string& folder, Wanted wanted) {
     std::vector<std::string> names;
     std::error_code no_throw;
     for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
         std::string name = it->path().filename().string();
-        if (wanted(name) && it->is_regular_file(no_throw)) names.push_back(name);
+        std::error_code gone;
+        std::filesystem::file_type type = it->status(gone).type();
+        bool file = type != std::filesystem::file_type::directory && type != std::filesystem::file_type::not_found &&
+                    type != std::filesystem::file_type::none;
+        if (wanted(name) && file) names.push_back(name);
     }
     std::sort(names.begin(), names.end(), name_before);
     std::vector<std::string> paths;
@@ -55,16 +67,25 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         std::string error;
         int error_line = 0;
         reading_notes notes;
-        file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line, notes);
+        file_reading reading =
+            read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line, nullptr, &notes);
+        // An editor empties a file before it writes it anew: an empty one
+        // is read once more a moment later, so that a save under way is
+        // not taken for an empty profile.
+        if (reading == file_reading::good && loaded.text.empty()) {
+            sleep_ms(empty_profile_wait_ms);
+            loaded.settings = profile_settings();
+            reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line, nullptr, &notes);
+        }
         if (reading != file_reading::good) {
-            std::cerr << profile_message(loaded.path, error, error_line, named) << std::endl;
-            if (!notes.hint.empty()) std::cerr << notes.hint << std::endl;
+            std::cerr << shown_text(profile_message(loaded.path, error, error_line, named && !names_its_file(reading))) << std::endl;
+            if (!notes.hint.empty()) std::cerr << shown_text(notes.hint) << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
             if (reading == file_reading::unreadable && is_txt_profile_name(with_txt) &&
                 std::filesystem::is_regular_file(with_txt, no_throw))
-                std::cerr << txt_profile_line(with_txt) << std::endl;
+                std::cerr << shown_text(txt_profile_line(with_txt)) << std::endl;
             all_good = false;
             continue;
         }
@@ -115,8 +136,7 @@ std::string txt_profile_line(const std::string& path) {
 }
 
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
-    // "Failed to read file" names its file already.
-    if (!named || error.compare(0, 20, "Failed to read file ") == 0) return error;
+    if (!named) return error;
     if (error_line > 0) return path + ":" + std::to_string(error_line) + ": " + error;
     return path + ": " + error;
 }
@@ -144,13 +164,16 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
     std::vector<std::string> rules;
     for (const loaded_profile& p : profiles) {
         for (int i = 0; i < hat_count(p.settings); ++i) {
-            std::string rule = joystick_rule_of(hat_at(p.settings, i), default_joystick(profiles));
-            if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
-            if (rules.size() == static_cast<std::size_t>(max_sticks)) {
-                error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
-                return false;
+            const hat_settings& hat = hat_at(p.settings, i);
+            std::string default_rule = default_joystick(profiles);
+            for (const std::string& rule : {joystick_rule_of(hat, default_rule), button_rule_of(hat, default_rule)}) {
+                if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
+                if (rules.size() == static_cast<std::size_t>(max_sticks)) {
+                    error = p.path + ": too many joysticks: one run follows at most " + std::to_string(max_sticks);
+                    return false;
+                }
+                rules.push_back(rule);
             }
-            rules.push_back(rule);
         }
     }
     return true;
@@ -166,23 +189,43 @@ std::string joystick_rule_of(const hat_settings& hat, const std::string& default
     return hat.joystick_set ? hat.joystick_choice : default_rule;
 }
 
+std::string button_rule_of(const hat_settings& hat, const std::string& default_rule) {
+    return hat.button_joystick_set ? hat.button_joystick_choice : joystick_rule_of(hat, default_rule);
+}
+
+namespace {
+
+// The followed stick of `rule` among sticks[0] to sticks[count - 1], added
+// when `may_add` and there is room; else -1, with the rule in `unfollowed`.
+int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, bool may_add,
+                  std::vector<std::string>& unfollowed) {
+    int k = 0;
+    while (k < count && sticks[k].joystick_choice != rule) ++k;
+    if (k < count) return k;
+    if (may_add && count < max_sticks) {
+        sticks[count].joystick_choice = rule;
+        return count++;
+    }
+    if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
+    return -1;
+}
+
+}  // namespace
+
 void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
                    bool may_add, std::vector<std::string>& unfollowed) {
     for (int i = 0; i < hat_count(p); ++i) {
         hat_settings& hat = hat_at(p, i);
-        std::string rule = joystick_rule_of(hat, default_rule);
-        int k = 0;
-        while (k < count && sticks[k].joystick_choice != rule) ++k;
-        if (k == count && may_add && count < max_sticks) {
-            sticks[count++].joystick_choice = rule;
-        } else if (k == count) {
-            if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-            // One stick and a profile of one hat: the hat reads that stick
-            // with its new tables, whatever its rule. Else it sends
-            // nothing until the next start rather than read another stick.
-            k = count == 1 && hat_count(p) == 1 ? 0 : -1;
-        }
+        int k = stick_of_rule(joystick_rule_of(hat, default_rule), sticks, count, may_add, unfollowed);
+        // One stick and a profile of one hat: the hat reads that stick with
+        // its new tables, whatever its rule. Else it sends nothing until the
+        // next start rather than read another stick.
+        if (k < 0 && count == 1 && hat_count(p) == 1) k = 0;
         hat.stick = k;
+        // An up button on a stick the run does not follow reads up.
+        hat.button_stick = hat.button_joystick_set
+                               ? stick_of_rule(hat.button_joystick_choice, sticks, count, may_add, unfollowed)
+                               : k;
     }
 }
 
@@ -212,7 +255,7 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
         std::string path = default_profile_path();
         // Found in one of the other places: say which, so that the player
         // knows which file to edit.
-        if (path != "default.ini") std::cout << "Using profile " << path << std::endl;
+        if (path != "default.ini") std::cout << "Using profile " << shown_text(path) << std::endl;
         set.sources.push_back(path);
     }
     // One file: its messages name no file. Only a folder named on the
@@ -222,9 +265,10 @@ profile_set_reading read_profile_set(const std::vector<std::string>& named, bool
     std::vector<std::pair<std::string, bool>> paths = profile_files(set.sources, set.several, empty_folders);
     for (const std::string& source : set.sources)
         if (set.several && is_folder(source))
-            for (const std::string& path : txt_profiles_in_folder(source)) std::cerr << txt_profile_line(path) << std::endl;
+            for (const std::string& path : txt_profiles_in_folder(source))
+                std::cerr << shown_text(txt_profile_line(path)) << std::endl;
     for (const std::string& folder : empty_folders)
-        std::cerr << "No profiles (*.ini files) in folder " << folder << std::endl;
+        std::cerr << "No profiles (*.ini files) in folder " << shown_text(folder) << std::endl;
     set.all_read = read_each(paths, set.several || name_files, set.profiles) && empty_folders.empty();
     return set;
 }
@@ -233,8 +277,7 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     run.sources = std::move(set.sources);
     run.several = set.several;
     run.profiles = std::move(set.profiles);
-    run.applying = &run.profiles.front().settings;
-    run.applying_index = 0;
+    set_applying(run, 0);
     run.poll_interval = run_poll_of(run.profiles);
     for (followed_stick& stick : run.sticks) stick = followed_stick();
     run.followed_count = 0;
@@ -247,7 +290,7 @@ int read_profiles(run_state& run, const std::vector<std::string>& named) {
     if (!set.all_read) return 0;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
-        std::cerr << error << std::endl;
+        std::cerr << shown_text(error) << std::endl;
         return 0;
     }
     take_profile_set(run, std::move(set));

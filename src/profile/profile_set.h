@@ -66,7 +66,8 @@ std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::s
 std::vector<std::string> profiles_in_folder(const std::string& folder);
 
 // The message of a profile that failed, as start-up prints it: naming the
-// file and the line where several are read.
+// file and the line when `named` (where several are read, and the message
+// does not name its file itself: names_its_file).
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named);
 
 // Whether `profiles` fit together; else the message naming both files: at
@@ -90,8 +91,12 @@ std::string default_joystick(const std::vector<loaded_profile>& profiles);
 // The rule of `hat`: its "joystick" line's, else `default_rule`.
 std::string joystick_rule_of(const hat_settings& hat, const std::string& default_rule);
 
+// The rule of `hat`'s up button: its "button-joystick" line's, else its
+// hat's rule.
+std::string button_rule_of(const hat_settings& hat, const std::string& default_rule);
+
 // Gives each hat of `profiles` the index of the followed stick of its rule
-// (hat_settings::stick) among sticks[0] to sticks[count - 1]. A rule that
+// (hat_settings::stick), and of its up button's (button_stick), among sticks[0] to sticks[count - 1]. A rule that
 // none of them has is added when `may_add` (start-up); else the rule goes
 // into `unfollowed` (a saved profile: a new rule takes effect at the next
 // start) and the hat reads stick 0 where the run follows one stick and the

@@ -8,6 +8,7 @@
 #include "profile/choice.h"
 #include "platform/clock.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/stick.h"
 
 namespace {
@@ -21,14 +22,14 @@ const unsigned service_hat_bit = 16;
 const int service_hats = 1;
 const int service_buttons = 32;
 
-// Calls f(hat, path) for each hat of the run's profiles that reads stick
-// `k` (the applying profile's before any profile is read), with its
-// profile's file.
+// Calls f(hat, path) for each hat of the run's profiles whose `which`
+// (hat_settings::stick or button_stick) is stick `k` (the applying
+// profile's before any profile is read), with its profile's file.
 template <typename F>
-void each_hat_of(run_state& run, int k, F f) {
+void each_hat_on(run_state& run, int hat_settings::*which, int k, F f) {
     auto of_profile = [&](const profile_settings& p, const std::string& path) {
         for (int i = 0; i < hat_count(p); ++i)
-            if (hat_at(p, i).stick == k) f(hat_at(p, i), path);
+            if (hat_at(p, i).*which == k) f(hat_at(p, i), path);
     };
     if (run.profiles.empty()) {
         of_profile(*run.applying, "");
@@ -37,11 +38,21 @@ void each_hat_of(run_state& run, int k, F f) {
     for (const loaded_profile& p : run.profiles) of_profile(p.settings, p.path);
 }
 
-// The highest up button of the hats that read stick `k`: a stick with
-// fewer buttons cannot serve them all.
+// Each hat that reads stick `k`; each hat whose up button is on it.
+template <typename F>
+void each_hat_of(run_state& run, int k, F f) {
+    each_hat_on(run, &hat_settings::stick, k, f);
+}
+template <typename F>
+void each_button_of(run_state& run, int k, F f) {
+    each_hat_on(run, &hat_settings::button_stick, k, f);
+}
+
+// The highest up button of the hats whose up button is on stick `k`: a
+// stick with fewer buttons cannot serve them all.
 int highest_up_button(run_state& run, int k) {
     int highest = -1;
-    each_hat_of(run, k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.button_no); });
+    each_button_of(run, k, [&](const hat_settings& h, const std::string&) { highest = std::max(highest, h.button_no); });
     return highest;
 }
 
@@ -89,18 +100,23 @@ std::string too_few_buttons(int id, const stick_info& info, const char* what, in
 std::string asking_file(run_state& run, int k, int hat, int button = 0) {
     if (run.profiles.size() <= 1) return "";
     std::string file;
-    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
-        if (file.empty() && ((hat && h.hat == hat) || (button && h.button_no == button))) file = path + ": ";
+    auto first_file = [&](bool asks, const std::string& path) {
+        if (file.empty() && asks) file = path + ": ";
+    };
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) { first_file(hat && h.hat == hat, path); });
+    each_button_of(run, k, [&](const hat_settings& h, const std::string& path) {
+        first_file(button && h.button_no == button, path);
     });
     return file;
 }
 
 // What a stick must have, in the messages of none found: "POV", as they
 // have always said, for the first hat; "hat N" for another; the buttons
-// when every hat is made of buttons.
+// when every hat is made of buttons, or when only up buttons are on it.
 std::string wanted_hat(run_state& run, int k) {
     int hat = highest_hat(run, k);
-    if (hat == 0) return std::to_string(highest_hat_button(run, k)) + " buttons";
+    int buttons = highest_hat_button(run, k);
+    if (hat == 0) return std::to_string(buttons > 0 ? buttons : highest_up_button(run, k)) + " buttons";
     return hat == 1 ? "POV" : "hat " + std::to_string(hat);
 }
 
@@ -110,9 +126,11 @@ std::string wanted_hat(run_state& run, int k) {
 std::string rule_file(run_state& run, int k) {
     std::string file = asking_file(run, k, highest_hat(run, k) > 1 ? highest_hat(run, k) : 0);
     if (!file.empty() || run.followed_count == 1 || run.profiles.size() <= 1) return file;
-    each_hat_of(run, k, [&](const hat_settings&, const std::string& path) {
+    auto first_file = [&](const hat_settings&, const std::string& path) {
         if (file.empty()) file = path + ": ";
-    });
+    };
+    each_hat_of(run, k, first_file);
+    each_button_of(run, k, first_file);
     return file;
 }
 
@@ -160,7 +178,8 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
 }
 
 // An up button past the stick's last, spelt as the e2e cases hold it byte
-// for byte.
+// for byte; of an up button on another stick than its hat's, naming that
+// stick.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
 // What the stick has instead, in words of its own after it: "joystick 0
@@ -181,9 +200,29 @@ std::string up_button_hint(int id, const stick_info& info, const hat_settings& h
            " (--watch shows their numbers)";
 }
 
+// Hat `h`'s up button past the last of stick `id`, in a line: on another
+// stick than the hat's, that stick's count of buttons; else the message of
+// old and what the stick has after it (--check, a saved profile).
+std::string up_button_too_high(int id, const stick_info& info, const hat_settings& h) {
+    return button_on_another_stick(h) ? too_few_buttons(id, info, "up button", h.button_no)
+                                      : up_button_too_high(h.button_no) + ": " + buttons_of(id, info);
+}
+
+// The same at start, after `file` ("b.ini: " or ""): the message of old,
+// and on the next line what the stick has and which hat asks for more.
+void say_up_button_too_high(const std::string& file, int id, const stick_info& info, const hat_settings& h) {
+    if (button_on_another_stick(h)) {
+        std::cerr << shown_text(file + too_few_buttons(id, info, "up button", h.button_no)) << std::endl;
+        return;
+    }
+    std::cerr << shown_text(file + up_button_too_high(h.button_no)) << "\n" << shown_text(up_button_hint(id, info, h))
+              << std::endl;
+}
+
 void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
     bool hat = what[0] == 'h';
-    std::cerr << asking_file(run, k, hat ? number : 0, hat ? 0 : number) << service_cannot_show(what, number, id, name)
+    std::cerr << shown_text(asking_file(run, k, hat ? number : 0, hat ? 0 : number) +
+                            service_cannot_show(what, number, id, name))
               << std::endl;
 }
 
@@ -232,27 +271,18 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
 // true when the stick's buttons serve the up button of every hat that
 // reads stick `k`, else false after the message.
 bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
-    if (run.profiles.size() <= 1) {
-        // One profile: its hats' up buttons; the message without a file,
-        // then what the stick has on the next line.
-        const hat_settings* asking = nullptr;
-        each_hat_of(run, k, [&](const hat_settings& h, const std::string&) {
-            if (!asking && info.buttons < h.button_no) asking = &h;
-        });
-        if (asking) {
-            std::cerr << up_button_too_high(asking->button_no) << "\n" << up_button_hint(id, info, *asking) << std::endl;
-            return false;
-        }
-    } else {
-        std::string refused;
-        each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
-            if (refused.empty() && info.buttons < h.button_no)
-                refused = path + ": " + up_button_too_high(h.button_no) + "\n" + up_button_hint(id, info, h);
-        });
-        if (!refused.empty()) {
-            std::cerr << refused << std::endl;
-            return false;
-        }
+    // The first hat whose up button the stick lacks, with its file when
+    // there are several profiles.
+    const hat_settings* refused = nullptr;
+    std::string file;
+    each_button_of(run, k, [&](const hat_settings& h, const std::string& path) {
+        if (refused || info.buttons >= h.button_no) return;
+        refused = &h;
+        if (run.profiles.size() > 1) file = path + ": ";
+    });
+    if (refused) {
+        say_up_button_too_high(file, id, info, *refused);
+        return false;
     }
     int button = std::max(highest_up_button(run, k), highest_hat_button(run, k));
     if (info.service_only && button > service_buttons) {
@@ -266,12 +296,12 @@ bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
 // same rule from now on.
 int wait_for_first_joystick(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
-    std::cerr << rule_file(run, k);
+    std::cerr << shown_text(rule_file(run, k));
     if (stick.joystick_choice.empty()) {
         std::cerr << "No joystick with " << wanted_hat(run, k) << " yet: waiting for one" << std::endl;
     } else {
-        std::cerr << "No joystick " << stick.joystick_choice << " with " << wanted_hat(run, k) << " yet: waiting for it"
-                  << std::endl;
+        std::cerr << "No joystick " << shown_text(stick.joystick_choice) << " with " << wanted_hat(run, k)
+                  << " yet: waiting for it" << std::endl;
     }
     stick.lost = true;
     stick.failing = false;
@@ -323,7 +353,7 @@ void take_joystick(run_state& run, int k, int id, const stick_info& info) {
     follow_stick(run, k, id, info);
     run.sticks[k].up_button_checked = true;
     // A stick chosen for a hat of buttons alone may have no hat of its own.
-    std::cout << "Found joystick " << id << " " << info.name << " with " << info.buttons << " buttons"
+    std::cout << "Found joystick " << id << " " << shown_text(info.name) << " with " << info.buttons << " buttons"
               << (info.hats > 0 ? " and POV" : "") << std::endl;
 }
 
@@ -351,7 +381,7 @@ std::string no_pov_hint(run_state& run, int k, const unseen_hat& unseen) {
 void say_none_fits(run_state& run, int k, bool at_start, const unseen_hat& unseen) {
     say_no_joystick_found(run, k, at_start);
     std::string hint = no_pov_hint(run, k, unseen);
-    if (!hint.empty()) std::cerr << hint << std::endl;
+    if (!hint.empty()) std::cerr << shown_text(hint) << std::endl;
 }
 
 // Chooses stick `k` by its rule, as prepare_joystick tells. `loud`: the
@@ -368,9 +398,9 @@ int prepare_stick(run_state& run, int k, bool loud) {
         // With several profiles, each value after its file.
         const followed_stick& other = run.sticks[unseen.taken_by];
         std::string other_file = file_of_rule(run, unseen.taken_by), file = file_of_rule(run, k);
-        std::cerr << other_file << "joystick " << other.joystick_choice << " and "
-                  << (file == other_file ? "" : file) << "joystick " << stick.joystick_choice
-                  << " both name joystick " << unseen.taken_id << " " << other.info.name
+        std::cerr << shown_text(other_file) << "joystick " << shown_text(other.joystick_choice) << " and "
+                  << shown_text(file == other_file ? "" : file) << "joystick " << shown_text(stick.joystick_choice)
+                  << " both name joystick " << unseen.taken_id << " " << shown_text(other.info.name)
                   << ": write one of them in every hat of that stick" << std::endl;
         return 0;
     }
@@ -384,13 +414,13 @@ int prepare_stick(run_state& run, int k, bool loud) {
         // give it more. By the first that has them, another may still come.
         bool another_may_come = run.wait_at_start && stick.joystick_choice.empty();
         if (!unseen.short_of_buttons.empty() && !another_may_come) {
-            std::cerr << unseen.short_of_buttons << std::endl;
+            std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
             return 0;
         }
         if (run.wait_at_start) {
             int waiting = wait_for_first_joystick(run, k);
             std::string hint = no_pov_hint(run, k, unseen);
-            if (!hint.empty()) std::cerr << hint << std::endl;
+            if (!hint.empty()) std::cerr << shown_text(hint) << std::endl;
             return waiting;
         }
         say_none_fits(run, k, true, unseen);
@@ -429,9 +459,10 @@ int list_joysticks() {
         std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
                       static_cast<unsigned>(info.product));
         std::cout << i << " " << ids << " " << info.buttons << " buttons " << hats_shown(info.hats) << " "
-                  << info.name;
-        if (!info.other_name.empty() && info.other_name != info.name) std::cout << " (" << info.other_name << ")";
-        if (!info.path.empty()) std::cout << " at " << info.path;
+                  << shown_text(info.name);
+        if (!info.other_name.empty() && info.other_name != info.name)
+            std::cout << " (" << shown_text(info.other_name) << ")";
+        if (!info.path.empty()) std::cout << " at " << shown_text(info.path);
         std::cout << std::endl;
         ++listed;
     }
@@ -441,12 +472,12 @@ int list_joysticks() {
 
 void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
-    std::cerr << rule_file(run, k);
+    std::cerr << shown_text(rule_file(run, k));
     if (choice.empty()) {
         // At start the message has always been followed by an empty line.
         std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
-        std::cerr << "Can't find joystick " << choice << " with " << wanted_hat(run, k) << "!" << std::endl;
+        std::cerr << "Can't find joystick " << shown_text(choice) << " with " << wanted_hat(run, k) << "!" << std::endl;
     }
 }
 
@@ -463,9 +494,13 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
     if (hat_button > stick.buttons) return too_few_buttons(id, stick, "hat button", hat_button);
     if (stick.service_only && hat_button > service_buttons)
         return service_cannot_show("button", hat_button, id, stick.name);
-    if (buttons_checked && p.button_no > stick.buttons)
-        return up_button_too_high(p.button_no) + ": " + buttons_of(id, stick);
-    if (buttons_checked && stick.service_only && p.button_no > service_buttons)
+    if (buttons_checked && !button_on_another_stick(p)) return up_button_lacks(id, stick, p);
+    return "";
+}
+
+std::string up_button_lacks(int id, const stick_info& stick, const hat_settings& p) {
+    if (p.button_no > stick.buttons) return up_button_too_high(id, stick, p);
+    if (stick.service_only && p.button_no > service_buttons)
         return service_cannot_show("button", p.button_no, id, stick.name);
     return "";
 }
@@ -479,6 +514,10 @@ std::string what_the_stick_lacks(run_state& run, const profile_settings& p) {
         // The up button only where it was checked at start: --watch shows
         // every button and needs none.
         std::string lacks = stick_lacks(stick.joyid, stick.info, hat, stick.up_button_checked);
+        const followed_stick* button_stick = hat.button_stick >= 0 ? &run.sticks[hat.button_stick] : nullptr;
+        if (lacks.empty() && button_on_another_stick(hat) && button_stick && button_stick->joyid >= 0 &&
+            button_stick->up_button_checked)
+            lacks = up_button_lacks(button_stick->joyid, button_stick->info, hat);
         if (!lacks.empty()) return hat.name.empty() ? lacks : hat_label(hat) + ": " + lacks;
     }
     return "";
@@ -509,7 +548,7 @@ int joystick_by_rule(run_state& run, int k, stick_info& info) {
         return -2;
     }
     if (id < 0 && !unseen.short_of_buttons.empty()) {
-        std::cerr << unseen.short_of_buttons << std::endl;
+        std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
         return -2;
     }
     if (id < 0) say_none_fits(run, k, false, unseen);

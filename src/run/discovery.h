@@ -46,9 +46,13 @@ void follow_stick(run_state& run, int k, int id, const stick_info& info);
 std::string what_the_stick_lacks(run_state& run, const profile_settings& p);
 
 // What stick `id`, as `stick` describes it, lacks for hat `p`: the
-// message of what_the_stick_lacks, or "" when it has all. The up button
-// only when `buttons_checked`.
+// message of what_the_stick_lacks, or "" when it has all.
+// The up button only when `buttons_checked`, and only when it is on the
+// hat's own stick.
 std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, bool buttons_checked);
+
+// What stick `id` lacks for hat `p`'s up button: the message, or "".
+std::string up_button_lacks(int id, const stick_info& stick, const hat_settings& p);
 
 // hatkeys --check: the stick a start would choose for followed stick `k`,
 // quietly, its id and description; -1 when none is plugged in. A stick the

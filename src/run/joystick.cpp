@@ -9,6 +9,7 @@
 #include "run/console_window.h"
 #include "run/discovery.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "run/reload.h"
 #include "platform/stick.h"
@@ -66,7 +67,7 @@ void find_followed_again(run_state& run, int searching) {
     // A stick that came but lacks the up button says why, once, rather than
     // leaving the player to wait for nothing.
     if (!passed_over.empty() && passed_over != stick.passed_over)
-        std::cerr << passed_over << "; not taken, still looking" << std::endl;
+        std::cerr << shown_text(passed_over) << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
     if (id < 0) return 0;
     take_joystick(run, k, id, info);
@@ -86,7 +87,8 @@ void hat_query_failed(run_state& run, followed_stick& stick) {
     if (now - stick.failing_since < lost_after_ms) return;
     stick.lost = true;
     stick.last_search = now;
-    std::cerr << "Lost joystick " << stick.joyid << " " << stick.info.name << ", looking for it again" << std::endl;
+    std::cerr << "Lost joystick " << stick.joyid << " " << shown_text(stick.info.name) << ", looking for it again"
+              << std::endl;
     show_news(window_news::stick_lost, run.own_console);
 }
 
@@ -99,27 +101,44 @@ void query(run_state& run, followed_stick& stick, stick_reading& reading) {
     }
 }
 
+// Whether followed stick `k` answers: it is not lost, and its last reading
+// did not fail.
+bool answers(const run_state& run, int k) { return k >= 0 && !run.sticks[k].lost && !run.sticks[k].failing; }
+
 // Whether a stick is lost or its readings fail: the wait must not outlast
 // the interval then.
 bool any_lost_or_failing(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k)
-        if (run.sticks[k].lost || run.sticks[k].failing) return true;
+        if (!answers(run, k)) return true;
     return false;
+}
+
+// The last reading of followed stick `k`; at rest for -1, a stick the run
+// does not follow.
+const stick_reading& reading_of_stick(const run_state& run, int k) {
+    static const stick_reading at_rest;
+    return k < 0 ? at_rest : run.sticks[k].last_reading;
 }
 
 }  // namespace
 
-const stick_reading& reading_of(const run_state& run, const hat_settings& p) {
-    static const stick_reading at_rest;
-    return p.stick < 0 ? at_rest : run.sticks[p.stick].last_reading;
+const stick_reading& reading_of(const run_state& run, const hat_settings& p) { return reading_of_stick(run, p.stick); }
+
+int up_button_of(const run_state& run, const hat_settings& p) {
+    // A hat whose stick is away holds nothing, not even its centred hat's
+    // "up" for a button held on another stick.
+    if (button_on_another_stick(p) && !answers(run, p.stick)) return 0;
+    // Numbers past the last button have no bit: they read released. So does
+    // every button of a stick that is away, whose reading is at rest.
+    int button_no = p.button_no;
+    return button_no > 0 && button_no <= max_buttons &&
+           reading_of_stick(run, p.button_stick).buttons[static_cast<std::size_t>(button_no - 1)];
 }
 
 void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
     const stick_reading& reading = reading_of(run, p);
     hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
-    // Numbers past the last button have no bit: they read released.
-    int button_no = p.button_no;
-    but = button_no > 0 && button_no <= max_buttons && reading.buttons[static_cast<std::size_t>(button_no - 1)];
+    but = up_button_of(run, p);
 }
 
 bool stick_resting(run_state& run) {
@@ -144,7 +163,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     if (!run.applying->print_log) return;
     if (hat == hold.prev_hat && but == hold.prev_but) return;
     // The first hat's lines bare; a section's after its name.
-    if (!p.name.empty()) std::cerr << "[" << p.name << "] ";
+    if (!p.name.empty()) std::cerr << "[" << shown_text(p.name) << "] ";
     if (hat == hat_centred) {
         std::cerr << "Dir  off ";
     } else {

@@ -23,6 +23,10 @@ void read_sticks(run_state& run);
 // joystick the run does not follow, a reading at rest.
 const stick_reading& reading_of(const run_state& run, const hat_settings& p);
 
+// Hat `p`'s up-button flag (1 or 0) in the last reading of the stick its
+// up button is on (hat_settings::button_stick).
+int up_button_of(const run_state& run, const hat_settings& p);
+
 // Hat `p`'s reading and up-button flag (1 or 0) in the last reading of its
 // stick: the hat reading is 65535 when centred or when the query failed.
 void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but);

@@ -174,5 +174,9 @@ void let_go(held_keys held, key_holders& holders, const profile_settings& profil
 }
 
 void release_keys(run_state& run) {
-    for (hat_hold& hold : run.holds) let_go({hold.state, hold.held_names}, run.holders, *run.applying);
+    for (hat_hold& hold : run.holds) {
+        let_go({hold.state, hold.held_names}, run.holders, *run.applying);
+        // Nothing is held of what it chose: the next pass chooses anew.
+        hold.chosen_from = 0;
+    }
 }

@@ -50,5 +50,6 @@ void update_state(run_state& run, int new_state);
 // named keys, their modifiers last) that no other hat holds, without any
 // tap; nothing held after.
 void let_go(held_keys held, key_holders& holders, const profile_settings& profile);
-// let_go for every hat of the run.
+// let_go for every hat of the run; each hat's keys are chosen anew at the
+// next pass (hat_hold::chosen_from).
 void release_keys(run_state& run);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iostream>
 
+#include "platform/shown_text.h"
 #include "run/keyboard.h"
 #include "platform/platform_extras.h"
 
@@ -12,9 +13,10 @@ bool same_focus(const focus_info& a, const focus_info& b) {
     return a.known == b.known && a.above_us == b.above_us && a.shown == b.shown && a.names == b.names;
 }
 
-// How messages name the focused program.
+// How messages name the focused program: its name as the terminal may be
+// given it.
 std::string shown_name(const focus_info& focus) {
-    return focus.known && !focus.shown.empty() ? focus.shown : "an unknown program";
+    return focus.known && !focus.shown.empty() ? shown_text(focus.shown) : "an unknown program";
 }
 
 // The trace is on when any profile asks for it: the program's name is what
@@ -37,7 +39,7 @@ void trace_focus(const focus_info& focus) {
     std::cout << "Focus on " << shown_name(focus);
     if (focus.known) {
         std::cout << " (names to match:";
-        for (const std::string& name : focus.names) std::cout << " " << name;
+        for (const std::string& name : focus.names) std::cout << " " << shown_text(name);
         std::cout << ")";
     }
     std::cout << std::endl;
@@ -102,7 +104,7 @@ int profile_for(const std::vector<loaded_profile>& profiles, const focus_info& f
 
 std::string switch_line(const loaded_profile* applying, const focus_info& focus) {
     if (!applying) return "No profile for " + shown_name(focus) + ": no keys";
-    return "Profile " + applying->path + " for " + shown_name(focus);
+    return "Profile " + shown_text(applying->path) + " for " + shown_name(focus);
 }
 
 void start_following(run_state& run) {
@@ -114,16 +116,15 @@ void start_following(run_state& run) {
     if (!(choosing || focus_trace_on(run)) || run.following_focus) return;
     run.following_focus = true;
     std::string why_not = start_focus_watch();
-    if (!why_not.empty() && choosing) std::cerr << why_not << std::endl;
+    if (!why_not.empty() && choosing) std::cerr << shown_text(why_not) << std::endl;
 }
 
 void apply_profile(run_state& run, int index, const focus_info& focus, bool announce) {
     // Held keys are let go as the profile that pressed them sends them,
     // before any other profile's keys.
     if (index != run.applying_index) release_keys(run);
-    run.applying_index = index;
+    set_applying(run, index);
     const loaded_profile* now_applying = index < 0 ? nullptr : &run.profiles[static_cast<std::size_t>(index)];
-    run.applying = now_applying ? &now_applying->settings : &no_profile;
     if (announce) std::cout << switch_line(now_applying, focus) << std::endl;
 }
 

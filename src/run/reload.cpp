@@ -1,6 +1,7 @@
 #include "run/reload.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <iostream>
 #include <string>
@@ -10,8 +11,10 @@
 
 #include "platform/clock.h"
 #include "run/discovery.h"
+#include "run/gone_folders.h"
 #include "run/keyboard.h"
 #include "core/model.h"
+#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile.h"
 #include "run/profile_choice.h"
@@ -26,22 +29,30 @@ const loaded_profile* in_force(run_state& run, const std::string& path) {
     return nullptr;
 }
 
-// Whether `text` of `path` was refused already (then it is not reported
-// again); remembers it as refused when `remember`.
-bool refused_before(run_state& run, const std::string& path, const std::string& text, bool remember) {
-    for (auto& r : run.refused) {
-        if (r.first != path) continue;
-        if (r.second == text) return true;
-        if (remember) r.second = text;
+// What a refused save held, as its digest (FNV-1a): a refusal of the same
+// is told once, and no refused file is kept.
+std::uint64_t digest_of(const std::string& bytes) {
+    std::uint64_t h = 14695981039346656037ull;
+    for (unsigned char c : bytes) h = (h ^ c) * 1099511628211ull;
+    return h;
+}
+
+// Whether what `path` held (`digest`) was refused already (then it is not
+// reported again); remembers it as refused.
+bool refused_before(run_state& run, const std::string& path, std::uint64_t digest) {
+    for (refused_save& r : run.refused) {
+        if (r.path != path) continue;
+        if (r.digest == digest) return true;
+        r.digest = digest;
         return false;
     }
-    if (remember) run.refused.emplace_back(path, text);
+    run.refused.push_back(refused_save{path, digest});
     return false;
 }
 
 void forget_refused(run_state& run, const std::string& path) {
     run.refused.erase(std::remove_if(run.refused.begin(), run.refused.end(),
-                                     [&](const std::pair<std::string, std::string>& r) { return r.first == path; }),
+                                     [&](const refused_save& r) { return r.path == path; }),
                       run.refused.end());
 }
 
@@ -56,12 +67,14 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
     fresh.listed = listed;
     std::string error;
     int error_line = 0;
+    file_stamp stamp;
     reading_notes notes;
-    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line, notes);
+    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line, &stamp, &notes);
     // An editor may empty the file before it writes it, or replace it: not
     // there yet, and read again at the next change.
-    bool not_yet = result == file_reading::unreadable || fresh.text.empty();
-    if (!not_yet && old && fresh.text == old->text) not_yet = true;
+    bool read = result == file_reading::good || result == file_reading::bad;
+    bool not_yet = result == file_reading::unreadable || result == file_reading::read_failed ||
+                   (read && (fresh.text.empty() || (old && fresh.text == old->text)));
     if (!not_yet && result == file_reading::good) {
         // Checked against the sticks its hats will read.
         std::vector<std::string> unfollowed;
@@ -74,11 +87,15 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
             notes.hint.clear();
         }
     }
-    if (!not_yet && result == file_reading::bad) {
-        if (!refused_before(run, path, fresh.text, true)) {
-            std::cerr << profile_message(path, error, error_line, true) << "; "
+    if (!not_yet && (result == file_reading::bad || result == file_reading::refused)) {
+        // A file not read is told by what it was, a bad one by its text.
+        std::uint64_t digest = result == file_reading::refused
+                                   ? digest_of(std::to_string(static_cast<int>(stamp.kind)) + " " + std::to_string(stamp.size))
+                                   : digest_of(fresh.text);
+        if (!refused_before(run, path, digest)) {
+            std::cerr << shown_text(profile_message(path, error, error_line, !names_its_file(result))) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
-            if (!notes.hint.empty()) std::cerr << notes.hint << std::endl;
+            if (!notes.hint.empty()) std::cerr << shown_text(notes.hint) << std::endl;
         }
         not_yet = true;
     }
@@ -95,7 +112,10 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
 
 }  // namespace
 
-void watch_profile_folders(run_state& run) { watch_folders(watched_folders_of(run.sources, run.several)); }
+void watch_profile_folders(run_state& run) {
+    run.watched = watched_folders_of(run.sources, run.several);
+    watch_folders(run.watched);
+}
 
 void note_folder_change(run_state& run) {
     if (run.reload_pending) return;
@@ -115,32 +135,49 @@ DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
 
 bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0; }
 
-bool reload_if_due(run_state& run, bool sends_keys) {
-    if (!reload_due(run)) return false;
+saved_profiles read_saved_profiles(run_state& run) {
+    saved_profiles saved;
+    if (!reload_due(run)) return saved;
     run.reload_pending = false;
 
-    std::vector<loaded_profile> profiles;
-    std::vector<std::string> reloaded, added;
-    std::vector<std::string> empty_folders;  // an emptied folder: its profiles leave
-    for (const auto& file : profile_files(run.sources, run.several, empty_folders)) {
+    note_gone_and_back(run);
+    std::vector<loaded_profile>& profiles = saved.profiles;
+    std::vector<std::string>& reloaded = saved.reloaded;
+    std::vector<std::string>& added = saved.added;
+    for (const auto& file : files_to_read_again(run)) {
         loaded_profile p;
         bool changed = false;
         if (!read_again(run, file.first, file.second, p, changed)) continue;
         if (changed) (in_force(run, p.path) ? reloaded : added).push_back(p.path);
         profiles.push_back(std::move(p));
     }
-    std::vector<std::string> removed;
     for (const loaded_profile& p : run.profiles)
         if (std::none_of(profiles.begin(), profiles.end(), [&](const loaded_profile& q) { return q.path == p.path; }))
-            removed.push_back(p.path);
-    if (reloaded.empty() && added.empty() && removed.empty()) return false;
+            saved.removed.push_back(p.path);
+    if (reloaded.empty() && added.empty() && saved.removed.empty()) return saved_profiles();
 
     std::string error;
     if (profiles.empty()) error = "No profiles left";
     if (!error.empty() || !profiles_fit(profiles, error)) {
-        std::cerr << error << "; the profiles stay as they were" << std::endl;
-        return false;
+        std::cerr << shown_text(error) << "; the profiles stay as they were" << std::endl;
+        return saved_profiles();
     }
+    // A joystick rule that no followed stick has: its hats read the first
+    // stick until the next start.
+    assign_sticks(profiles, run.sticks, run.followed_count, false, saved.unfollowed);
+    saved.taken = true;
+    return saved;
+}
+
+bool reload_if_due(run_state& run, bool sends_keys) { return switch_to_saved(run, read_saved_profiles(run), sends_keys); }
+
+bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
+    if (!saved.taken) return false;
+    std::vector<loaded_profile>& profiles = saved.profiles;
+    const std::vector<std::string>& reloaded = saved.reloaded;
+    const std::vector<std::string>& added = saved.added;
+    const std::vector<std::string>& removed = saved.removed;
+    const std::vector<std::string>& unfollowed = saved.unfollowed;
 
     // What the profiles ask of the run, before this save and after it: a
     // change waits for the next start, and is told once.
@@ -148,13 +185,13 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     std::string joystick, joystick_before;
     run_settings_of(profiles, poll, joystick);
     run_settings_of(run.profiles, poll_before, joystick_before);
-    // A joystick rule that no followed stick has: its hats read the first
-    // stick until the next start.
-    std::vector<std::string> unfollowed, rules_before;
-    assign_sticks(profiles, run.sticks, run.followed_count, false, unfollowed);
-    for (const loaded_profile& p : run.profiles)
-        for (int i = 0; i < hat_count(p.settings); ++i)
+    std::vector<std::string> rules_before;
+    for (const loaded_profile& p : run.profiles) {
+        for (int i = 0; i < hat_count(p.settings); ++i) {
             rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
+            rules_before.push_back(button_rule_of(hat_at(p.settings, i), joystick_before));
+        }
+    }
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
@@ -168,12 +205,11 @@ bool reload_if_due(run_state& run, bool sends_keys) {
     int index = -1;
     for (std::size_t i = 0; i < run.profiles.size(); ++i)
         if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
-    run.applying_index = index;
-    run.applying = index < 0 ? &no_profile : &run.profiles[static_cast<std::size_t>(index)].settings;
+    set_applying(run, index);
 
-    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << path << std::endl;
-    for (const std::string& path : added) std::cout << "Added profile " << path << std::endl;
-    for (const std::string& path : removed) std::cout << "Removed profile " << path << std::endl;
+    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << shown_text(path) << std::endl;
+    for (const std::string& path : added) std::cout << "Added profile " << shown_text(path) << std::endl;
+    for (const std::string& path : removed) std::cout << "Removed profile " << shown_text(path) << std::endl;
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
@@ -182,15 +218,25 @@ bool reload_if_due(run_state& run, bool sends_keys) {
         if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
         // Its hats read the one stick (one hat where the run follows one
         // stick: assign_sticks), or nothing.
-        bool inert = false;
-        for (const loaded_profile& p : run.profiles)
-            for (int i = 0; i < hat_count(p.settings); ++i)
-                inert = inert || (hat_at(p.settings, i).stick < 0 &&
-                                  joystick_rule_of(hat_at(p.settings, i), joystick) == rule);
-        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : rule)
+        bool inert = false, of_hats = false;
+        for (const loaded_profile& p : run.profiles) {
+            for (int i = 0; i < hat_count(p.settings); ++i) {
+                bool of_hat = joystick_rule_of(hat_at(p.settings, i), joystick) == rule;
+                of_hats = of_hats || of_hat;
+                inert = inert || (hat_at(p.settings, i).stick < 0 && of_hat);
+            }
+        }
+        if (!of_hats) {
+            // Only up buttons are on it.
+            std::cerr << "button-joystick " << shown_text(rule)
+                      << " takes effect at the next start; until then its up buttons read up" << std::endl;
+            continue;
+        }
+        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
                   << " takes effect at the next start; until then "
                   << (inert ? std::string("its hats send nothing")
-                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat") : first_rule))
+                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat")
+                                                                : shown_text(first_rule)))
                   << std::endl;
     }
 

@@ -3,6 +3,9 @@
 // again; a good one replaces the one in force, a bad one is reported and
 // the one in force stays.
 #pragma once
+#include <string>
+#include <vector>
+
 #include "core/model.h"
 #include "platform.h"
 
@@ -26,16 +29,35 @@ DWORD reload_wait_limit(run_state& run, DWORD max_ms);
 // Whether the reading is due now.
 bool reload_due(run_state& run);
 
+// The profiles as a save leaves them, read and checked but not yet the
+// run's.
+struct saved_profiles {
+    bool taken = false;  // they differ from the run's, and fit together
+    std::vector<loaded_profile> profiles;
+    std::vector<std::string> reloaded, added, removed;  // paths
+    std::vector<std::string> unfollowed;  // joystick rules that no followed stick has
+};
+
 // When the reading is due: reads every profile again (and the list of each
-// folder's *.ini files). A good new text replaces its profile, with
-// "Reloaded profile PATH" on standard output; a new file joins, a deleted
-// one of a folder leaves. When the profile in force changed or left, its
-// keys are released first, as at a switch. A bad text is reported on
-// standard error, naming the file and the line, and the profile in force
-// stays. An empty file, or one that cannot be read, is not there yet: it
-// is read again at the next change. joystick and poll stay as they were
-// at start. `sends_keys`: the profile that applies is chosen again (the
-// focused program's may be another one now); --watch sends no key and
-// chooses none. In the loop, under the transition lock. true when the
+// folder's *.ini files). A good new text replaces its profile; a new file
+// joins, a deleted one of a folder leaves. A watched folder that is gone
+// keeps its profiles in force until it is back (gone_folders.h). A bad
+// text, or a file that is no profile file at all (a named pipe, a device,
+// too large), is reported on standard error once, naming the file and the
+// line, and the profile in force stays. An empty file, or one that cannot
+// be opened, is not there yet: it is read again at the next change.
+// Outside the transition lock: the reading may take its time, and a stop
+// lets the keys go meanwhile.
+saved_profiles read_saved_profiles(run_state& run);
+
+// Makes `saved` the run's profiles, under the transition lock: when the
+// profile in force changed or left, its keys are released first, as at a
+// switch; "Reloaded profile PATH" (and "Added", "Removed") on standard
+// output. joystick and poll stay as they were at start. `sends_keys`: the
+// profile that applies is chosen again (the focused program's may be
+// another one now); --watch sends no key and chooses none. true when the
 // profiles changed.
+bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys);
+
+// Both in turn, for --watch, which holds no key and so takes no lock.
 bool reload_if_due(run_state& run, bool sends_keys);

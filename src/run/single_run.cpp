@@ -2,6 +2,8 @@
 
 #include <iostream>
 
+#include "platform/shown_text.h"
+
 namespace {
 
 // The claim's name: one for the user's session, since one run follows
@@ -15,7 +17,8 @@ bool claim_single_run() {
     if (claim.taken) return true;
     if (!claim.held) {
         // Not knowing is no reason to keep a player from the game.
-        std::cerr << "Cannot tell whether another hatkeys runs (" << claim.problem << "); going on" << std::endl;
+        std::cerr << "Cannot tell whether another hatkeys runs (" << shown_text(claim.problem) << "); going on"
+                  << std::endl;
         return true;
     }
     std::cerr << "Another hatkeys";

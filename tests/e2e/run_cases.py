@@ -303,6 +303,16 @@ def registry_files(path):
     return add, remove
 
 
+def url_scheme_registry(scheme, program):
+    """The .reg texts that make `program` open links of `scheme` (as a
+    launcher's installer registers steam://), and that take it away. The
+    machine's classes: Wine's HKEY_CLASSES_ROOT holds no user's."""
+    key = "HKEY_LOCAL_MACHINE\\Software\\Classes\\" + scheme
+    add = ("REGEDIT4\n\n[%s]\n@=%s\n\"URL Protocol\"=\"\"\n\n[%s\\shell\\open\\command]\n@=%s\n\n"
+           % (key, reg_string("URL:" + scheme), key, reg_string('"%s" "%%1"' % program)))
+    return add, "REGEDIT4\n\n[-%s]\n\n" % key
+
+
 def parse_checks(path, name):
     checks = {}
     for line in lines_of(path):
@@ -356,11 +366,22 @@ class Case:
         # game.
         self.batch = None
         self.game = False
+        self.game_link = None
         if os.path.exists(os.path.join(path, "batch")):
             self.batch = os.path.join(REPO, read_bytes(os.path.join(path, "batch")).decode().strip())
             if not os.path.isfile(self.batch):
                 raise SessionError("%s: no such script %s" % (self.name, self.batch))
             self.game = GAME_LINE.search(read_bytes(self.batch).decode("latin-1")) is not None
+            # The GAME line as the player leaves it: as shipped, or a link
+            # (steam://...) whose scheme opens the stand-in game.
+            if os.path.exists(os.path.join(path, "game")):
+                words = read_bytes(os.path.join(path, "game")).decode().split()
+                if words == ["shipped"]:
+                    self.game = False
+                elif len(words) == 2 and words[0] == "link" and "://" in words[1]:
+                    self.game_link = words[1]
+                else:
+                    raise SessionError("%s: game is \"shipped\" or \"link URL\"" % self.name)
         self.calls = None
         if os.path.exists(os.path.join(self.expected, "calls")):
             self.calls = lines_of(os.path.join(self.expected, "calls"))
@@ -417,26 +438,31 @@ def run_case(session, case, exe, work):
         if case.beside:
             shutil.copytree(case.beside, os.path.join(here, "bin"), dirs_exist_ok=True)
         exe = os.path.join(here, "bin", os.path.basename(exe))
+    link_registry = None
     if case.batch:
         text = read_bytes(case.batch).decode("latin-1")
         if case.game:
-            # The player's edit: the game's path in the GAME line.
+            # The player's edit: the game's path, or a link that opens it, in
+            # the GAME line.
             game = os.path.join(here, "My Game", "game.exe")
             os.makedirs(os.path.dirname(game))
             shutil.copy2(os.path.join(session.tools, "game_stand_in.exe"), game)
-            text = GAME_LINE.sub(lambda _: 'set GAME="%s"\r' % windows_path(game), text, count=1)
+            text = GAME_LINE.sub(lambda _: 'set GAME="%s"\r' % (case.game_link or windows_path(game)), text, count=1)
             env = dict(env, HATKEYS_E2E_GAME_LOG=windows_path(os.path.join(here, "game.log")))
+            if case.game_link:
+                link_registry = url_scheme_registry(case.game_link.split(":", 1)[0], windows_path(game))
         with open(os.path.join(here, "bin", os.path.basename(case.batch)), "wb") as f:
             f.write(text.encode("latin-1"))
 
     failures = []
-    if case.registry:
-        session.import_registry(case.registry[0], os.path.join(here, "registry-add.reg"))
+    registries = [r for r in (case.registry, link_registry) if r]
+    for i, registry in enumerate(registries):
+        session.import_registry(registry[0], os.path.join(here, "registry-add-%d.reg" % i))
     try:
         failures = run_program(session, case, exe, here, cwd, env, out_path, err_path, calls_path)
     finally:
-        if case.registry:
-            session.import_registry(case.registry[1], os.path.join(here, "registry-remove.reg"))
+        for i, registry in enumerate(registries):
+            session.import_registry(registry[1], os.path.join(here, "registry-remove-%d.reg" % i))
     return failures
 
 

@@ -65,8 +65,8 @@ const requests = [];
 // A page of the editor from file://, offline. `pads` stands in for the
 // sticks that the browser would show (a headless browser has none): a list
 // of {id, buttons: count}, pressed by pressButtons().
-async function openEditor(caseDir, pads) {
-  const context = await browser.newContext({offline: true, acceptDownloads: true, viewport: {width: 1280, height: 1000}});
+async function openEditor(caseDir, pads, viewport) {
+  const context = await browser.newContext({offline: true, acceptDownloads: true, viewport: viewport || {width: 1280, height: 1000}});
   await context.route("**/*", route => {
     requests.push(route.request().url());
     return route.request().url().startsWith("file://") ? route.continue() : route.abort();
@@ -82,7 +82,7 @@ async function openEditor(caseDir, pads) {
   }
   const page = await context.newPage();
   const errors = [];
-  page.on("pageerror", e => errors.push(e.message));
+  page.on("pageerror", e => errors.push(e.message + (process.env.EDITOR_STACKS ? e.stack : "")));
   await page.goto(pageUrl);
   let step = 0;
   const shot = async name => {
@@ -105,6 +105,22 @@ async function save(page, file) {
 
 async function clickSector(page, key) {
   await page.click(`[data-key="${key}"]`);
+}
+
+// What the page would save, as it shows it.
+const shownText = page => page.locator("#preview").textContent();
+
+// The answers to the page's questions (confirm, the question of leaving):
+// each question's text, answered yes or no in turn.
+function answerDialogs(page, answers) {
+  const asked = [];
+  const handler = async d => {
+    asked.push({type: d.type(), message: d.message()});
+    if (answers.length ? answers.shift() : false) await d.accept();
+    else await d.dismiss();
+  };
+  page.on("dialog", handler);
+  return {asked, stop: () => page.off("dialog", handler)};
 }
 
 // Holds the keys down in order, then lets them go in reverse.
@@ -243,10 +259,13 @@ const cases = {
     await pressChord(page, ["ArrowDown"]);
     await page.fill("#button", "3");
     await page.press("#button", "Tab");
+    // The up button on another joystick: a line of the hat's own.
+    await page.fill("#button-joystick", "Stick");
+    await page.press("#button-joystick", "Tab");
     await shot("crlf-edited");
     const crlfOut = path.join(dir, "crlf-saved.ini");
-    equal((await save(page, crlfOut)).toString("latin1"), "# a remark\r\nfwd F\r\nbutton 3   # the up button\r\nbck B\r\n",
-          "a CR LF profile edited");
+    equal((await save(page, crlfOut)).toString("latin1"),
+          "# a remark\r\nfwd F\r\nbutton 3   # the up button\r\nbck B\r\nbutton-joystick Stick\r\n", "a CR LF profile edited");
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },
@@ -268,10 +287,14 @@ const cases = {
     }
     await shot("stick-hat-of-letters");
     // The sticks, live: a button held, and a hat that the browser shows as
-    // one axis (-1 forward, in steps of 2/7 clockwise; above 1 centred).
-    await page.evaluate(() => { window.__pads[0].buttons[4].pressed = true; window.__pads[0].axes[1] = -1 + 2 / 7; });
+    // one axis (-1 forward, in steps of 2/7 clockwise; above 1 centred),
+    // seen centred first; an axis at full travel (-1) is no hat.
+    await page.evaluate(() => { window.__pads[0].axes[1] = 9 / 7; });
+    await page.waitForFunction(() => /axes: 0.00 1.29/.test(document.getElementById("gamepads").textContent));
+    await page.evaluate(() => { window.__pads[0].buttons[4].pressed = true; window.__pads[0].axes = [-1, -1 + 2 / 7]; });
     await page.waitForFunction(() => /buttons held: 5(?![0-9])/.test(document.getElementById("gamepads").textContent));
-    expect(/may be a hat: axis 2: fwd-right/.test(await page.locator("#gamepads").textContent()), "the stick's hat, live");
+    const live = await page.locator("#gamepads").textContent();
+    expect(/may be a hat: axis 2: fwd-right(?!,)/.test(live), `the stick's hat, live, and no axis at full travel: ${live}`);
     await shot("sticks-live");
     await page.evaluate(() => { window.__pads[0].buttons[4].pressed = false; window.__pads[0].axes[1] = 9 / 7; });
     await page.waitForFunction(() => /buttons held: none/.test(document.getElementById("gamepads").textContent));
@@ -291,10 +314,18 @@ const cases = {
       }
     expected += "up U\n";
     {
+      // A section of the first hat's stick and hat is refused: its stick
+      // is chosen for it.
       await page.fill("#section-name", "Throttle");
+      equal(await page.getAttribute("#section-joystick", "placeholder"), "the first hat's: the first with a hat",
+            "the new section's joystick, from the lines above");
       await page.click("#add-section");
-      await page.fill("#joystick", "044F:B687");
-      await page.press("#joystick", "Tab");
+      equal(await page.locator("#refused-value .message").textContent(),
+            readerMessage(dir, "fwd F\n[Throttle]\n").message + ": choose its joystick or its hat", "a new section on the first hat's hat");
+      await page.fill("#section-joystick", "044F:B687");
+      await page.click("#add-section");
+      equal(await page.getAttribute("#tabs [aria-selected=true]", "title"), "[Throttle]", "the new section's tab, chosen");
+      expect((await shownText(page)).endsWith("\n\n[Throttle]\njoystick 044F:B687\n"), "the new section's lines: its header and its joystick, no hat line");
       await page.selectOption("#hat-kind", "buttons");
       await page.click("#set-hat-buttons");
       await pressButtons(page, 1, [33, 34, 35, 36]);
@@ -354,6 +385,364 @@ const cases = {
     await context.close();
   },
 
+  // Taking keys is a state the page shows: a click starts it, Escape ends
+  // it without a change, Tab moves on to the next sector, a click elsewhere
+  // ends it. With the keyboard alone: Tab reaches the sectors, the arrows
+  // choose one, Enter takes its keys. Each change is undone in turn, by
+  // Ctrl+Z and by the Undo button.
+  async "keys-taken-and-undone"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    const taking = () => page.evaluate(() => document.getElementById("capture").classList.contains("taking") &&
+                                             document.querySelector("svg.taking") !== null);
+    equal(await taking(), false, "no keys taken on a new page");
+    await clickSector(page, "fwd");
+    equal(await taking(), true, "a click on fwd: its keys are taken, and the page shows it");
+    await pressChord(page, ["ArrowUp"]);
+    await shot("taking-fwd");
+    await page.keyboard.down("ShiftLeft");
+    await page.keyboard.press("Escape");
+    await page.keyboard.up("ShiftLeft");
+    equal(await taking(), false, "Escape ends the taking");
+    equal(await shownText(page), "fwd F\n", "Escape in a chord: no change");
+    await page.keyboard.press("KeyQ");
+    equal(await shownText(page), "fwd F\n", "a key after Escape goes nowhere");
+    await shot("escape-ended-it");
+
+    await clickSector(page, "fwd");
+    await page.keyboard.press("Tab");
+    equal(await taking(), false, "Tab ends the taking");
+    equal(await page.evaluate(() => document.activeElement.dataset.key), "fwd-right", "Tab moves on to the next sector");
+    equal(await page.getAttribute('[data-key="fwd-right"]', "aria-pressed"), "true", "the sector reached by Tab is chosen");
+    equal(await page.inputValue("#value"), "", "the value field shows the chosen sector's value");
+    await page.keyboard.press("ArrowRight");
+    equal(await page.evaluate(() => document.activeElement.dataset.key), "right", "the right arrow: the next sector clockwise");
+    await page.keyboard.press("ArrowUp");
+    await page.keyboard.press("ArrowUp");
+    equal(await page.evaluate(() => document.activeElement.dataset.key), "fwd", "the up arrow: the sector before");
+    await page.keyboard.press("ArrowRight");
+    await page.keyboard.press("Enter");
+    equal(await taking(), true, "Enter takes the chosen sector's keys");
+    await pressChord(page, ["ArrowUp", "ArrowRight"]);
+    await page.keyboard.press("Escape");
+    equal(await shownText(page), "fwd F\nfwd-right FR\n", "keys set with the keyboard alone");
+    await shot("set-with-the-keyboard");
+
+    await clickSector(page, "bck");
+    await page.click("h2");
+    equal(await taking(), false, "a click elsewhere ends the taking");
+    await page.keyboard.press("KeyQ");
+    equal(await shownText(page), "fwd F\nfwd-right FR\n", "a key after a click elsewhere goes nowhere");
+
+    // From the first field of the hat's row, Tab reaches the sectors too.
+    await page.focus("#clear-value");
+    await page.keyboard.press("Tab");
+    equal(await page.evaluate(() => document.activeElement.dataset.key), "fwd", "Tab from the value's buttons: the first sector");
+
+    await page.keyboard.press("Control+KeyZ");
+    equal(await shownText(page), "fwd F\n", "Ctrl+Z undoes the last change");
+    expect(/^Undone: fwd-right set to FR\.$/.test(await page.locator("#status").textContent()), "the undo says what it undid");
+    await page.click("#undo");
+    equal(await shownText(page), "", "Undo undoes the change before");
+    expect(await page.isDisabled("#undo"), "nothing left to undo: Undo is off");
+    await shot("undone");
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // The centre says what it taps and why, and a change that turns the Home
+  // tap on or off says so; what it says is what hatkeys reads.
+  async "centre-says-what-it-taps"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    const saved = async name => { const out = path.join(dir, name); await save(page, out); return reading(out).text; };
+    await clickSector(page, "fwd");
+    await pressChord(page, ["ArrowUp"]);
+    expect(/^At centre this hat taps Home: every value of this hat is direction letters/.test(await page.locator("#centre-note").textContent()),
+           "a hat of letters taps Home, and says why");
+    expect((await page.locator('[data-key="centre"]').getAttribute("aria-label")) === "centre: Home", "the centre shows Home");
+    expect(/centre home/.test(await saved("letters.ini")), "hatkeys: centre home");
+    await clickSector(page, "bck");
+    await pressChord(page, ["ControlLeft", "F1"]);
+    await shot("home-tap-turned-off");
+    equal(await page.locator("#status").textContent(),
+          "This change turns the Home tap at centre off: bck names keys (ControlLeft+F1), and a hat with a value of key names " +
+          "taps nothing at centre without a centre line; \"centre Home\" gives the tap back.", "the change says it turns the tap off");
+    expect(/^At centre this hat taps nothing: bck names keys/.test(await page.locator("#centre-note").textContent()), "the centre note after it");
+    expect(/centre none/.test(await saved("named.ini")), "hatkeys: centre none");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Control+KeyZ");
+    expect(/^Undone: bck set to ControlLeft\+F1\./.test(await page.locator("#status").textContent()), "undone");
+    expect(/^At centre this hat taps Home/.test(await page.locator("#centre-note").textContent()), "Home again after the undo");
+    // A centre line of its own: no word of a turn.
+    await clickSector(page, "centre");
+    await pressChord(page, ["Numpad5"]);
+    await clickSector(page, "bck");
+    await pressChord(page, ["ControlLeft", "F1"]);
+    equal(await page.isHidden("#status"), true, "a change beside a centre line: nothing turned");
+    equal(await page.locator("#centre-note").textContent(), "At centre this hat taps Numpad5: its centre line says so.", "the centre line's tap");
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // Nothing is lost or spoilt without asking: New, Open, a drop and closing
+  // the tab ask before unsaved edits go; a refused section header goes with
+  // its section, after asking; a byte-order mark is named and can be
+  // dropped; a refused line leaves the rest of the profile shown.
+  async "work-is-not-lost"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    await clickSector(page, "fwd");
+    await pressChord(page, ["ArrowUp"]);
+    await page.keyboard.press("Escape");
+    let dialogs = answerDialogs(page, [false]);
+    await page.click("#new-profile");
+    equal(await shownText(page), "fwd F\n", "New, answered no: the edits stay");
+    equal(dialogs.asked.length, 1, "New with unsaved edits asks");
+    dialogs.stop();
+    dialogs = answerDialogs(page, [false]);
+    let chooser = false;
+    page.once("filechooser", () => { chooser = true; });
+    await page.click("#open");
+    await page.waitForTimeout(200);
+    equal(chooser, false, "Open, answered no: no file is chosen");
+    dialogs.stop();
+    dialogs = answerDialogs(page, [true]);
+    const [fileChooser] = await Promise.all([page.waitForEvent("filechooser"), page.click("#open")]);
+    const file = path.join(dir, "sections.ini");
+    fs.writeFileSync(file, "fwd F\n[Throttle]\njoystick 2\nfwd B\n[Grip]\njoystick 3\nbck B\n[Throttle]\nleft L\n\n[Coolie]\njoystick 4\nright R\n");
+    await fileChooser.setFiles(file);
+    await page.waitForFunction(() => document.getElementById("file-name").value === "sections.ini");
+    equal(dialogs.asked.map(d => d.type).join(" "), "confirm", "Open with unsaved edits asks, once");
+    dialogs.stop();
+    await shot("refused-header");
+
+    // The second [Throttle] is refused; the rest is shown.
+    equal(await page.locator("#tabs button").evaluateAll(b => b.map(x => x.textContent).join(" ")), "First hat [Throttle] [Grip] [Coolie]",
+          "a refused section header: the other sections are shown");
+    await page.click('#tabs button:has-text("[Coolie]")');
+    equal(await page.locator('[data-key="right"]').getAttribute("aria-label"), "right: R", "the section after the refused one, shown");
+    equal(await page.locator("#remove-refused-line").textContent(), "Remove this section", "a refused header: its section is offered for removal");
+    dialogs = answerDialogs(page, [false, true]);
+    await page.click("#remove-refused-line");
+    equal(await shownText(page), fs.readFileSync(file, "utf8"), "the header's removal, answered no: nothing changes");
+    await page.click("#remove-refused-line");
+    expect(/header of the section \[Throttle\].*lines 8 to 10/.test(dialogs.asked.map(d => d.message).join(" | ")),
+           `the question names the section and its lines: ${dialogs.asked.map(d => d.message).join(" | ")}`);
+    dialogs.stop();
+    const out = path.join(dir, "sections-saved.ini");
+    await save(page, out);
+    equal(fs.readFileSync(out, "utf8"), "fwd F\n[Throttle]\njoystick 2\nfwd B\n[Grip]\njoystick 3\nbck B\n[Coolie]\njoystick 4\nright R\n",
+          "the refused section removed with its lines, nothing of it left in [Grip]");
+    equal(check(out).status, 0, "hatkeys --check of it");
+
+    // Saved: closing asks nothing; after an edit, it asks.
+    equal(await page.locator("#unsaved").textContent(), "", "saved: no unsaved edits shown");
+    await clickSector(page, "left");
+    await pressChord(page, ["ArrowLeft"]);
+    equal(await page.locator("#unsaved").textContent(), "unsaved edits", "an edit: unsaved edits shown");
+    const edited = await shownText(page);
+    dialogs = answerDialogs(page, [false]);
+    await page.evaluate(() => {
+      const dt = new DataTransfer();
+      dt.items.add(new File(["fwd B\n"], "dropped.ini"));
+      document.dispatchEvent(new DragEvent("drop", {dataTransfer: dt, bubbles: true}));
+    });
+    await page.waitForTimeout(200);
+    dialogs.stop();
+    equal(dialogs.asked.length, 1, "a profile dropped on unsaved edits: asked");
+    equal(await shownText(page), edited, "a drop, answered no: the edits stay");
+    // The removal of a section is undone as any change is.
+    dialogs = answerDialogs(page, [true]);
+    await page.click('#tabs button:has-text("[Grip]")');
+    await page.click("#remove-section");
+    dialogs.stop();
+    expect(!(await shownText(page)).includes("[Grip]"), "the section [Grip] removed");
+    await page.click("#undo");
+    equal(await shownText(page), edited, "its removal undone");
+
+    // A byte-order mark, and a refused line in the middle: the rest shown.
+    const bom = path.join(dir, "bom.ini");
+    const bomText = "\xEF\xBB\xBF# my stick\nfwd F\nbck Q\nleft L\n[Throttle]\njoystick 2\nright R\n";
+    fs.writeFileSync(bom, Buffer.from(bomText, "latin1"));
+    dialogs = answerDialogs(page, [true]);
+    await openFile(page, bom);
+    dialogs.stop();
+    await shot("byte-order-mark");
+    expect(/byte-order mark.*UTF-8 with BOM/.test(await page.locator("#byte-order-mark").textContent()), "the mark is named");
+    const inUtf8 = text => Buffer.from(text, "latin1").toString("utf8");
+    equal(await page.locator("#refused-line .message").textContent(), inUtf8(readerMessage(dir, bomText).message), "line 1 refused as hatkeys refuses it");
+    equal(await page.locator("#remove-refused-line").count(), 0, "the line of the mark is not offered for removal");
+    equal(await page.locator('[data-key="left"]').getAttribute("aria-label"), "left: L", "the rest of the profile shown");
+    await page.click("#drop-byte-order-mark");
+    equal(await page.locator("#byte-order-mark").count(), 0, "the mark dropped");
+    equal(await page.locator("#refused-line .message").textContent(), readerMessage(dir, bomText.slice(3)).message, "then line 3 is refused");
+    expect(/^Line 3 /.test(await page.locator("#refused-line").textContent()), "line 3 named");
+    equal(await page.locator('[data-key="fwd"]').getAttribute("aria-label"), "fwd: F", "a refused line in the middle: the line above shown");
+    equal(await page.locator('[data-key="left"]').getAttribute("aria-label"), "left: L", "and the line below");
+    equal(await page.locator("#tabs button").count(), 2, "and the section after it");
+    await page.click("#remove-refused-line");
+    await shot("mark-dropped-line-removed");
+    const bomOut = path.join(dir, "bom-saved.ini");
+    equal((await save(page, bomOut)).toString("latin1"), "# my stick\nfwd F\nleft L\n[Throttle]\njoystick 2\nright R\n", "saved without the mark and the line");
+
+    // Closing the tab with unsaved edits: the browser asks.
+    await clickSector(page, "bck");
+    await pressChord(page, ["ArrowDown"]);
+    dialogs = answerDialogs(page, [false]);
+    await page.close({runBeforeUnload: true});
+    await new Promise(r => setTimeout(r, 300));
+    equal(dialogs.asked.map(d => d.type).join(" "), "beforeunload", "closing with unsaved edits asks");
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // In a window of 800 by 600 the hat is in view; long values fit their
+  // sector; a long section name does not widen the page; every field has a
+  // label, messages reach a screen reader.
+  async "fits-a-small-window"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir, null, {width: 800, height: 600});
+    const file = path.join(dir, "long.ini");
+    const longName = "Throttle of a long name that goes on and on, for a cockpit of many sticks";
+    const eight = "ControlRight+ShiftRight+AltRight+MetaRight+BracketLeft+BracketRight+Backslash+Semicolon";
+    fs.writeFileSync(file, "fwd ShiftLeft+NumpadMultiply\nright ControlLeft+ShiftLeft+AltLeft+KeyA+KeyB+KeyC+KeyD+KeyE\n" +
+                           `bck-left ${eight}\nup-fwd ${eight}\nup-right ${eight}\nup-bck ${eight}\n` +
+                           "up-fwd-right ShiftLeft+NumpadMultiply\ncentre ControlLeft+ShiftLeft+Home\n" +
+                           `joystick T.16000M\n[${longName}]\nhat 2\nfwd F\n`);
+    await openFile(page, file);
+    await shot("new-page-800x600");
+    const box = await page.locator("#picture-0").boundingBox();
+    expect(box.y >= 0 && box.y + box.height <= 600 && box.x + box.width <= 800, `the hat in view at 800x600: ${JSON.stringify(box)}`);
+    // Each line of each value lies within its sector: the corners of its
+    // box are points of the sector's shape.
+    const outside = await page.evaluate(() => {
+      const bad = [];
+      for (const svg of document.querySelectorAll("svg.hat-picture")) {
+        for (const sector of svg.querySelectorAll("[data-key]")) {
+          for (const t of svg.querySelectorAll(`[data-value-of="${sector.dataset.key}"]`)) {
+            if (t.textContent === "") continue;
+            const r = t.getBBox();
+            const corners = [[r.x, r.y], [r.x + r.width, r.y], [r.x, r.y + r.height], [r.x + r.width, r.y + r.height]];
+            if (!corners.every(([x, y]) => sector.isPointInFill(new DOMPoint(x, y))))
+              bad.push(`${sector.dataset.key}: ${t.textContent} ${JSON.stringify(r)}`);
+          }
+        }
+      }
+      return bad;
+    });
+    equal(outside.join(", "), "", "values beyond their sector");
+    await page.click("#tabs button:nth-child(2)");
+    await shot("long-section-name");
+    equal(await page.evaluate(() => document.documentElement.scrollWidth), 800, "a long section name: the page no wider than the window");
+    equal(await page.inputValue("#joystick"), "", "a section without a joystick line");
+    equal(await page.getAttribute("#joystick", "placeholder"), "the first hat's: T.16000M", "shows the stick it takes from above");
+    equal(await page.getAttribute("#tabs button:nth-child(2)", "aria-selected"), "true", "the chosen tab: aria-selected");
+    equal(await page.getAttribute("#tabs button:nth-child(1)", "aria-selected"), "false", "the other tab");
+    await page.focus("#tabs button:nth-child(2)");
+    await page.keyboard.press("ArrowLeft");
+    equal(await page.getAttribute("#tabs button:nth-child(1)", "aria-selected"), "true", "the left arrow chooses the tab before");
+    equal(await page.evaluate(() => document.activeElement.textContent), "First hat", "and gives it the focus");
+    await page.keyboard.press("ArrowLeft");
+    equal(await page.getAttribute("#tabs button:nth-child(2)", "aria-selected"), "true", "round to the last tab");
+    const unlabelled = await page.evaluate(() => [...document.querySelectorAll("input, select, button")]
+      .filter(e => !(e.labels && e.labels.length) && !e.getAttribute("aria-label") && !e.textContent.trim())
+      .map(e => e.id || e.outerHTML));
+    equal(unlabelled.join(", "), "", "fields without a label");
+    for (const id of ["problems", "status", "capture", "press-status"])
+      expect(["polite", "assertive"].includes(await page.getAttribute("#" + id, "aria-live")) ||
+             (await page.getAttribute("#" + id, "role")) === "status", `#${id} reaches a screen reader`);
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // "Set by pressing" can be cancelled, by its button and by Escape, ends
+  // after a time with nothing set, and says when no stick is seen.
+  async "set-by-pressing-ends"(dir) {
+    {
+      const {context, page, errors, shot} = await openEditor(path.join(dir, "no-stick"));
+      expect(/no stick seen/.test(await page.locator("#press-status").textContent()), "no stick: said beside Set by pressing");
+      await shot("no-stick-seen");
+      equal(errors.join("; "), "", "errors of the page");
+      await context.close();
+    }
+    const {context, page, errors, shot} = await openEditor(dir, [{id: "Stick", buttons: 16}]);
+    await page.waitForFunction(() => !/no stick seen/.test(document.getElementById("press-status").textContent));
+    await page.click("#set-button");
+    equal(await page.locator("#set-button").textContent(), "Cancel", "waiting: the button cancels");
+    expect(/Press the up button on the stick \(within 20 s/.test(await page.locator("#press-status").textContent()), "waiting: what to do, and how long");
+    await shot("waiting-for-the-button");
+    await page.click("#set-button");
+    equal(await page.locator("#press-status").textContent(), "Cancelled: nothing set", "cancelled by its button");
+    await pressButtons(page, 0, [3]);
+    equal(await page.inputValue("#button"), "", "a button after Cancel sets nothing");
+    await page.click("#set-button");
+    await page.keyboard.press("Escape");
+    equal(await page.locator("#press-status").textContent(), "Cancelled: nothing set", "cancelled by Escape");
+    await page.selectOption("#hat-kind", "buttons");
+    await page.click("#set-hat-buttons");
+    await pressButtons(page, 0, [5, 6]);
+    expect(/Now push the hat back/.test(await page.locator("#press-status").textContent()), "two of the hat's buttons: the third asked");
+    await page.clock.install();
+    await page.click("#set-button");  // another wait, under the test's clock
+    await page.clock.runFor(20500);
+    equal(await page.locator("#press-status").textContent(), "Nothing pressed in 20 s: nothing set", "the time limit");
+    equal(await page.locator("#set-button").textContent(), "Set by pressing", "the button back");
+    equal(await shownText(page), "", "nothing set by the waits");
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // Edits, Undo, Save and New in random order, against a small model of
+  // what the page holds: a list of the texts before each change, the text
+  // saved last. Undo gives back the text before the last change, the page
+  // shows unsaved edits exactly while its text is not the saved one, New
+  // asks exactly then, and a save writes the text shown.
+  async "undo-and-save-against-a-model"(dir) {
+    const failed = failures;
+    const sectors = ["fwd", "fwd-right", "right", "bck", "left", "up-fwd", "up-bck", "centre"];
+    const keys = ["ArrowUp", "ArrowDown", "ArrowLeft", "ArrowRight", "PageUp", "KeyQ", "F1"];
+    let steps = 0;
+    for (const seed of [1, 2, 3]) {
+      let state = seed;
+      const random = n => { state = (state * 1103515245 + 12345) % 2147483648; return state % n; };
+      // A page of its own for each seed.
+      const {context, page, errors} = await openEditor(dir);
+      const model = {before: [], text: "", saved: ""};
+      for (let step = 1; step <= 40; ++step, ++steps) {
+        const action = ["edit", "edit", "edit", "undo", "undo-button", "save", "new"][random(7)];
+        const where = `seed ${seed}, step ${step}, ${action}`;
+        if (action === "edit") {
+          const before = await shownText(page);
+          await clickSector(page, sectors[random(sectors.length)]);
+          await pressChord(page, [keys[random(keys.length)]]);
+          await page.keyboard.press("Escape");
+          const after = await shownText(page);
+          if (after !== before) { model.before.push(before); model.text = after; }
+        } else if (action === "undo" || action === "undo-button") {
+          if (action === "undo") await page.keyboard.press("Control+KeyZ");
+          else if (model.before.length) await page.click("#undo");
+          if (model.before.length) model.text = model.before.pop();
+        } else if (action === "save") {
+          const out = path.join(dir, "saved.ini");
+          equal((await save(page, out)).toString("latin1"), model.text, `${where}: the file saved`);
+          model.saved = model.text;
+        } else {
+          const accept = random(2) === 1;
+          const dialogs = answerDialogs(page, [accept]);
+          await page.click("#new-profile");
+          dialogs.stop();
+          equal(dialogs.asked.length, model.text !== model.saved ? 1 : 0, `${where}: New asks while edits are unsaved`);
+          if (accept || model.text === model.saved) model.before = [], model.text = "", model.saved = "";
+        }
+        equal(await shownText(page), model.text, `${where}: the text`);
+        equal(await page.locator("#unsaved").textContent(), model.text !== model.saved ? "unsaved edits" : "", `${where}: unsaved edits shown`);
+        equal(await page.isDisabled("#undo"), model.before.length === 0, `${where}: Undo off with nothing to undo`);
+        if (failures > failed) break;
+      }
+      equal(errors.join("; "), "", `seed ${seed}: errors of the page`);
+      await context.close();
+      if (failures > failed) break;
+    }
+    console.log(`  ${steps} steps against the model`);
+  },
+
   // The page's reading of a profile gives the program's verdict and message
   // for each of these, line number included.
   async "reads-as-hatkeys-reads"(dir) {
@@ -386,11 +775,26 @@ const cases = {
                   "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 1\n", "[A]\nhat buttons 1 2 3 4\n[B]\nhat buttons 5 6 7 8\n",
                   "fwd F\n[A]\nhat 2\n[B]\nhat 2\nbutton 3\nfwd-left FB\n", "centre none\n[A]\nfwd F\n[B]\nhat 2\n",
                   "mode numpad\n[A]\nfwd F\n[B]\njoystick 3\n",
+                  "button 4\nbutton-joystick Stick\nfwd F\n", "button-joystick Stick\nfwd F\n", "button 0\nbutton-joystick 1\n",
+                  "fwd F\n[A]\njoystick 1\nbutton-joystick 0\nhat 2\n", "[A]\nbutton-joystick 0\nbutton 3\n",
+                  "button 2\nbutton-joystick x#0\n", "button 2\nbutton-joystik x\n", "button 2\nbutton-joystick\n",
+                  "[A]\njoystick 1\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick 0\n",
+                  "[A]\njoystick 1\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick 1\n",
+                  "button-joystick 0\n[A]\nhat 2\n",
                   Array.from({length: 15}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   Array.from({length: 17}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4)}\n`).join(""),
                   "fwd F\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""),
                   "mode numpad\n" + Array.from({length: 16}, (_, i) => `[S${i}]\nhat ${i % 4 + 1}\njoystick ${Math.floor(i / 4) + 1}\n`).join(""));
+    // Long lines, keys, values and names: the messages quote 80 characters
+    // of each, never half of a UTF-8 sequence.
+    const long = n => "k".repeat(n), e = "\xC3\xA9", clef = "\xF0\x9D\x84\x9E";
+    probes.push(long(79) + "\n", long(80) + "\n", long(81) + "\n", long(5000) + " F\n", "\t" + long(300) + "\n",
+                "fwd " + "F".repeat(79) + "x\n", "mode " + long(200) + "\n", long(79) + e + e + " F\n",
+                long(78) + clef + " F\n", "\x80".repeat(200) + " F\n", "\xC3" + "\xA9".repeat(200) + " F\n",
+                "fwd KeyA+" + long(100) + "\n", "hat buttons 1 2 3 " + "9".repeat(120) + "\n",
+                `[${long(100)}]\nhat 2\n[${long(100)}]\n`, `[${long(90)}]\nmode numpad\n`,
+                `[${long(90)}A]\nhat 2\n[${long(90)}B]\nhat 2\n`, `[${" ".repeat(100)}]\n`);
     for (const text of probes) {
       const want = readerMessage(dir, text);
       const got = await page.evaluate(t => {
@@ -400,6 +804,34 @@ const cases = {
       equal(`${got.line}: ${got.message}`, `${want.line}: ${want.message}`, `the reading of ${JSON.stringify(text)}`);
     }
     console.log(`  ${probes.length} profiles read as hatkeys reads them`);
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
+  // The page runs its own script and no other: one put into the page is
+  // refused by its policy; a profile's text with markup and quotes in it is
+  // shown as text.
+  async "runs-its-own-script-alone"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    expect(await page.evaluate(() => typeof readProfile === "function"), "the page's own script runs");
+    const refused = await page.evaluate(() => new Promise(resolve => {
+      document.addEventListener("securitypolicyviolation", e => resolve(e.violatedDirective), {once: true});
+      const script = document.createElement("script");
+      script.textContent = "window.__smuggled = true;";
+      document.body.appendChild(script);
+      setTimeout(() => resolve("none"), 2000);
+    }));
+    expect(refused.startsWith("script-src"), `a script put into the page: refused by ${refused}`);
+    equal(await page.evaluate(() => window.__smuggled === true), false, "a script put into the page ran");
+    const file = path.join(dir, "markup.ini");
+    const line = "fwd=<img/src=x/onerror=window.__smuggled=true>'<b>x</b>";  // quoted whole
+    fs.writeFileSync(file, `${line}\n`);
+    await openFile(page, file);
+    await shot("markup-refused");
+    const want = reading(file).text.replace(/^[^:]*: /, "").replace(/\n$/, "");
+    equal(await page.locator("#refused-line .message").textContent(), want, "the refused line's message, as text");
+    equal(await page.locator("#refused-line img, #refused-line b").count(), 0, "markup of the profile made into elements");
+    equal(await page.evaluate(() => window.__smuggled === true), false, "the profile's markup ran");
     equal(errors.join("; "), "", "errors of the page");
     await context.close();
   },

@@ -107,6 +107,15 @@ class Case:
         files = self.part("files")
         if files:
             shutil.copytree(files, os.path.join(into, "files"), symlinks=True)
+            # A link to a file of the sources outside the case (a shipped
+            # profile) is the file itself there; a link within it stays.
+            for dirpath, _, names in os.walk(os.path.join(into, "files")):
+                for n in names:
+                    p = os.path.join(dirpath, n)
+                    source = os.path.realpath(os.path.join(files, os.path.relpath(p, os.path.join(into, "files"))))
+                    if os.path.islink(p) and not source.startswith(os.path.realpath(files) + os.sep):
+                        os.remove(p)
+                        shutil.copy2(source, p)
             if self.variant is not None:
                 for dirpath, _, names in os.walk(os.path.join(into, "files")):
                     for n in names:

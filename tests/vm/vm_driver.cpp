@@ -20,6 +20,7 @@
 #include <sched.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/types.h>
@@ -29,11 +30,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -91,6 +94,22 @@ std::string rest_after(const std::string& line, int n) {
     }
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
     return line.substr(i);
+}
+
+// TEXT with each \xNN (two hex digits) the byte it names: a name that holds
+// control characters, written in a script line.
+std::string bytes_of(const std::string& text) {
+    std::string out;
+    auto hex = [&](size_t i) { return i < text.size() && std::isxdigit(static_cast<unsigned char>(text[i])); };
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text.compare(i, 2, "\\x") == 0 && hex(i + 2) && hex(i + 3)) {
+            out += static_cast<char>(std::stoi(text.substr(i + 2, 2), nullptr, 16));
+            i += 3;
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
 }
 
 // The names of the keys a keyboard may send, as the kernel's header spells
@@ -330,12 +349,16 @@ int signal_by_name(const std::string& name) {
     return 0;
 }
 
+long ended_peak_kb = -1;  // the peak of resident memory of the program that ended (kB)
+
 void reap() {
     if (child < 0 || child_ended) return;
     int st = 0;
-    pid_t r = waitpid(child, &st, WNOHANG);
+    struct rusage used = {};
+    pid_t r = wait4(child, &st, WNOHANG, &used);
     if (r != child) return;
     child_ended = true;
+    ended_peak_kb = used.ru_maxrss;
     if (WIFEXITED(st)) {
         status_text = std::to_string(WEXITSTATUS(st));
     } else if (WIFSIGNALED(st)) {
@@ -533,6 +556,50 @@ long context_switches() {
 
 long switches_at_begin = -1;
 int64_t switches_since = 0;
+
+// The value of the line `field` of a /proc file of the program, in kB; -1
+// when there is none.
+long proc_kb(const char* file, const std::string& field) {
+    std::istringstream status(read_file("/proc/" + std::to_string(child) + "/" + file));
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind(field, 0) == 0) return std::atol(line.substr(field.size()).c_str());
+    return -1;
+}
+
+// The running program's peak of resident memory so far (kB): VmHWM, or
+// its resident memory now (smaps_rollup counts the pages themselves) where
+// that is more, since this kernel brings a thread's counts of pages into
+// VmHWM only every 64 faults; -1 when neither can be read. After its end,
+// the kernel's own peak of it (ru_maxrss).
+long peak_memory_kb() {
+    if (child < 0) return -1;
+    if (child_ended) return ended_peak_kb;
+    return std::max(proc_kb("status", "VmHWM:"), proc_kb("smaps_rollup", "Rss:"));
+}
+
+long memory_at_begin = -1;
+
+// Puts a named pipe, a sparse file of `bytes` or a symbolic link to
+// `target` at `path`, as a tool saves a file: made beside it, then renamed
+// over it.
+bool replace_with(const std::string& path, const std::string& kind, long bytes, const std::string& target,
+                  std::string& why) {
+    std::string made = path + ".new";
+    bool ok = false;
+    if (kind == "fifo") {
+        ok = mkfifo(made.c_str(), 0644) == 0;
+    } else if (kind == "sparse") {
+        int fd = open(made.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ok = fd >= 0 && ftruncate(fd, static_cast<off_t>(bytes)) == 0;
+        if (fd >= 0) close(fd);
+    } else if (kind == "link") {
+        ok = symlink(target.c_str(), made.c_str()) == 0;
+    }
+    ok = ok && rename(made.c_str(), path.c_str()) == 0;
+    if (!ok) why = std::strerror(errno);
+    return ok;
+}
 
 // Moves the stick's X axis every PERIOD ms for MS, as a stick does while it
 // is flown; the hat and the buttons stay as they are.
@@ -886,6 +953,9 @@ bool window_arg(const std::string& arg, std::string& out) {
     return true;
 }
 
+// What the script's sysctl steps changed, with the values from before.
+std::map<std::string, std::string> sysctls_to_restore;
+
 // Plays the script; returns false when a line could not be understood.
 bool play(const std::string& case_dir, const std::string& exe) {
     std::istringstream script(read_file(case_dir + "/script"));
@@ -929,7 +999,7 @@ bool play(const std::string& case_dir, const std::string& exe) {
             } else {
                 j.hats = static_cast<int>(a);
             }
-            j.name = rest_after(line, 5);
+            j.name = bytes_of(rest_after(line, 5));
             joysticks[j.id] = j;
             if (!create_joystick(joysticks[j.id])) return false;
         } else if (op == "create" && w.size() == 2) {
@@ -958,6 +1028,17 @@ bool play(const std::string& case_dir, const std::string& exe) {
             }
             if (!parse_int("0" + w[2], a)) return bad("mode");
             if (chmod(path.c_str(), static_cast<mode_t>(a)) != 0) return bad(std::strerror(errno));
+        } else if (op == "folder" && w.size() == 4) {
+            // folder PATH UID MODE: a folder made (with its parents) for
+            // user UID, with MODE (octal), as another user may make one
+            if (!parse_int(w[2], a) || !parse_int("0" + w[3], b)) return bad("uid and mode");
+            for (size_t slash = w[1].find('/', 1);; slash = w[1].find('/', slash + 1)) {
+                mkdir(w[1].substr(0, slash).c_str(), 0755);
+                if (slash == std::string::npos) break;
+            }
+            if (chown(w[1].c_str(), static_cast<uid_t>(a), static_cast<gid_t>(a)) != 0 ||
+                chmod(w[1].c_str(), static_cast<mode_t>(b)) != 0)
+                return bad(std::strerror(errno));
         } else if (op == "fill" && w.size() == 2) {
             std::string path = work_dir + "/cwd/" + w[1];
             write_file(path, fill_nodes(read_file(path)));
@@ -985,13 +1066,15 @@ bool play(const std::string& case_dir, const std::string& exe) {
             reap();
             if (child >= 0 && !child_ended) return bad("started while the program runs");
             if (!start_program(exe, read_args(case_dir), static_cast<int>(uid), wait_keyboard)) return false;
-        } else if (op == "again" && w.size() == 2) {
-            // again STATUS: another start of the program beside the running
-            // one, to its end, which must come with STATUS; its output follows
-            // the program's in the files
+        } else if (op == "again" && (w.size() == 2 || (w.size() == 4 && w[2] == "uid"))) {
+            // again STATUS [uid N]: another start of the program beside the
+            // running one (as user N), to its end, which must come with
+            // STATUS; its output follows the program's in the files
             if (!parse_int(w[1], a)) return bad("exit status");
+            long uid = -1;
+            if (w.size() == 4 && !parse_int(w[3], uid)) return bad("uid");
             note(now_us(), "again");
-            pid_t second = spawn_program(exe, read_args(case_dir), -1);
+            pid_t second = spawn_program(exe, read_args(case_dir), static_cast<int>(uid));
             if (second < 0) return false;
             int st = 0;
             int64_t deadline = now_us() + default_timeout_ms * 1000LL;
@@ -1164,7 +1247,7 @@ bool play(const std::string& case_dir, const std::string& exe) {
             // FILE (a copy of x_window by that name), started as ARGV0 ("-":
             // its path), the arguments in its command line
             if (windows.count(w[1])) return bad("there is a window " + w[1] + " already");
-            std::string dir = work_dir + "/programs", path = dir + "/" + w[2];
+            std::string dir = work_dir + "/programs", path = dir + "/" + bytes_of(w[2]);
             mkdir(dir.c_str(), 0755);
             if (access(path.c_str(), X_OK) != 0) {
                 write_file(path, read_file("/bin/x_window"));
@@ -1172,7 +1255,8 @@ bool play(const std::string& case_dir, const std::string& exe) {
             }
             helper& h = windows[w[1]];
             std::string ids;
-            std::vector<std::string> argv = {w[3] == "-" ? path : w[3], "window", w[4], w[5]};
+            std::vector<std::string> argv = {w[3] == "-" ? path : bytes_of(w[3]), "window", bytes_of(w[4]),
+                                             bytes_of(w[5])};
             argv.insert(argv.end(), w.begin() + 6, w.end());
             if (!spawn(h, path, argv, true, work_dir + "/x.log") ||
                 !helper_line(h, ids))
@@ -1220,6 +1304,49 @@ bool play(const std::string& case_dir, const std::string& exe) {
                 write_file(path, text);
             }
             note(t, "save " + w[1] + " " + w[2]);
+        } else if (op == "replace" && w.size() >= 3) {
+            // replace FILE fifo|sparse BYTES|link TARGET: FILE (in the
+            // program's folder) becomes a named pipe, a sparse file, a
+            // link, by a rename over it
+            long bytes = 0;
+            std::string target = w.size() == 4 ? w[3] : "", why;
+            if ((w[2] == "sparse" && (w.size() != 4 || !parse_int(w[3], bytes))) ||
+                (w[2] == "link" && w.size() != 4) || (w[2] == "fifo" && w.size() != 3))
+                return bad("replace FILE fifo|sparse BYTES|link TARGET");
+            int64_t t = now_us();
+            if (!replace_with(work_dir + "/cwd/" + w[1], w[2], bytes, target, why)) return bad(why);
+            note(t, "replace " + w[1] + " " + w[2]);
+        } else if (op == "memory" && w.size() == 2) {
+            // memory begin | memory MAX_KB: the program's peak of resident
+            // memory grew by at most MAX_KB since the begin
+            reap();
+            long now = peak_memory_kb();
+            if (now < 0) {
+                problem("script line " + std::to_string(line_no) + ": no peak memory of the program to read");
+            } else if (w[1] == "begin") {
+                memory_at_begin = now;
+                note(now_us(), "memory begin: peak " + std::to_string(now) + " kB");
+            } else {
+                if (!parse_int(w[1], a)) return bad("memory begin|MAX_KB");
+                if (memory_at_begin < 0) return bad("no memory begin before");
+                long grown = now - memory_at_begin;
+                note(now_us(), "memory: peak " + std::to_string(now) + " kB, " + std::to_string(grown) +
+                                   " kB more than at the begin");
+                if (grown > a)
+                    problem("script line " + std::to_string(line_no) + ": the program's peak memory grew by " +
+                            std::to_string(grown) + " kB, more than " + w[1]);
+                memory_at_begin = -1;
+            }
+        } else if (op == "peak" && w.size() == 2) {
+            // peak MAX_KB: the program's peak of resident memory, while it
+            // runs or after its end, at most MAX_KB
+            if (!parse_int(w[1], a)) return bad("peak MAX_KB");
+            reap();
+            long peak = peak_memory_kb();
+            note(now_us(), "peak memory " + std::to_string(peak) + " kB");
+            if (peak < 0 || peak > a)
+                problem("script line " + std::to_string(line_no) + ": the program's peak memory was " +
+                        std::to_string(peak) + " kB, more than " + w[1]);
         } else if (op == "scribble" && w.size() == 4) {
             // scribble FILE PERIOD_US MS: another file of the program's
             // folder written every PERIOD_US for MS, beside the script
@@ -1234,6 +1361,42 @@ bool play(const std::string& case_dir, const std::string& exe) {
             // delete FILE: a file of the program's folder goes
             if (unlink((work_dir + "/cwd/" + w[1]).c_str()) != 0) return bad(std::strerror(errno));
             note(now_us(), "delete " + w[1]);
+        } else if (op == "mkdir" && w.size() == 2) {
+            // mkdir DIR: a folder made in the program's folder
+            if (mkdir((work_dir + "/cwd/" + w[1]).c_str(), 0755) != 0) return bad(std::strerror(errno));
+            note(now_us(), "mkdir " + w[1]);
+        } else if (op == "rmtree" && w.size() == 2) {
+            // rmtree DIR: a folder of the program's folder deleted, with all
+            // it holds
+            std::error_code error;
+            if (std::filesystem::remove_all(work_dir + "/cwd/" + w[1], error) == 0 || error)
+                return bad(error ? error.message() : "not there");
+            note(now_us(), "rmtree " + w[1]);
+        } else if (op == "move" && w.size() == 3) {
+            // move FROM TO: a file or folder of the program's folder renamed
+            if (rename((work_dir + "/cwd/" + w[1]).c_str(), (work_dir + "/cwd/" + w[2]).c_str()) != 0)
+                return bad(std::strerror(errno));
+            note(now_us(), "move " + w[1] + " " + w[2]);
+        } else if (op == "symlink" && w.size() == 3) {
+            // symlink TARGET NAME: a symbolic link NAME to TARGET in the
+            // program's folder
+            if (symlink(w[1].c_str(), (work_dir + "/cwd/" + w[2]).c_str()) != 0) return bad(std::strerror(errno));
+            note(now_us(), "symlink " + w[1] + " " + w[2]);
+        } else if (op == "flood" && w.size() == 3) {
+            // flood DIR N: N empty files made in DIR at once, flood-1.txt on
+            if (!parse_int(w[2], a) || a < 1) return bad("count");
+            int64_t t = now_us();
+            for (long i = 1; i <= a; ++i)
+                write_file(work_dir + "/cwd/" + w[1] + "/flood-" + std::to_string(i) + ".txt", "");
+            note(t, "flood " + w[1] + " " + w[2]);
+        } else if (op == "sysctl" && w.size() == 3) {
+            // sysctl NAME VALUE: /proc/sys/NAME, until the case ends
+            std::string path = "/proc/sys/" + w[1];
+            std::string was = read_file(path);
+            if (was.empty()) return bad("no " + path);
+            if (!sysctls_to_restore.count(path)) sysctls_to_restore[path] = was;
+            write_file(path, w[2] + "\n");
+            note(now_us(), "sysctl " + w[1] + " " + w[2]);
         } else if (op == "signal" && w.size() == 2) {
             int sig = signal_by_name(w[1]);
             if (!sig) return bad("signal INT|TERM|HUP|KILL|STOP|CONT");
@@ -1332,6 +1495,7 @@ int main(int argc, char** argv) {
     if (keyboard_fd >= 0) problem("the keyboard \"hatkeys\" is still there after the program ended");
     for (auto& kv : joysticks) destroy_joystick(kv.second);
     stop_x();
+    for (const auto& kv : sysctls_to_restore) write_file(kv.first, kv.second);
 
     std::string key_text;
     for (const key_event& k : keys) key_text += k.text + "\n";

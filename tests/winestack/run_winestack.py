@@ -231,7 +231,7 @@ def parse_steps(path):
 MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost", "again", "taskkill", "kill", "relay", "writer",
+         "agree", "cost", "again", "taskkill", "kill", "relay", "writer", "claim", "mkdir", "rmtree", "move",
          "rest-beside-a-bare-poller"}
 
 # The calls of the program that `start minimised` traces with Wine's relay
@@ -491,12 +491,19 @@ class Run:
             if said != "focused":
                 self.fail(number, "%s: %s" % (args[0], said))
             self.last_event = t
+        elif word == "claim":
+            t, said = self.windows.command(args[0], "claim " + args[1])
+            if said != "claimed":
+                self.fail(number, "%s: %s" % (args[0], said))
+            self.last_event = t
         elif word == "close":
             t, said = self.windows.command(args[0], "close")
             self.case.notes.append("%s: %s" % (args[0], said))
             self.last_event = t
         elif word in ("write", "replace", "remove"):
             self.last_event = self.save(word, args[0], more)
+        elif word in ("mkdir", "rmtree", "move"):
+            self.last_event = self.change_folder(number, word, args)
         elif word == "rest-beside-a-bare-poller":
             self.rest_beside_bare_poller(number, float(args[0]), args[1] if len(args) > 1 else "0")
         elif word == "writer":
@@ -637,6 +644,20 @@ class Run:
             os.replace(temporary, path)
         else:
             os.remove(path)
+        return now_ms()
+
+    def change_folder(self, number, how, args):
+        """A folder of the program's current folder made, deleted with all
+        it holds, or moved (renamed). The moment it was done."""
+        if len(args) != (2 if how == "move" else 1):
+            raise CaseError("line %d: mkdir DIR, rmtree DIR or move FROM TO" % number)
+        paths = [os.path.join(self.cwd, a) for a in args]
+        if how == "mkdir":
+            os.mkdir(paths[0])
+        elif how == "rmtree":
+            shutil.rmtree(paths[0])
+        else:
+            os.rename(paths[0], paths[1])
         return now_ms()
 
     def await_text(self, number, within_ms, text):

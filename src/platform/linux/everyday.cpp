@@ -38,7 +38,8 @@ const char* const joystick_help =
     "      the joystick to follow (without it: the first with a hat): its id\n"
     "      (from 0), its vendor:product ids, a part of its name (upper or\n"
     "      lower case alike), as --list shows them, or its device, such as\n"
-    "      /dev/input/by-id/usb-...-event-joystick; #N: the Nth of that kind\n";
+    "      /dev/input/by-id/usb-...-event-joystick; #N: the Nth of that kind;\n"
+    "      #N alone: the Nth joystick with a hat\n";
 const char* const poll_help =
     "  poll MS       1 to 1000; accepted so that one profile serves Windows too,\n"
     "                but sets nothing here: the keys follow the stick's own\n"

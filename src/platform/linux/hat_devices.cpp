@@ -14,6 +14,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "platform/shown_text.h"
 #include "input_tables.h"
 
 namespace linux_input {
@@ -151,8 +152,8 @@ std::vector<candidate> find_candidates() {
 void tell_refused(const candidate& c, int error) {
     std::string sys = "/sys/class/input/" + c.where.node.substr(c.where.node.rfind('/') + 1) + "/device/name";
     std::string name = read_line(sys);
-    std::cerr << "Cannot open " << c.where.node;
-    if (!name.empty()) std::cerr << " (" << name << ")";
+    std::cerr << "Cannot open " << shown_text(c.where.node);
+    if (!name.empty()) std::cerr << " (" << shown_text(name) << ")";
     std::cerr << ": " << std::strerror(error) << "\n"
               << "hatkeys reads the joystick's hat there without root: install its udev rule "
                  "70-hatkeys.rules and log in again (see \"On Linux\" in the README)."

@@ -3,20 +3,19 @@
 
 #include <cstdlib>
 #include <deque>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include "run_lock.h"
 
 run_claim claim_session(const std::string& key) {
     static std::deque<run_lock> locks;  // each held until the process ends
+    lock_environment env;
+    env.runtime_dir = std::getenv("XDG_RUNTIME_DIR");
+    env.state_home = std::getenv("XDG_STATE_HOME");
+    env.home = std::getenv("HOME");
+    env.uid = getuid();
     locks.emplace_back();
-    unsigned long uid = getuid();
-    std::string run_user = "/run/user/" + std::to_string(uid);
-    struct stat st;
-    bool run_user_there = stat(run_user.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == uid;
-    return locks.back().claim(run_lock_folder(std::getenv("XDG_RUNTIME_DIR"), uid, run_user_there),
-                              "hatkeys-" + key + ".lock", uid);
+    return claim_lock(locks.back(), env, "hatkeys-" + key + ".lock");
 }
 
 std::string how_to_stop_hatkeys(unsigned long pid) {

@@ -35,6 +35,7 @@ bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error)
 void sleep_ms(DWORD ms) {
     if (record) sleeps.push_back(ms);
     standin::now_ms += ms;
+    if (on_sleep) on_sleep(ms);
     if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
 }
 

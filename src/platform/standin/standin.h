@@ -129,6 +129,9 @@ struct platform_state {
     // Called at the start of every wait, when set: what the world does
     // between two passes (a player saving a profile).
     std::function<void()> on_wait;
+    // Called at every sleep, when set, with its milliseconds: what the world
+    // does meanwhile (an editor's save under way).
+    std::function<void(DWORD)> on_sleep;
     std::vector<wait_call> waits;
 
     // The sticks followed now, in the order stick_open took them;
@@ -210,6 +213,7 @@ inline int& keyboard_result = state.keyboard_result;
 inline int& keyboard_opens = state.keyboard_opens;
 inline std::deque<early_wake>& early_wakes = state.early_wakes;
 inline std::function<void()>& on_wait = state.on_wait;
+inline std::function<void(DWORD)>& on_sleep = state.on_sleep;
 inline std::vector<wait_call>& waits = state.waits;
 inline std::vector<int>& followed = state.followed;
 inline int& sleeps_before_stop = state.sleeps_before_stop;

@@ -96,7 +96,7 @@ wake_cause wait_for_input(const waited_sticks&, DWORD max_ms) {
     // unless a watched folder or the focus can end it.
     HWND window = doorbell();
     DWORD wake_mask = (window ? QS_RAWINPUT : 0) | focus_wake_mask();
-    arm_folders();
+    if (arm_folders()) return wake_cause::files_changed;
     if (wake_mask == 0 && !folders_watched()) {
         Sleep(max_ms);
         return wake_cause::timeout;

@@ -109,7 +109,8 @@ const char* const joystick_help =
     "  joystick ID|VVVV:PPPP|NAME[#N]\n"
     "      the joystick to follow (without it: the first with a hat): its id\n"
     "      (0 to 15), its vendor:product ids, or a part of its name (upper or\n"
-    "      lower case alike), as --list shows them; #N: the Nth of that kind\n";
+    "      lower case alike), as --list shows them; #N: the Nth of that kind;\n"
+    "      #N alone: the Nth joystick with a hat\n";
 const char* const poll_help =
     "  poll MS       milliseconds between two readings, 1 to 1000 (100)\n";
 const char* const profile_places_help =

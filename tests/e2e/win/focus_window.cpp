@@ -10,7 +10,11 @@
 //
 // Commands come as files in FOLDER named after the program's own file name:
 // NAME.cmd holding `focus` (the window brings itself to the foreground),
-// `close` (the window goes, the program stays) or `quit`; the runner writes it under another name and renames it, so that it
+// `close` (the window goes, the program stays), `claim PID|self` (the
+// program takes hatkeys's claim of the session, Local\hatkeys-session, as
+// another program could take its name first, and writes PID there, or its
+// own process id; "claimed" or "not claimed") or `quit`; the runner writes
+// it under another name and renames it, so that it
 // is whole when it appears. What it did goes to NAME.log, one line each,
 // "<ms> ready|focused|not focused|closed[, no foreground]|quit", the time on
 // the performance counter
@@ -22,6 +26,7 @@
 #include <windows.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -83,6 +88,27 @@ void close() {
     say(GetForegroundWindow() ? "closed" : "closed, no foreground", at);
 }
 
+// The claim's object, held until the program ends.
+HANDLE claim_mapping = nullptr;
+
+// The object hatkeys makes to claim the session, with `pid` in it as the
+// holder's process id (the record hatkeys reads: one LONG).
+void claim(const std::string& pid) {
+    double at = now_ms();
+    if (!claim_mapping)
+        claim_mapping = CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG),
+                                           L"Local\\hatkeys-session");
+    void* view = claim_mapping ? MapViewOfFile(claim_mapping, FILE_MAP_WRITE, 0, 0, sizeof(LONG)) : nullptr;
+    if (!view) {
+        say("not claimed", at);
+        return;
+    }
+    LONG id = pid == "self" ? static_cast<LONG>(GetCurrentProcessId()) : std::strtol(pid.c_str(), nullptr, 10);
+    InterlockedExchange(static_cast<volatile LONG*>(view), id);
+    UnmapViewOfFile(view);
+    say("claimed", at);
+}
+
 std::wstring wide(const char* text) {
     int size = MultiByteToWideChar(CP_ACP, 0, text, -1, nullptr, 0);
     std::wstring out(static_cast<size_t>(size > 0 ? size : 1), L'\0');
@@ -139,6 +165,7 @@ int main(int argc, char** argv) {
             std::string command = take_command();
             if (command == "focus") focus();
             if (command == "close") close();
+            if (command.compare(0, 6, "claim ") == 0) claim(command.substr(6));
             if (command == "quit") break;
         }
         MSG msg;

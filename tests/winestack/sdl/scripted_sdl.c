@@ -20,7 +20,8 @@
  * profile does, and is SDL's button BUTTON - 1):
  *   plug KEY VVVV PPPP BUTTONS HATS NAME...
  *                         a new stick with two axes, BUTTONS buttons (0 to
- *                         128) and HATS hats (0 to 4)
+ *                         128) and HATS hats (0 to 4); \xNN in NAME is the
+ *                         byte NN, for a name with control characters
  *   plug KEY              the same stick plugged back in (each new stick has
  *                         a serial number of its own, which Wine takes into
  *                         the device's instance path; this one keeps its)
@@ -35,6 +36,7 @@
 #define _GNU_SOURCE
 #include <SDL.h>
 
+#include <ctype.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <pthread.h>
@@ -113,6 +115,22 @@ static const char* const hat_names[] = {"centre", "up", "up-right", "right", "do
 static const Uint8 hat_values[] = {SDL_HAT_CENTERED, SDL_HAT_UP, SDL_HAT_RIGHTUP, SDL_HAT_RIGHT, SDL_HAT_RIGHTDOWN,
                                    SDL_HAT_DOWN, SDL_HAT_LEFTDOWN, SDL_HAT_LEFT, SDL_HAT_LEFTUP};
 
+/* `text` into `out` (of `size` bytes, cut to fit), each \xNN (two hex
+ * digits) as the byte NN. */
+static void name_bytes(char* out, size_t size, const char* text) {
+    size_t n = 0;
+    while (*text && n + 1 < size) {
+        if (text[0] == '\\' && text[1] == 'x' && isxdigit((unsigned char)text[2]) && isxdigit((unsigned char)text[3])) {
+            char hex[3] = {text[2], text[3], 0};
+            out[n++] = (char)strtol(hex, NULL, 16);
+            text += 4;
+        } else {
+            out[n++] = *text++;
+        }
+    }
+    out[n] = 0;
+}
+
 /* The present stick called `key`, or the latest one of that name when
  * `present` is 0. */
 static SDL_Joystick* find_stick(const char* key, int present) {
@@ -174,7 +192,7 @@ static int run_command(const char* line) {
                 return bad(line, "want plug KEY VVVV PPPP BUTTONS HATS NAME, 0 to 128 buttons, 0 to 4 hats");
             memset(s, 0, sizeof *s);
             memcpy(s->key, key, strlen(key) + 1);
-            snprintf(s->name, sizeof s->name, "%s", rest + name_at);
+            name_bytes(s->name, sizeof s->name, rest + name_at);
             s->vendor = (Uint16)vendor;
             s->product = (Uint16)product;
             s->buttons = buttons;
