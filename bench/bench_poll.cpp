@@ -131,8 +131,9 @@ struct pass_counts {
 };
 
 // The hat held forward: every pass reads the same and wants the held mask.
-void BM_UnchangedPass(benchmark::State& st) {
-    if (!prepare_pass(st)) return;
+// With `profile`, another profile whose forward holds letters.
+void unchanged_pass(benchmark::State& st, const char* profile) {
+    if (!prepare_pass(st, profile)) return;
     standin::pov = 0;
     poll_pass(run);  // takes hold of F once, outside the measurement
     const int held = run.holds[0].state;
@@ -141,8 +142,9 @@ void BM_UnchangedPass(benchmark::State& st) {
     for (auto _ : st) poll_pass(run);
     counts.report(st);
     standin::record = true;
-    if (run.holds[0].state != held) st.SkipWithError("the held mask changed");
+    if (held == 0 || run.holds[0].state != held) st.SkipWithError("the held mask changed");
 }
+void BM_UnchangedPass(benchmark::State& st) { unchanged_pass(st, pass_profile); }
 BENCHMARK(BM_UnchangedPass);
 
 // A cockpit: three sticks read from their reports and six hats, two of them
@@ -328,6 +330,54 @@ void BM_TransitionPassNamedKeys(benchmark::State& st) {
     if (!followed || chords[0].count != 3) st.SkipWithError("a pass did not take the wanted keys");
 }
 BENCHMARK(BM_TransitionPassNamedKeys);
+
+// Press modes: the pass profile with timed values in its other cells. An
+// unchanged pass must cost what one of today's does and allocate nothing,
+// with the hat on a plain value and with a repeat under way; a tap from
+// its key down to its key up, in the wait, allocates nothing either.
+const char timed_profile[] =
+    "fwd F\nbck tap F1\nleft toggle KeyC\nright repeat KeyB\nfwd-left KeyA long KeyB\n"
+    "bck-left KeyD long repeat KeyE\nbutton 2\nup-fwd tap U\nup toggle F2\n"
+    "tap-time 40\nrepeat-time 300 80\nlong-time 250\nmode normal\ndebug no\n";
+
+void BM_UnchangedPassTimedProfile(benchmark::State& st) { unchanged_pass(st, timed_profile); }
+BENCHMARK(BM_UnchangedPassTimedProfile);
+
+void BM_UnchangedPassRepeatUnderWay(benchmark::State& st) {
+    if (!prepare_pass(st, timed_profile)) return;
+    standin::pov = 9000;  // right: a repeat, its first tap down
+    poll_pass(run);
+    standin::now_ms += 50;  // its key up is due and sent; the next tap waits
+    poll_pass(run);
+
+    pass_counts counts;
+    for (auto _ : st) poll_pass(run);
+    counts.report(st);
+    standin::record = true;
+    if (run.holds[0].repeat < 0) st.SkipWithError("no repeat under way");
+}
+BENCHMARK(BM_UnchangedPassRepeatUnderWay);
+
+// One tap a cycle: the pass that reads the hat forward-left pushed back to
+// the centre at once (the long press's short keys, tapped as it leaves),
+// and the wait's due work that lets them go tap_time later.
+void BM_TapDownAndUp(benchmark::State& st) {
+    if (!prepare_pass(st, timed_profile)) return;
+    pass_counts counts;
+    for (auto _ : st) {
+        standin::pov = 31500;
+        poll_pass(run);
+        standin::pov = JOY_POVCENTERED;
+        poll_pass(run);
+        standin::now_ms += 100;
+        take_due_work(run);
+    }
+    counts.report(st);
+    standin::record = true;
+    if (standin::send_call_count != 2 * static_cast<unsigned long>(st.iterations()))
+        st.SkipWithError("not one key down and up a cycle");
+}
+BENCHMARK(BM_TapDownAndUp);
 
 // ---- Profile reader ------------------------------------------------------------
 

@@ -123,6 +123,22 @@ const std::vector<message_form>& message_forms() {
         {"same_hat", {"{second}", "{hat}", "{first}"},
          [](parts p) { return p[2] + "\nhat " + p[1] + "\n" + p[0] + "\nhat " + p[1]; }, {"[Bb]", "2", "[Aa]"},
          {"[Dd]", "3", "[Cc]"}},
+        // The press modes' and their times'.
+        {"mode_needs_keys", {"{value}", "{key}", "{word}"}, [](parts p) { return p[1] + " " + p[0]; },
+         {"tap", "fwd", "tap"}, {"KeyA long", "up-bck", "long"}},
+        {"no_mode_word", {"{value}", "{key}", "{word}"}, [](parts p) { return p[1] + " " + p[0]; },
+         {"tapp F1", "fwd", "tapp"}, {"KeyA long toogle KeyB", "left", "toogle"}},
+        {"short_before_long", {"{value}", "{key}"}, [](parts p) { return p[1] + " " + p[0]; }, {"long KeyB", "a90"},
+         {"long F", "up"}},
+        {"stands_after", {"{value}", "{key}", "{word}"}, [](parts p) { return p[1] + " " + p[0]; },
+         {"tap KeyA long KeyB KeyC", "left", "KeyC"}, {"hold F Qz", "up", "Qz"}},
+        {"time_range", {"{value}", "{key}", "{number}", "{min}", "{max}"},
+         [](parts p) { return p[1] + " " + p[0]; }, {"5", "tap-time", "5", "10", "1000"},
+         {"400 19", "repeat-time", "19", "20", "5000"}},
+        {"time_count_one", {"{value}", "{key}", "{min}", "{max}"}, [](parts p) { return p[1] + " " + p[0]; },
+         {"50 60", "tap-time", "10", "1000"}, {"300 301", "long-time", "100", "5000"}},
+        {"time_count_two", {"{value}", "{min}", "{max}"}, [](parts p) { return "repeat-time " + p[0]; },
+         {"400", "20", "5000"}, {"1 2 3", "20", "5000"}},
         // An up button's joystick in a hat without an up button.
         {"button_joystick_alone", {}, [](parts) { return "button-joystick Stick\n"; }, {}, {}},
         {"button_joystick_alone_in_section", {"{name}"}, [](parts p) { return "[" + p[0] + "]\nbutton-joystick Stick\n"; },
@@ -142,6 +158,7 @@ const struct {
 } setting_probes[] = {
     {"mode", "normal"}, {"button", "2"},   {"debug", "no"}, {"poll", "100"},
     {"joystick", "0"},  {"program", "x.exe"}, {"hat", "1"}, {"centre", "none"},
+    {"tap-time", "50"}, {"repeat-time", "400 100"}, {"long-time", "300"},
 };
 
 // The words that the reader takes as a value of each setting of a few words.
@@ -207,6 +224,20 @@ int main() {
     out << "  \"max_hats\": " << max_hats << ",\n";
     out << "  \"max_buttons\": " << max_buttons << ",\n";
     out << "  \"default_poll\": " << default_poll_interval << ",\n";
+
+    // The press modes: the mode words, and each time's range and defaults.
+    out << "  \"mode_words\": " << json_list(std::vector<std::string>(press_mode_words, press_mode_words + press_mode_word_count))
+        << ",\n";
+    out << "  \"press_times\": [";
+    const profile_settings defaults;
+    for (int i = 0; i < press_time_count; ++i) {
+        const press_time_key& t = press_times[i];
+        std::string shown = std::to_string(defaults.*t.fields[0]);
+        if (t.fields[1]) shown += " " + std::to_string(defaults.*t.fields[1]);
+        out << (i ? ", " : "") << "{\"key\": " << json_string(t.key) << ", \"count\": " << (t.fields[1] ? 2 : 1)
+            << ", \"min\": " << t.min << ", \"max\": " << t.max << ", \"default\": " << json_string(shown) << "}";
+    }
+    out << "],\n";
 
     out << "  \"choices\": {";
     for (const auto& setting : word_settings) {

@@ -36,10 +36,15 @@ bool is_direction_key(const std::string& key) {
     return false;
 }
 
+bool is_time_key(const std::string& key) { return key == "tap-time" || key == "repeat-time" || key == "long-time"; }
+
 bool is_known_key(const std::string& key) {
     return key == "mode" || key == "button" || key == "debug" || key == "poll" || key == "joystick" ||
-           key == "program" || key == "hat" || key == "centre" || key == "button-joystick" || is_direction_key(key);
+           key == "program" || key == "hat" || key == "centre" || key == "button-joystick" || is_time_key(key) ||
+           is_direction_key(key);
 }
+
+bool is_mode_word(const std::string& w) { return w == "hold" || w == "tap" || w == "repeat" || w == "toggle"; }
 
 bool all_digits(const std::string& s) { return s.find_first_not_of("0123456789") == std::string::npos; }
 
@@ -199,7 +204,7 @@ const char* check_message(const std::string& msg, const std::string& data) {
         std::size_t in = body.find(" in section [");
         if (in == std::string::npos) return "a key of the whole profile in a section without its section";
         std::string k = body.substr(key.size(), in - key.size());
-        if (k != "mode" && k != "debug" && k != "poll" && k != "program")
+        if (k != "mode" && k != "debug" && k != "poll" && k != "program" && !is_time_key(k))
             return "a key of a hat reported as belonging to the whole profile";
         return nullptr;
     }
@@ -235,6 +240,31 @@ const char* check_message(const std::string& msg, const std::string& data) {
         }
         // "hat buttons F R B L" refused: the numbers and why.
         if (starts_with(body, value + "buttons") && body.find(" of a key hat: ") != std::string::npos) return nullptr;
+        // A value of a press mode or a time, and why: the key is a
+        // direction key or a time, and the reason one of the reader's. The
+        // value, and the word the reason names, may hold anything but an LF.
+        for (std::size_t of = body.find(" of a key "); of != std::string::npos; of = body.find(" of a key ", of + 1)) {
+            std::size_t why = body.find(": ", of);
+            if (why == std::string::npos) break;
+            std::string k = body.substr(of + 10, why - of - 10), reason = body.substr(why + 2);
+            if (is_time_key(k) && ends_with(reason, " ms") &&
+                (reason.find(" is no time from ") != std::string::npos || starts_with(reason, "one time is needed, ") ||
+                 starts_with(reason, "two times are needed, ")))
+                return nullptr;
+            if (!is_direction_key(k)) continue;
+            const std::string needs = " needs the keys after it", none = " is no mode word (hold, tap, repeat, toggle)";
+            if (ends_with(reason, needs)) {
+                std::string w = reason.substr(0, reason.size() - needs.size());
+                if (!is_mode_word(w) && w != "long") return "keys missing after a word that is no mode word";
+                return nullptr;
+            }
+            if (ends_with(reason, none)) {
+                if (is_mode_word(reason.substr(0, reason.size() - none.size()))) return "a mode word refused as none";
+                return nullptr;
+            }
+            if (ends_with(reason, " stands after the keys") || reason == "the keys of the short press come before long")
+                return nullptr;
+        }
         // A value of key names: the name that is no key, or the whole value
         // for a "+" without a name or too many keys.
         std::string tail = " of a key ";

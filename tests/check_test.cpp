@@ -62,6 +62,13 @@ const check_case check_cases[] = {
      "p.ini:2: Invalid position for bck=Q\n"},
     {"a_missing_file",
      {}, {"p.ini"}, {stick("Stick", 4)}, 1, "", "Failed to read file p.ini\n"},
+    // Press modes: read as a start reads them.
+    {"press_modes",
+     {{"p.ini", "tap-time 60\nfwd tap F1\nleft KeyA long toggle KeyB\n"}}, {"p.ini"}, {stick("Stick", 4)}, 0,
+     "p.ini: good, for every program; hat 1 of joystick 0 Stick\n", ""},
+    {"a_mode_word_alone",
+     {{"p.ini", "fwd F\nbck tap\n"}}, {"p.ini"}, {stick("Stick", 4)}, 1, "",
+     "p.ini:2: Invalid value tap of a key bck: tap needs the keys after it\n"},
     // A second hat: only a stick that has it; the service alone shows one.
     {"hat_2_of_a_stick_that_has_it",
      {{"p.ini", "hat 2\nfwd F\n"}}, {"p.ini"}, {stick("Stick", 4), stick("Throttle", 40, 2)}, 0,

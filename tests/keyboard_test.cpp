@@ -1,4 +1,5 @@
 #include "run/keyboard.h"
+#include "run/press.h"
 
 #include "test_support.h"
 

@@ -459,11 +459,11 @@ TEST(program_lines, are_kept_in_order_each_its_second_token) {
 // refused as an unknown key.
 TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
     const std::vector<std::string>& keys = profile_keys();
-    EXPECT_EQ(keys.size(), 9u + 1u + 32u);
+    EXPECT_EQ(keys.size(), 9u + 3u + 1u + 32u);
     for (const std::string& key : keys) {
         // A value each key takes: letters for the direction keys, a number
         // for the others that want one.
-        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" || key == "button-joystick" ? "Stick" : key == "centre" ? "Home" : "F";
+        std::string value = key == "mode" ? "normal" : key == "debug" ? "no" : key == "program" ? "x.exe" : key == "poll" || key == "button" ? "5" : key == "hat" ? "2" : key == "joystick" || key == "button-joystick" ? "Stick" : key == "centre" ? "Home" : key == "tap-time" ? "40" : key == "repeat-time" ? "300 80" : key == "long-time" ? "250" : "F";
         // An up button's joystick needs an up button.
         std::string before = key == "button-joystick" ? "button 5\n" : "";
         profile_settings p;
@@ -476,8 +476,8 @@ TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
         EXPECT_FALSE(load_profile(bad, p, error)) << other;
         EXPECT_EQ(error, "Invalid key " + other);
     }
-    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "button-joystick", "up",
-                            "fwd", "a315", "up-bck-left"})
+    for (const char* key : {"mode", "button", "debug", "poll", "joystick", "program", "hat", "centre", "button-joystick",
+                            "tap-time", "repeat-time", "long-time", "up", "fwd", "a315", "up-bck-left"})
         EXPECT_NE(std::find(keys.begin(), keys.end(), key), keys.end()) << key;
 }
 
@@ -485,6 +485,176 @@ TEST(profile_keys, lists_exactly_the_keys_the_reader_takes) {
 
 namespace {
 
+// Press modes: each mode word, the long press, the times, and every refusal
+// with its message and line.
+struct press_case {
+    const char* name;
+    const char* line;      // a sector's line, "fwd ..."
+    press_mode mode;
+    int letters;           // the cell's keys
+    const char* names;
+    bool has_long;
+    press_mode long_mode;
+    int long_letters;
+    const char* long_names;
+};
+
+const press_case press_cases[] = {
+    {"plain_letters", "fwd FL", press_mode::plain, 17, "", false, press_mode::hold, 0, ""},
+    {"plain_with_words_after_it", "fwd F extra words", press_mode::plain, 16, "", false, press_mode::hold, 0, ""},
+    {"hold", "fwd hold F", press_mode::hold, 16, "", false, press_mode::hold, 0, ""},
+    {"tap", "fwd tap F1", press_mode::tap, 0, "F1", false, press_mode::hold, 0, ""},
+    {"repeat", "fwd repeat ControlLeft+KeyB", press_mode::repeat, 0, "ControlLeft+KeyB", false, press_mode::hold, 0, ""},
+    {"toggle", "fwd toggle KeyC", press_mode::toggle, 0, "KeyC", false, press_mode::hold, 0, ""},
+    {"long", "fwd KeyA long KeyB", press_mode::hold, 0, "KeyA", true, press_mode::hold, 0, "KeyB"},
+    {"long_of_letters", "fwd F long B", press_mode::hold, 16, "", true, press_mode::hold, 32, ""},
+    {"long_tap", "fwd KeyA long tap KeyB", press_mode::hold, 0, "KeyA", true, press_mode::tap, 0, "KeyB"},
+    {"long_toggle", "fwd KeyA long toggle KeyB", press_mode::hold, 0, "KeyA", true, press_mode::toggle, 0, "KeyB"},
+    {"long_repeat", "fwd KeyA long repeat KeyB", press_mode::hold, 0, "KeyA", true, press_mode::repeat, 0, "KeyB"},
+    {"toggle_with_long", "fwd toggle KeyA long hold KeyB", press_mode::toggle, 0, "KeyA", true, press_mode::hold, 0,
+     "KeyB"},
+    {"a_remark_after_it", "fwd tap F1 # the radio", press_mode::tap, 0, "F1", false, press_mode::hold, 0, ""},
+};
+
+void PrintTo(const press_case& c, std::ostream* os) { *os << c.name; }
+
+class press_values : public testing::TestWithParam<press_case> {};
+
+TEST_P(press_values, fill_the_cell_in_every_sector_and_row_and_in_up) {
+    const press_case& c = GetParam();
+    std::string value = std::string(c.line).substr(4);
+    for (const std::string& key : {std::string("fwd"), std::string("up-a225"), std::string("up")}) {
+        profile_settings p;
+        std::string error;
+        std::istringstream in("[S]\n" + key + " " + value + "\n");
+        ASSERT_TRUE(load_profile(in, p, error)) << key << ": " << error;
+        const hat_settings& hat = p.sections[0];
+        const int cell = key == "fwd" ? 0 : key == "up" ? up_cell : 8 + 5;
+        const press_value& press = press_of(hat, cell);
+        press_keys keys = keys_of(hat, cell);
+        EXPECT_EQ(press.mode, c.mode) << key;
+        EXPECT_EQ(keys.letters, c.letters) << key;
+        EXPECT_EQ(chord_text(keys.names), c.names) << key;
+        EXPECT_EQ(press.has_long, c.has_long) << key;
+        if (!c.has_long) continue;
+        EXPECT_EQ(press.long_mode, c.long_mode) << key;
+        EXPECT_EQ(press.long_keys.letters, c.long_letters) << key;
+        EXPECT_EQ(chord_text(press.long_keys.names), c.long_names) << key;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(profile, press_values, testing::ValuesIn(press_cases),
+                         [](const testing::TestParamInfo<press_case>& p) { return p.param.name; });
+
+TEST(press_values, a_mode_word_makes_the_centre_tap_nothing_unless_a_centre_line_says_so) {
+    for (const char* text : {"fwd tap F\n", "up toggle KeyA\n", "bck F long B\n"}) {
+        profile_settings p;
+        std::string error;
+        std::istringstream in(text);
+        ASSERT_TRUE(load_profile(in, p, error)) << error;
+        EXPECT_EQ(p.centre, centre_tap::none) << text;
+    }
+    profile_settings p;
+    std::string error;
+    std::istringstream in("fwd tap F\ncentre Home\n");
+    ASSERT_TRUE(load_profile(in, p, error)) << error;
+    EXPECT_EQ(p.centre, centre_tap::keys);
+}
+
+TEST(press_times, take_their_defaults_and_their_values) {
+    profile_settings p;
+    EXPECT_EQ(p.tap_time, 50);
+    EXPECT_EQ(p.repeat_delay, 400);
+    EXPECT_EQ(p.repeat_interval, 100);
+    EXPECT_EQ(p.long_time, 300);
+    std::string error;
+    std::istringstream in("tap-time 10\nrepeat-time 5000 20 # slow, then fast\nlong-time 100\n[S]\nfwd tap F1\n");
+    ASSERT_TRUE(load_profile(in, p, error)) << error;
+    EXPECT_EQ(p.tap_time, 10);
+    EXPECT_EQ(p.repeat_delay, 5000);
+    EXPECT_EQ(p.repeat_interval, 20);
+    EXPECT_EQ(p.long_time, 100);
+    EXPECT_FALSE(p.first_hat);  // the times make no hat of the lines above the first section
+    std::istringstream top("tap-time 1000\nrepeat-time 20 5000\nlong-time 5000\n");
+    ASSERT_TRUE(load_profile(top, p, error)) << error;
+    EXPECT_EQ(p.tap_time, 1000);
+    EXPECT_EQ(p.repeat_interval, 5000);
+    EXPECT_EQ(p.long_time, 5000);
+}
+
+struct refused_press {
+    const char* name;
+    const char* text;
+    const char* message;
+    int line;
+};
+
+const refused_press refused_presses[] = {
+    {"a_mode_word_alone", "fwd F\nfwd tap\n", "Invalid value tap of a key fwd: tap needs the keys after it", 2},
+    {"a_mode_word_before_long", "up-left toggle long KeyB\n",
+     "Invalid value toggle long KeyB of a key up-left: toggle needs the keys after it", 1},
+    {"two_mode_words", "up tap hold KeyA\n", "Invalid value tap hold KeyA of a key up: tap needs the keys after it", 1},
+    {"a_misspelt_mode_word", "fwd F\n\nbck tapp F1\n",
+     "Invalid value tapp F1 of a key bck: tapp is no mode word (hold, tap, repeat, toggle)", 3},
+    {"a_misspelt_mode_word_of_the_long_press", "left KeyA long toogle KeyB\n",
+     "Invalid value KeyA long toogle KeyB of a key left: toogle is no mode word (hold, tap, repeat, toggle)", 1},
+    {"long_without_keys", "left KeyA long\n", "Invalid value KeyA long of a key left: long needs the keys after it", 1},
+    {"long_with_a_mode_word_alone", "left KeyA long tap\n",
+     "Invalid value KeyA long tap of a key left: tap needs the keys after it", 1},
+    {"long_first", "a90 long KeyB\n",
+     "Invalid value long KeyB of a key a90: the keys of the short press come before long", 1},
+    {"long_twice", "left KeyA long KeyB long KeyC\n",
+     "Invalid value KeyA long KeyB long KeyC of a key left: long stands after the keys", 1},
+    {"more_after_the_long_keys", "left tap KeyA long KeyB KeyC\n",
+     "Invalid value tap KeyA long KeyB KeyC of a key left: KeyC stands after the keys", 1},
+    {"a_bad_key_after_a_mode_word", "fwd tap Kay\n", "Invalid value Kay of a key fwd", 1},
+    {"bad_letters_after_a_mode_word", "fwd tap FB\n", "Invalid combination of F and B for fwd", 1},
+    {"a_bad_long_key", "fwd KeyA long Numpad88\n", "Invalid value Numpad88 of a key fwd", 1},
+    {"a_bad_long_letter", "fwd F long X\n", "Invalid position for fwd=X", 1},
+    {"a_misspelt_word_alone_is_letters_as_ever", "fwd tapp\n", "Invalid position for fwd=t", 1},
+    {"tap_time_too_short", "tap-time 9\n", "Invalid value 9 of a key tap-time: 9 is no time from 10 to 1000 ms", 1},
+    {"tap_time_too_long", "tap-time 1001\n",
+     "Invalid value 1001 of a key tap-time: 1001 is no time from 10 to 1000 ms", 1},
+    {"tap_time_not_a_number", "tap-time 5O\n", "Invalid value 5O of a key tap-time: 5O is no time from 10 to 1000 ms",
+     1},
+    {"tap_time_of_two", "tap-time 50 60\n",
+     "Invalid value 50 60 of a key tap-time: one time is needed, from 10 to 1000 ms", 1},
+    {"repeat_time_of_one", "fwd F\nrepeat-time 400\n",
+     "Invalid value 400 of a key repeat-time: two times are needed, the delay and the interval, each from 20 to "
+     "5000 ms",
+     2},
+    {"repeat_time_interval_too_short", "repeat-time 400 19\n",
+     "Invalid value 400 19 of a key repeat-time: 19 is no time from 20 to 5000 ms", 1},
+    {"repeat_time_delay_too_long", "repeat-time 5001 100\n",
+     "Invalid value 5001 100 of a key repeat-time: 5001 is no time from 20 to 5000 ms", 1},
+    {"repeat_time_signed", "repeat-time +400 100\n",
+     "Invalid value +400 100 of a key repeat-time: +400 is no time from 20 to 5000 ms", 1},
+    {"long_time_too_short", "long-time 99\n",
+     "Invalid value 99 of a key long-time: 99 is no time from 100 to 5000 ms", 1},
+    {"long_time_huge", "long-time 99999999999\n",
+     "Invalid value 99999999999 of a key long-time: 99999999999 is no time from 100 to 5000 ms", 1},
+    {"a_time_without_a_value", "long-time\n", "Invalid Entry long-time", 1},
+    {"a_time_in_a_section", "fwd F\n[Coolie]\nlong-time 400\n",
+     "Invalid key long-time in section [Coolie]: it belongs to the whole profile, above the first section", 3},
+    {"a_misspelt_time", "tap_time 40\n", "Invalid key tap_time", 1},
+};
+
+void PrintTo(const refused_press& c, std::ostream* os) { *os << c.name; }
+
+class refused_presses_test : public testing::TestWithParam<refused_press> {};
+
+TEST_P(refused_presses_test, gives_its_message_and_line) {
+    profile_settings p;
+    std::string error;
+    int line = 0;
+    std::istringstream in(GetParam().text);
+    EXPECT_FALSE(load_profile(in, p, error, line));
+    EXPECT_EQ(error, GetParam().message);
+    EXPECT_EQ(line, GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(profile, refused_presses_test, testing::ValuesIn(refused_presses),
+                         [](const testing::TestParamInfo<refused_press>& p) { return p.param.name; });
 // "button-joystick": the joystick of a hat's up button, by the forms of a
 // joystick value, and only for a hat that has an up button.
 struct button_joystick_case {

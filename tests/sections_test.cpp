@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "run/keyboard.h"
+#include "run/press.h"
 #include "profile/profile.h"
 #include "test_support.h"
 

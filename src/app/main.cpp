@@ -12,6 +12,7 @@
 #include "run/discovery.h"
 #include "run/joystick.h"
 #include "run/keyboard.h"
+#include "run/press.h"
 #include "core/model.h"
 #include "app/options.h"
 #include "platform/platform_extras.h"
@@ -63,19 +64,19 @@ int run_program(int argc, char** argv) {
 }
 
 void change(run_state& run, int i, DWORD hat_dir, int up_button) {
-    const hat_settings& p = hat_at(*run.applying, i);
+    int cell = -1;
     if (hat_dir <= max_hat_reading) {
         int row = up_button ? 1 : 0;
-        DWORD sector = hat_dir / sector_width;
-        update_keys(run, i, p.profile[row][sector], p.named[row][sector]);
+        cell = row * total_sectors + static_cast<int>(hat_dir / sector_width);
     } else if (up_button) {
-        update_keys(run, i, p.profile_up, p.named_up);
-    } else {
-        update_keys(run, i, 0, key_chord());
+        cell = up_cell;
     }
+    move_hat(run, i, cell);
 }
 
 namespace {
+
+bool went_away(const run_state& run, int k) { return k >= 0 && run.sticks[k].went_away; }
 
 // Every hat of the profile that applies, from its stick's last reading; a
 // hat whose stick reads what it read, and whose up button (which may be
@@ -86,6 +87,10 @@ void change_hats(run_state& run, bool traced) {
     for (int i = 0; i < hats; ++i) {
         const hat_settings& hat = hat_at(*run.applying, i);
         hat_hold& hold = run.holds[i];
+        // A stick that stops answering, the hat's or its up button's, ends
+        // what the hat's mode words hold or wait for: no toggle stays on, no
+        // long press comes, nothing is tapped as the hat reads centred.
+        if (went_away(run, hat.stick) || went_away(run, hat.button_stick)) end_presses(run, i, false);
         const stick_reading& reading = reading_of(run, hat);
         // An up button of the hat's own stick is in its reading already.
         if (hold.chosen_from == run.tables_made && hold.chosen_at == reading &&
@@ -100,6 +105,7 @@ void change_hats(run_state& run, bool traced) {
         if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
         change(run, i, hat_dir, button_pressed);
     }
+    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].went_away = false;
 }
 
 }  // namespace
@@ -125,7 +131,12 @@ void poll_pass(run_state& run) {
         if (begin_transition()) follow_focus(run);
         end_transition();
     }
-    if (begin_transition()) change_hats(run, true);
+    // What fell due before the reading first: a hat that stayed its
+    // long_time has its long press, whatever it does now.
+    if (begin_transition()) {
+        run_due_presses(run);
+        change_hats(run, true);
+    }
     end_transition();
 }
 
@@ -138,9 +149,18 @@ void take_saved_profiles(run_state& run) {
     end_transition();
 }
 
+void take_due_work(run_state& run) {
+    if (reload_due(run)) take_saved_profiles(run);
+    DWORD in_ms = 0;
+    if (next_press_due(run, in_ms) && in_ms == 0) {
+        if (begin_transition()) run_due_presses(run);
+        end_transition();
+    }
+}
+
 void wait_between_passes(run_state& run) {
     pass_wait wait = begin_wait(run);
-    while (wait_on(run, wait)) take_saved_profiles(run);
+    while (wait_on(run, wait)) take_due_work(run);
 }
 
 void polling_loop(run_state& run) {

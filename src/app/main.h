@@ -19,9 +19,9 @@ void keep_window_open();
 // the wait for a key. Returns the exit status when it ends by itself.
 int run_program(int argc, char** argv);
 
-// Chooses the wanted keys (a direction mask, or named keys) of hat `i` of
-// the profile that applies for one pair of its readings and hands them to
-// update_keys.
+// Chooses the cell of hat `i` of the profile that applies for one pair of
+// its readings and moves the hat there (move_hat): its keys, or the presses
+// of its mode word.
 void change(run_state& run, int i, DWORD hat_dir, int up_button);
 
 // One pass of the loop without its wait: read the joysticks, then change
@@ -34,10 +34,15 @@ void poll_pass(run_state& run);
 // asked (but where the save makes the focus matter).
 void take_saved_profiles(run_state& run);
 
-// The wait after a pass (begin_wait, wait_on): a saved profile whose reading
-// comes due in it is taken (take_saved_profiles), and the wait goes on for
-// the rest of the interval.
+// The wait after a pass (begin_wait, wait_on): a saved profile's reading or
+// a timed press that comes due in it is taken (take_due_work), and the wait
+// goes on for the rest of the interval.
 void wait_between_passes(run_state& run);
+
+// What the wait finds due: a saved profile's reading (take_saved_profiles),
+// the timed presses' key events that fell due (run_due_presses). Neither
+// reads the stick.
+void take_due_work(run_state& run);
 
 // Reads the joystick whenever it may have changed, and at least every
 // poll_interval ms (100 by default) where the platform cannot tell, for the

@@ -24,6 +24,10 @@ struct followed_stick {
     // a second of that it is lost, and looked for until it is back.
     bool lost = false;
     bool failing = false;
+    // Its reading failed for the first time since it answered: the next
+    // change of the hats ends the presses of the hats on it (and of those
+    // whose up button it has), and clears this.
+    bool went_away = false;
     DWORD failing_since = 0;
     DWORD last_search = 0;
     bool arrival_seen = false;  // a device arrived while it was lost,

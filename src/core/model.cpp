@@ -21,6 +21,17 @@ hat_settings& hat_at(profile_settings& p, int i) {
     return const_cast<hat_settings&>(hat_at(static_cast<const profile_settings&>(p), i));
 }
 
+const press_value& press_of(const hat_settings& p, int cell) {
+    return cell == up_cell ? p.press_up : p.press[cell / 8][cell % 8];
+}
+
+press_keys keys_of(const hat_settings& p, int cell) {
+    press_keys keys;
+    keys.letters = cell == up_cell ? p.profile_up : p.profile[cell / 8][cell % 8];
+    keys.names = cell == up_cell ? p.named_up : p.named[cell / 8][cell % 8];
+    return keys;
+}
+
 std::string hat_label(const hat_settings& hat) { return hat.name.empty() ? "the first hat" : "[" + hat.name + "]"; }
 
 void set_applying(run_state& run, int index) {

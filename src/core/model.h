@@ -36,6 +36,46 @@ enum class centre_tap { home, none, keys };
 // its sections.
 const int max_profile_hats = 16;
 
+// How a value presses its keys: `plain`, a value without a mode word (held
+// while the hat stays, its letters counter-tapped); the others are the
+// mode words, whose keys are pressed plainly: `hold` while the hat stays,
+// `tap` once for tap_time at each entry, `repeat` a tap at once and again
+// after repeat_delay, then every repeat_interval while the hat stays,
+// `toggle` down at one entry and up at the next.
+enum class press_mode : unsigned char { plain, hold, tap, repeat, toggle };
+
+// Keys that a press sends: direction letters (in the profile's form of
+// them) or named keys, at most one of the two not empty.
+struct press_keys {
+    int letters = 0;
+    key_chord names;
+    bool empty() const { return letters == 0 && names.empty(); }
+};
+inline bool operator==(const press_keys& a, const press_keys& b) { return a.letters == b.letters && a.names == b.names; }
+
+// How one cell of a hat's tables presses (its keys are the cell's own,
+// profile[][] and named[][]), and its long press: with `long`, leaving
+// before long_time presses the cell's keys once (a toggle flips them), and
+// staying long_time presses the long keys in their own mode instead.
+struct press_value {
+    press_mode mode = press_mode::plain;
+    bool has_long = false;
+    press_mode long_mode = press_mode::hold;
+    press_keys long_keys;
+};
+
+// The cells of a hat by number: row * 8 + sector, and the centre with the
+// up button held; the long presses' after them.
+const int up_cell = 2 * 8;
+const int total_cells = up_cell + 1;
+const int total_press_slots = 2 * total_cells;
+
+// The times of the timed presses, in ms: defaults and limits.
+const int default_tap_time = 50;
+const int default_repeat_delay = 400;
+const int default_repeat_interval = 100;
+const int default_long_time = 300;
+
 // One hat of a profile: the stick and the hat (or four buttons) it follows,
 // its up button and its tables. The lines above a profile's first section
 // are its first hat; each "[NAME]" line starts another.
@@ -50,6 +90,10 @@ struct hat_settings {
     // whose mask is then 0.
     key_chord named[2][8];
     key_chord named_up;
+    // How each cell presses its keys: plain unless its value begins with a
+    // mode word or has a long press.
+    press_value press[2][8];
+    press_value press_up;
     // What is tapped when nothing is held any more: Home (the keypad's 7 in
     // numpad mode), nothing, or the centre_keys of a "centre" line.
     centre_tap centre = centre_tap::home;
@@ -88,6 +132,13 @@ struct profile_settings : hat_settings {
     // The whole run's; a profile may leave it unset.
     int poll_interval = default_poll_interval;  // milliseconds between passes
     bool poll_set = false;
+    // The timed presses' times, in ms: a tap's length (and the least time
+    // between two taps of one key), a repeat's first wait and its interval,
+    // and how long a hat stays for its long press.
+    int tap_time = default_tap_time;
+    int repeat_delay = default_repeat_delay;
+    int repeat_interval = default_repeat_interval;
+    int long_time = default_long_time;
     // The "program" lines: the profile applies while one of these has the
     // keyboard focus; none: it applies to every program (the fallback).
     std::vector<std::string> programs;
@@ -105,6 +156,10 @@ int hat_count(const profile_settings& p);
 const hat_settings& hat_at(const profile_settings& p, int i);
 hat_settings& hat_at(profile_settings& p, int i);
 
+// The cell `cell` of hat `p` (row * 8 + sector, or up_cell): its press and
+// its keys.
+const press_value& press_of(const hat_settings& p, int cell);
+press_keys keys_of(const hat_settings& p, int cell);
 // Whether hat `h`'s up button is read from another followed stick than
 // its hat ("button-joystick").
 inline bool button_on_another_stick(const hat_settings& h) { return h.button_stick != h.stick; }
@@ -125,8 +180,41 @@ struct hat_hold {
     // A count, not the tables' address, which a reload may give to others.
     unsigned chosen_from = 0;
     stick_reading chosen_at;
+    // The timed presses' part: the cell it stands in (-1: none, or one of a
+    // plain value), when its long press comes (while run_state's
+    // hats_awaiting_long says it waits for one) and whether it came, what a
+    // hold of a mode word (or a long hold) holds, the repeat it drives, and
+    // each cell's toggle (a long press's after the cells) with the keys it
+    // pressed.
+    int cell = -1;
+    bool long_came = false;
+    DWORD long_at = 0;
+    press_keys mode_held;
+    int repeat = -1;  // index into run_state::presses; -1: none
+    int toggles_on = 0;  // how many of `toggled` are on
+    bool toggled[total_press_slots] = {};
+    press_keys toggled_keys[total_press_slots];
     int chosen_button = 0;  // its up button then, which may be another stick's
 };
+
+// A timed press under way: a hat's keys pressed for tap_time, again as often
+// as taps are queued (at least tap_time up in between), and again every
+// interval while it repeats. What went down are the keys that no other hat
+// held when it went down.
+struct timed_press {
+    int hat = 0;             // by hat_at's index
+    press_mode mode = press_mode::tap;  // what the trace calls it: tap, repeat or long's
+    bool is_long = false;
+    press_keys keys;         // what each press sends
+    press_keys down;         // what is down now
+    bool is_down = false;
+    DWORD up_at = 0;         // while down: when it goes up
+    DWORD free_at = 0;       // while up: the next press not before this
+    int taps_left = 0;       // presses queued after this one
+    bool repeating = false;  // a repeat whose hat is still in its cell
+    DWORD next_at = 0;       // while repeating: its next press
+};
+const int max_timed_presses = 32;
 
 // What the profile reader passed over in a profile it took, by the line
 // (0 for the whole profile): one line of text without its line end.
@@ -195,12 +283,19 @@ struct run_state {
     // What the passes and waits tell the next wait.
     bool woken_by_input = false;     // the last wait ended with a report
     int rechecks_left = 0;           // short waits left for a report the reading has not shown
-    bool recheck_timer_held = false; // the short waits hold the fine timer (begin_fine_timer)
+    bool fine_timer_held = false;    // the short waits or a timed press hold the fine timer (begin_fine_timer)
     // What each hat of the applying profile holds, by hat_at's index.
     hat_hold holds[max_profile_hats];
     // For each key of the table, how many hats hold it down: a key two hats
     // hold goes up only when the last lets it go.
     key_holders holders;
+    // The timed presses: those under way are the bits of presses_in_use
+    // (bit i: presses[i]), and the hats that wait for their long press the
+    // bits of hats_awaiting_long (bit i: holds[i]), so that a pass with
+    // nothing pending looks at two words.
+    timed_press presses[max_timed_presses];
+    unsigned long presses_in_use = 0;
+    unsigned long hats_awaiting_long = 0;
 };
 
 // Makes profile `index` of run.profiles (-1: none) the one whose tables

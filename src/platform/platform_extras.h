@@ -76,7 +76,8 @@ void watch_folders(const std::vector<watched_folder>& folders);
 
 // The next wait_for_input ends after `ms` at the latest, also where the
 // platform would otherwise wait on while the stick rests: something is due
-// then (a saved profile to read). Only for that one wait.
+// then (a saved profile to read, a timed press's key event). Only for that
+// one wait; of two calls before it, the earlier time counts.
 void wake_within(DWORD ms);
 
 // Waits between two passes of the loop: until one of the waited sticks

@@ -106,14 +106,160 @@ bool read_keys(const std::string& key, const std::string& value, int& mask, key_
     return false;
 }
 
+// The mode words of a value, as a profile writes them.
+const char long_word[] = "long";
+
+// press_mode_words in the order of press_mode after `plain`.
+bool find_mode_word(const std::string& token, press_mode& mode) {
+    for (int i = 0; i < press_mode_word_count; ++i) {
+        if (token == press_mode_words[i]) {
+            mode = static_cast<press_mode>(i + 1);
+            return true;
+        }
+    }
+    return false;
+}
+
+// A token that is a word of the value's syntax, never keys.
+bool is_value_word(const std::string& token) {
+    press_mode mode;
+    return token == long_word || find_mode_word(token, mode);
+}
+
+// Small letters alone, as a misspelt mode word is; never keys (a key name
+// begins with a capital, a direction letter is one).
+bool small_letters(const std::string& token) {
+    if (token.size() < 2) return false;
+    for (char c : token)
+        if (c < 'a' || c > 'z') return false;
+    return true;
+}
+
+// A sector's or up's value with its press: "[MODE] KEYS [long [MODE] KEYS]"
+// (the tokens after the value up to a remark "# ..." in `rest`), or the
+// keys alone as a value has always been, whatever follows them unless it
+// is "long". `mask` and `names` take the keys, `press` the rest.
+bool read_value(const std::string& key, const std::string& value, const std::string& rest, int& mask,
+                key_chord& names, press_value& press, std::string& error, bool& worded) {
+    press = press_value();
+    std::vector<std::string> tokens{value};
+    std::size_t pos = 0;
+    std::string token;
+    while (next_token(rest, pos, token) && token[0] != '#') tokens.push_back(token);
+    worded = is_value_word(value) || (tokens.size() > 1 && (tokens[1] == long_word || small_letters(value)));
+    if (!worded) return read_keys(key, value, mask, names, error);
+    std::string shown = value;
+    for (std::size_t i = 1; i < tokens.size(); ++i) shown += " " + tokens[i];
+    const std::string refused = value_error(key, shown) + ": ";
+    std::size_t at = 0;
+    press.mode = press_mode::hold;
+    if (find_mode_word(tokens[0], press.mode)) {
+        ++at;
+    } else if (tokens[0] == long_word) {
+        error = refused + "the keys of the short press come before long";
+        return false;
+    } else if (small_letters(tokens[0])) {
+        error = refused + quoted(tokens[0]) + " is no mode word (hold, tap, repeat, toggle)";
+        return false;
+    }
+    // The keys after a mode word: a word of the syntax in their place is none.
+    auto keys_after = [&](int& letters, key_chord& chord) {
+        if (at >= tokens.size() || is_value_word(tokens[at])) {
+            error = refused + quoted(tokens[at - 1]) + " needs the keys after it";
+            return false;
+        }
+        if (at + 1 < tokens.size() && small_letters(tokens[at])) {
+            error = refused + quoted(tokens[at]) + " is no mode word (hold, tap, repeat, toggle)";
+            return false;
+        }
+        return read_keys(key, tokens[at++], letters, chord, error);
+    };
+    if (at > 0 && !keys_after(mask, names)) return false;
+    if (at == 0 && !read_keys(key, tokens[at++], mask, names, error)) return false;
+    if (at < tokens.size() && tokens[at] == long_word) {
+        ++at;
+        press.has_long = true;
+        if (at < tokens.size() && find_mode_word(tokens[at], press.long_mode)) ++at;
+        if (!keys_after(press.long_keys.letters, press.long_keys.names)) return false;
+    }
+    if (at < tokens.size()) {
+        error = refused + quoted(tokens[at]) + " stands after the keys";
+        return false;
+    }
+    return true;
+}
+
+// The hint of a refused sector's or up's value: that of its first word
+// that is no word of the value's own (a mode word, long) and is near a key
+// name or direction letters; the value is `value` and the words of `line`
+// from `rest_at` on.
+std::string value_hint(const std::string& value, const std::string& line, std::size_t rest_at) {
+    std::size_t pos = rest_at;
+    std::string word = value, next;
+    for (;;) {
+        std::size_t after = pos;  // where the words after `word` begin
+        bool more = next_token(line, pos, next) && next[0] != '#';
+        if (!is_value_word(word)) {
+            std::string hint = keys_hint(word, ignored_words(line, after));
+            if (!hint.empty()) return hint;
+        }
+        if (!more) return "";
+        word = next;
+    }
+}
+
 // Without a "centre" line, a profile whose values are all letters taps
-// Home, and one with key names taps nothing.
+// Home, and one with key names or a mode word taps nothing.
 void settle_centre(hat_settings& p) {
     if (p.centre_set) return;
-    bool names = !p.named_up.empty();
-    for (const auto& row : p.named)
-        for (const key_chord& cell : row) names = names || !cell.empty();
+    bool names = !p.named_up.empty() || p.press_up.mode != press_mode::plain;
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < total_sectors; ++i)
+            names = names || !p.named[row][i].empty() || p.press[row][i].mode != press_mode::plain;
     p.centre = names ? centre_tap::none : centre_tap::home;
+}
+
+const press_time_key* find_press_time(const std::string& key) {
+    for (const auto& t : press_times)
+        if (key == t.key) return &t;
+    return nullptr;
+}
+
+// A time line's numbers (`value` and the tokens of `rest` up to a remark):
+// each digits alone within the time's range. false with the message.
+bool take_press_time(const std::string& key, const std::string& value, const std::string& rest,
+                     profile_settings& p, std::string& error) {
+    const press_time_key& time = *find_press_time(key);
+    const int count = time.fields[1] ? 2 : 1;
+    std::vector<std::string> numbers{value};
+    std::size_t pos = 0;
+    std::string token;
+    while (next_token(rest, pos, token) && token[0] != '#') numbers.push_back(token);
+    std::string shown = value;
+    for (std::size_t i = 1; i < numbers.size(); ++i) shown += " " + numbers[i];
+    const std::string range = "from " + std::to_string(time.min) + " to " + std::to_string(time.max) + " ms";
+    const std::string refused = value_error(key, shown) + ": ";
+    if (numbers.size() != static_cast<std::size_t>(count)) {
+        error = refused + (count == 2 ? "two times are needed, the delay and the interval, each " + range
+                                      : "one time is needed, " + range);
+        return false;
+    }
+    int taken[2] = {};
+    for (int i = 0; i < count; ++i) {
+        const std::string& n = numbers[static_cast<std::size_t>(i)];
+        int ms = 0;
+        for (char c : n) {
+            ms = c >= '0' && c <= '9' && ms <= time.max ? ms * 10 + (c - '0') : -1;
+            if (ms < 0) break;
+        }
+        if (ms < time.min || ms > time.max) {
+            error = refused + quoted(n) + " is no time " + range;
+            return false;
+        }
+        taken[i] = ms;
+    }
+    for (int i = 0; i < count; ++i) p.*time.fields[i] = taken[i];
+    return true;
 }
 
 // The setting keys: each takes its value into the profile, or refuses it
@@ -276,6 +422,14 @@ decltype(&setting_keys[0]) find_setting(const std::string& key) {
 
 }  // namespace
 
+const press_time_key press_times[press_time_count] = {
+    {"tap-time", 10, 1000, {&profile_settings::tap_time, nullptr}},
+    {"repeat-time", 20, 5000, {&profile_settings::repeat_delay, &profile_settings::repeat_interval}},
+    {"long-time", 100, 5000, {&profile_settings::long_time, nullptr}},
+};
+
+const char* const press_mode_words[press_mode_word_count] = {"hold", "tap", "repeat", "toggle"};
+
 int parse_button_number(const std::string& value) {
     std::size_t i = 0;
     bool negative = false;
@@ -331,6 +485,12 @@ std::string buttons_shown(const hat_button_numbers& numbers) {
     std::string shown = "buttons";
     for (int b : numbers) shown += " " + std::to_string(b);
     return shown;
+}
+
+// A line of the whole profile's in a section.
+std::string whole_profile_key(const std::string& key, const hat_settings& hat) {
+    return "Invalid key " + quoted(key) + " in section [" + quoted(hat.name) +
+           "]: it belongs to the whole profile, above the first section";
 }
 
 // A "[NAME]" line: its first character "[", its last non-blank one "]".
@@ -526,13 +686,20 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         }
         std::string taken = ignored.empty() && key != "button" ? std::string() : value;
         bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
+        bool worded = false;  // a value of press modes, which reads the words after it
         if (key == "hat" && value == "buttons") {
             if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return refuse("");
             lines.back().hat_line = number;
+        } else if (find_press_time(key)) {
+            if (in_section) {
+                error = whole_profile_key(key, *hat);
+                return false;
+            }
+            if (!take_press_time(key, value, line.substr(rest_at), out, error)) return false;
+            hat_line = false;
         } else if (const auto* setting = find_setting(key)) {
             if (setting->whole_profile && in_section) {
-                error = "Invalid key " + quoted(key) + " in section [" + quoted(hat->name) +
-                        "]: it belongs to the whole profile, above the first section";
+                error = whole_profile_key(key, *hat);
                 return refuse("");
             }
             std::string given = key == "centre" ? value : std::string();
@@ -544,7 +711,9 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             if (key == "button-joystick") lines.back().button_joystick_line = number;
             hat_line = setting->makes_a_hat;
         } else if (key == "up") {
-            if (!read_keys(key, value, hat->profile_up, hat->named_up, error)) return refuse(keys_hint(value, ignored));
+            if (!read_value(key, value, line.substr(rest_at), hat->profile_up, hat->named_up, hat->press_up, error,
+                            worded))
+                return refuse(value_hint(value, line, rest_at));
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
             int* row = hat->profile[up_row ? 1 : 0];
@@ -558,9 +727,11 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 error = "Invalid key " + quoted(key);
                 return refuse(key_hint(line, key, profile_keys()));
             }
-            if (!read_keys(key, value, row[i], hat->named[up_row ? 1 : 0][i], error))
-                return refuse(keys_hint(value, ignored));
+            if (!read_value(key, value, line.substr(rest_at), row[i], hat->named[up_row ? 1 : 0][i],
+                            hat->press[up_row ? 1 : 0][i], error, worded))
+                return refuse(value_hint(value, line, rest_at));
         }
+        if (worded) ignored.clear();
         note_line(number, key, taken, ignored, notes);
         if (!in_section && hat_line) first_is_hat = true;
         error_line = 0;
@@ -629,6 +800,7 @@ const std::vector<std::string>& profile_keys() {
     static const std::vector<std::string> keys = [] {
         std::vector<std::string> all;
         for (const auto& setting : setting_keys) all.push_back(setting.name);
+        for (const auto& time : press_times) all.push_back(time.key);
         all.push_back("up");
         for (const char* prefix : {"", "up-"})
             for (const auto& names : suffixes)

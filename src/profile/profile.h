@@ -76,6 +76,20 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
 // non-digit, 0 without digits), clamped to the range of int.
 int parse_button_number(const std::string& value);
 
+// The times of the timed presses, lines above the first section: each
+// key's range in ms and the settings its one or two numbers set.
+struct press_time_key {
+    const char* key;
+    int min, max;
+    int profile_settings::*fields[2];  // the second is null for a time of one number
+};
+const int press_time_count = 3;
+extern const press_time_key press_times[press_time_count];
+
+// The mode words of a value, in the order of press_mode after `plain`.
+const int press_mode_word_count = 4;
+extern const char* const press_mode_words[press_mode_word_count];
+
 // Every key the reader accepts, in the order --help shows them: the
 // settings, then "up", the sector names and the sector names after "up-".
 const std::vector<std::string>& profile_keys();

@@ -1,6 +1,7 @@
 #include "run/interrupt.h"
 
 #include "run/keyboard.h"
+#include "run/press.h"
 #include "core/model.h"
 #include "platform/transition_lock.h"
 

@@ -8,6 +8,7 @@
 #include "platform/clock.h"
 #include "run/console_window.h"
 #include "run/discovery.h"
+#include "run/press.h"
 #include "core/model.h"
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"
@@ -81,6 +82,7 @@ void hat_query_failed(run_state& run, followed_stick& stick) {
     DWORD now = now_ms();
     if (!stick.failing) {
         stick.failing = true;
+        stick.went_away = true;
         stick.failing_since = now;
         return;
     }
@@ -142,8 +144,10 @@ void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
 }
 
 bool stick_resting(run_state& run) {
-    for (const hat_hold& hold : run.holds)
-        if (hold.state != 0 || !hold.held_names.empty()) return false;
+    for (int i = 0; i < max_profile_hats; ++i) {
+        const hat_hold& hold = run.holds[i];
+        if (hold.state != 0 || !hold.held_names.empty() || hat_presses_pending(run, i)) return false;
+    }
     for (int k = 0; k < run.followed_count; ++k)
         if (run.sticks[k].last_reading != stick_reading()) return false;
     return true;
@@ -208,28 +212,39 @@ pass_wait begin_wait(run_state& run, const waited_sticks* also) {
         max_ms = recheck_after_ms;
     }
     // Windows' default timer makes a short wait last about 15.6 ms: the
-    // short waits hold a fine timer while they last. Below the default
-    // interval the loop holds one for the whole run already.
-    if (run.poll_interval >= default_poll_interval && short_wait != run.recheck_timer_held) {
-        if (short_wait) {
+    // short waits, and the waits for a timed press, hold a fine timer while
+    // they last. Below the default interval the loop holds one for the
+    // whole run already.
+    DWORD press_in = 0;
+    bool fine = short_wait || next_press_due(run, press_in);
+    if (run.poll_interval >= default_poll_interval && fine != run.fine_timer_held) {
+        if (fine) {
             begin_fine_timer();
         } else {
             end_fine_timer();
         }
-        run.recheck_timer_held = short_wait;
+        run.fine_timer_held = fine;
     }
     return {waited, now_ms(), max_ms};
 }
 
 bool wait_on(run_state& run, pass_wait& wait) {
-    // A saved profile is read when it is due, however long the stick rests.
-    // Its change and its reading are the reload's work alone: the caller
-    // reads it and waits on for the rest of the interval, and no pass reads
-    // the stick for them.
+    // A saved profile is read when it is due, however long the stick rests,
+    // and a timed press's next key event is sent when it is due. That is
+    // the caller's work alone: it does it and waits on for the rest of the
+    // interval, and no pass reads the stick for them.
     wake_cause cause;
+    DWORD press_in = 0;
     for (;;) {
         DWORD spent = now_ms() - wait.started;
-        cause = wait_for_input(wait.sticks, reload_wait_limit(run, spent < wait.max_ms ? wait.max_ms - spent : 0));
+        DWORD limit = spent < wait.max_ms ? wait.max_ms - spent : 0;
+        if (next_press_due(run, press_in)) {
+            // Its own time, also where the platform would wait on while the
+            // stick rests.
+            wake_within(press_in);
+            if (press_in < limit) limit = press_in;
+        }
+        cause = wait_for_input(wait.sticks, reload_wait_limit(run, limit));
         if (cause != wake_cause::files_changed) break;
         note_folder_change(run);
     }
@@ -244,7 +259,8 @@ bool wait_on(run_state& run, pass_wait& wait) {
             stick.last_search = now - search_every_ms;
         }
     }
-    return cause == wake_cause::timeout && reload_due(run);
+    if (cause != wake_cause::timeout) return false;
+    return reload_due(run) || (next_press_due(run, press_in) && press_in == 0);
 }
 
 void wait_for_joystick(run_state& run, const waited_sticks* also) {

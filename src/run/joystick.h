@@ -35,7 +35,8 @@ void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but);
 // last line's: "Dir   90 up"; a section's after its name, "[Castle] ".
 void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but);
 
-// Whether the sticks rest: no key held, and in the last reading of each
+// Whether the sticks rest: no key held (nor a press of a mode word pending),
+// and in the last reading of each
 // every hat centred and no button down.
 bool stick_resting(run_state& run);
 
@@ -60,13 +61,14 @@ pass_wait begin_wait(run_state& run, const waited_sticks* also = nullptr);
 
 // Waits until the wait ends: false. A change to a profile ends no wait: it
 // makes the reading of the profiles due (reload_settle_ms later) and the
-// wait goes on. When that reading comes due first: true, and the caller may
-// read the profiles and wait on for the rest of the interval by calling it
+// wait goes on. When that reading comes due first, or a timed press's next
+// key event (press.h): true, and the caller may read the profiles or send
+// the key events and wait on for the rest of the interval by calling it
 // again, with no pass between.
 bool wait_on(run_state& run, pass_wait& wait);
 
-// The whole wait, to its end or until a reading of the profiles is due,
-// which the next pass makes; `also` as begin_wait's.
+// The whole wait, to its end or until a reading of the profiles or a timed
+// press is due, which the next pass makes; `also` as begin_wait's.
 void wait_for_joystick(run_state& run, const waited_sticks* also = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is

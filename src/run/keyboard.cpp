@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <iostream>
 
+
 namespace {
 
 const key_name& key_of(int virtual_key) {
@@ -82,6 +83,8 @@ key_chord kept_keys(const key_chord& from, const key_chord& to) {
     return kept;
 }
 
+}  // namespace
+
 // A hat's own centre tap, of keys that no hat holds.
 void centre_tap_of(key_holders& holders, const hat_settings& hat, const profile_settings& profile) {
     switch (hat.centre) {
@@ -98,8 +101,6 @@ void centre_tap_of(key_holders& holders, const hat_settings& hat, const profile_
     case centre_tap::none: break;
     }
 }
-
-}  // namespace
 
 void key_event(const key_name& key, bool down, key_form form) {
     DWORD code = 0;
@@ -118,7 +119,7 @@ void press(run_state& run, int key) { send_key(run, true, key); }
 void unpress(run_state& run, int key) { send_key(run, false, key); }
 
 void move_keys(held_keys held, key_holders& holders, int wanted_letters, const key_chord& wanted_names,
-               const hat_settings& hat, const profile_settings& profile) {
+               const hat_settings& hat, const profile_settings& profile, bool centre_when_empty) {
     if (wanted_letters == held.letters && wanted_names == held.names) return;
     const bool trace = profile.print_log != 0;
     const key_form form = letters_form(profile);
@@ -151,16 +152,17 @@ void move_keys(held_keys held, key_holders& holders, int wanted_letters, const k
     held.letters = wanted_letters;
     held.names = wanted_names;
     const bool wanted_any = wanted_letters != 0 || !wanted_names.empty();
-    if (held_any && !wanted_any) centre_tap_of(holders, hat, profile);
+    if (held_any && !wanted_any && centre_when_empty) centre_tap_of(holders, hat, profile);
     if (trace) {
         if (!wanted_any) std::cout << " None";
         std::cout << std::endl;
     }
 }
 
-void update_keys(run_state& run, int i, int new_state, const key_chord& new_names) {
+void update_keys(run_state& run, int i, int new_state, const key_chord& new_names, bool centre_when_empty) {
     hat_hold& hold = run.holds[i];
-    move_keys({hold.state, hold.held_names}, run.holders, new_state, new_names, hat_at(*run.applying, i), *run.applying);
+    move_keys({hold.state, hold.held_names}, run.holders, new_state, new_names, hat_at(*run.applying, i), *run.applying,
+              centre_when_empty);
 }
 
 void update_state(run_state& run, int new_state) { update_keys(run, 0, new_state, key_chord()); }
@@ -173,10 +175,24 @@ void let_go(held_keys held, key_holders& holders, const profile_settings& profil
     held.names = key_chord();
 }
 
-void release_keys(run_state& run) {
-    for (hat_hold& hold : run.holds) {
-        let_go({hold.state, hold.held_names}, run.holders, *run.applying);
-        // Nothing is held of what it chose: the next pass chooses anew.
-        hold.chosen_from = 0;
+press_keys press_plainly(key_holders& holders, const press_keys& keys, const profile_settings& profile,
+                         bool skip_held) {
+    const key_form form = letters_form(profile);
+    press_keys pressed;
+    for (int i = 0; i < total_directions; ++i) {
+        if (!(keys.letters & (1 << i)) || (skip_held && holders_of(holders, letter_key(i), form) > 0)) continue;
+        hold(holders, letter_key(i), form);
+        pressed.letters |= 1 << i;
     }
+    key_chord left_out;
+    for (int i = 0; i < keys.names.count; ++i)
+        if (skip_held && holders_of(holders, keys.names[i], key_form::named) > 0) left_out.add(keys.names[i]);
+    chord_downs(holders, keys.names, left_out);
+    for (int i = 0; i < keys.names.count; ++i)
+        if (!left_out.holds(keys.names.rows[i])) pressed.names.add(keys.names[i]);
+    return pressed;
+}
+
+void release_plainly(key_holders& holders, press_keys& pressed, const profile_settings& profile) {
+    let_go({pressed.letters, pressed.names}, holders, profile);
 }

@@ -36,13 +36,14 @@ struct held_keys {
 //   the modifiers change, the chord's other keys are pressed anew after
 //   them, so that a game reads the new combination;
 // - when nothing is wanted any more, the hat's centre tap (Home, the
-//   centre line's keys, or nothing).
+//   centre line's keys, or nothing), unless `centre_when_empty` is false
+//   (the hat went to a mode word's cell, not to the centre).
 // Then `held` is the wanted keys.
 void move_keys(held_keys held, key_holders& holders, int wanted_letters, const key_chord& wanted_names,
-               const hat_settings& hat, const profile_settings& profile);
+               const hat_settings& hat, const profile_settings& profile, bool centre_when_empty = true);
 
 // move_keys for hat `i` of the profile that applies, with the run's keys.
-void update_keys(run_state& run, int i, int new_state, const key_chord& new_names);
+void update_keys(run_state& run, int i, int new_state, const key_chord& new_names, bool centre_when_empty = true);
 // update_keys of the first hat, with letters alone.
 void update_state(run_state& run, int new_state);
 
@@ -50,6 +51,19 @@ void update_state(run_state& run, int new_state);
 // named keys, their modifiers last) that no other hat holds, without any
 // tap; nothing held after.
 void let_go(held_keys held, key_holders& holders, const profile_settings& profile);
-// let_go for every hat of the run; each hat's keys are chosen anew at the
-// next pass (hat_hold::chosen_from).
-void release_keys(run_state& run);
+
+// A hat's centre tap (Home, its centre line's keys, or nothing), of keys
+// that no hat holds.
+void centre_tap_of(key_holders& holders, const hat_settings& hat, const profile_settings& profile);
+
+// The keys of a mode word's value, pressed plainly for one hat (the letters
+// without any counter-tap, the named keys' modifiers first): each goes down
+// unless a hat holds it already. With `skip_held` a key another hat holds is
+// left out and not counted as this hat's (a tap or a toggle never touches
+// it); without, it is held by both, as a plain value's key is. What this
+// hat pressed is handed back for release_plainly.
+press_keys press_plainly(key_holders& holders, const press_keys& keys, const profile_settings& profile,
+                         bool skip_held);
+// Key up of what press_plainly pressed, each when no other hat holds it;
+// nothing pressed after.
+void release_plainly(key_holders& holders, press_keys& pressed, const profile_settings& profile);

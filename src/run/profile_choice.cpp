@@ -5,6 +5,7 @@
 
 #include "platform/shown_text.h"
 #include "run/keyboard.h"
+#include "run/press.h"
 #include "platform/platform_extras.h"
 
 namespace {

@@ -13,6 +13,7 @@
 #include "run/discovery.h"
 #include "run/gone_folders.h"
 #include "run/keyboard.h"
+#include "run/press.h"
 #include "core/model.h"
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"

@@ -345,6 +345,46 @@ const cases = {
     await context.close();
   },
 
+  // Press modes by clicks: a sector's keys pressed, then its mode and its
+  // long press chosen around them (the keys stay), a mode kept when other
+  // keys are pressed, the three times; hatkeys takes the profile saved.
+  async "press-modes-by-clicks"(dir) {
+    const {context, page, errors, shot} = await openEditor(dir);
+    await clickSector(page, "fwd");
+    await pressChord(page, ["F1"]);
+    await page.selectOption("#press-mode", "tap");
+    await clickSector(page, "left");
+    await pressChord(page, ["KeyA"]);
+    await page.fill("#long-keys", "toggle KeyB");
+    await page.press("#long-keys", "Tab");
+    await clickSector(page, "right");
+    await pressChord(page, ["KeyC"]);
+    await page.selectOption("#press-mode", "repeat");
+    await pressChord(page, ["KeyD"]);
+    await page.click("#press-times summary");
+    for (const [id, value] of [["tap-time", "60"], ["repeat-time", "300 80"], ["long-time", "250"]]) {
+      await page.fill("#" + id, value);
+      await page.press("#" + id, "Tab");
+    }
+    await clickSector(page, "fwd");
+    equal(await page.inputValue("#press-mode"), "tap", "the selected sector's mode shown");
+    await shot("press-modes");
+    // A mode word with nothing to press is refused with the reader's words.
+    await clickSector(page, "bck");
+    await page.fill("#value", "toggle");
+    await page.click("#set-value");
+    equal(await page.locator("#refused-value .message").textContent(), "Invalid value toggle of a key bck: toggle needs the keys after it",
+          "a mode word alone refused");
+    const out = path.join(dir, "modes.ini");
+    const saved = (await save(page, out)).toString("latin1");
+    equal(check(out).status, 0, "hatkeys --check of the profile of press modes");
+    for (const line of ["fwd tap F1", "left KeyA long toggle KeyB", "right repeat KeyD", "tap-time 60", "repeat-time 300 80",
+                        "long-time 250"])
+      expect(saved.split("\n").includes(line), `the line ${line} saved`);
+    equal(errors.join("; "), "", "errors of the page");
+    await context.close();
+  },
+
   // What hatkeys refuses is shown, with the program's own message, and never
   // saved: a pair of letters, a key the profile cannot send, a hat button
   // that is the up button.
@@ -766,6 +806,18 @@ const cases = {
       "centre none\n", "centre Home\n", "centre ControlLeft+F1\n", "centre F\n", "centre Homee\n",
       "fwd F\nbck B\nfwd FB\n", "fwd F\n\n\nleft L\nright RL\n",
     ];
+    // Press modes: each word, the long press, the times, and their refusals.
+    probes.push("fwd tap F1\n", "fwd hold FL\n", "up repeat ControlLeft+KeyB\n", "up-bck toggle KeyC # lights\n",
+                  "left KeyA long KeyB\n", "left F long tap B\n", "left toggle KeyA long repeat KeyB\n",
+                  "fwd tap\n", "fwd tap long KeyB\n", "up tap hold KeyA\n", "bck tapp F1\n", "fwd tapp\n",
+                  "left KeyA long\n", "left KeyA long tap\n", "left KeyA long toogle KeyB\n", "a90 long KeyB\n",
+                  "left KeyA long KeyB long KeyC\n", "left tap KeyA long KeyB KeyC\n", "fwd tap Kay\n", "fwd tap FB\n",
+                  "fwd F long X\n", "fwd F extra words\n", "fwd tap F1 extra\n",
+                  "tap-time 10\n", "tap-time 1000\n", "tap-time 9\n", "tap-time 1001\n", "tap-time 5O\n",
+                  "tap-time 50 60\n", "tap-time 50 # remark\n", "repeat-time 400 100\n", "repeat-time 400\n",
+                  "repeat-time 400 19\n", "repeat-time 5001 100\n", "repeat-time +400 100\n", "repeat-time 1 2 3\n",
+                  "long-time 100\n", "long-time 99\n", "long-time 99999999999\n", "long-time\n",
+                  "fwd F\n[Coolie]\nlong-time 400\n", "tap-time 40\n[A]\nfwd tap F1\n", "[A]\nhat buttons 1 2 3 4\nfwd toggle F1\n");
     probes.push("fwd F\n[Throttle]\nfwd B\n", "[ Throttle ]\nhat 2\n", "fwd F\n[Throttle]\nmode numpad\n",
                   "fwd F\n[Throttle]\nprogram x.exe\n", "fwd F\n[Throttle]\npoll 10\n", "fwd F\n[Throttle]\ndebug yes\n",
                   "[A]\njoystick 1\nhat buttons 1 2 3 4\nbutton 2\n[B]\nbutton 2\n", "[]\nfwd F\n", "[A] x\n",

@@ -28,7 +28,7 @@ sys.path.insert(0, HERE)
 from build_image import BuildError, build  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(HERE))
-from golden import diff, lines_of, read_bytes, shown  # noqa: E402
+from golden import diff, lines_of, press_faults, read_bytes, shown  # noqa: E402
 
 BOOT_SECONDS = 60       # qemu's own time limit, on top of the cases' estimate
 CASE_SECONDS = 15       # added per case to the limit: no case comes near it
@@ -71,7 +71,7 @@ class Case:
             raise CaseError("%s: no script" % name)
         self.checks = [c.split() for c in lines_of(self.text(os.path.join(folder, "checks")))]
         for c in self.checks:
-            if c[0] not in MOVES or len(c) not in (1, 3):
+            if not (c[0] in MOVES and len(c) in (1, 3)) and not (c[0] == "presses" and len(c) >= 3):
                 raise CaseError("%s: unknown check %s" % (name, " ".join(c)))
         if not self.part("expected/status"):
             raise CaseError("%s: expected/status is missing" % name)
@@ -227,6 +227,35 @@ def check_latency(case, check, events, figures):
     return []
 
 
+def check_presses(case, check, events, figures):
+    """`presses KEY LENGTH [AT ...]` (golden.press_faults) on the time line:
+    from the last move (set, hat, button) before KEY's first key down."""
+    key = check[1]
+    downs, lengths, last_move, first_move, down_since = [], [], None, None, None
+    for line in events.decode().splitlines():
+        parts = line.split()
+        if len(parts) < 2:
+            continue
+        t, what = int(parts[0]), parts[1]
+        if what in ("set", "hat", "button"):
+            last_move = t
+        if what != "key" or len(parts) < 4 or parts[3] != key:
+            continue
+        if parts[2] == "down":
+            if not downs:
+                first_move = last_move
+            downs.append(ms(t))
+            down_since = t
+        elif parts[2] == "up" and down_since is not None:
+            lengths.append(ms(t - down_since))
+            down_since = None
+    if not downs or first_move is None:
+        return ["presses: no press of %s after a move" % key]
+    shown_figures, faults = press_faults(key, check[2], check[3:], downs, lengths, ms(first_move))
+    figures.append("presses of %s" % case.name + ": " + shown_figures)
+    return faults
+
+
 def switches_figures(case, events, figures):
     for line in events.decode().splitlines():
         parts = line.split()
@@ -269,7 +298,8 @@ def compare(case, got, here, version):
         failures.append(diff("keys", expected_keys, keys))
     figures = []
     for check in case.checks:
-        failures += check_latency(case, check, got.get("events", b""), figures)
+        measure = check_presses if check[0] == "presses" else check_latency
+        failures += measure(case, check, got.get("events", b""), figures)
     switches_figures(case, got.get("events", b""), figures)
     return failures, figures
 

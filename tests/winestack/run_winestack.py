@@ -28,7 +28,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "e2e"))
 sys.path.insert(0, os.path.dirname(HERE))
-from golden import diff, shown  # noqa: E402
+from golden import diff, press_faults, shown  # noqa: E402
 from run_cases import product_version  # noqa: E402
 from wine_session import (BusyWriter, KEY_NAMES, SessionError, WineSession, key_events, program_name,  # noqa: E402
                           read_bytes, timed_key_events, wait_for, windows_path)
@@ -228,10 +228,10 @@ def parse_steps(path):
     return [(n, w, [x for x in more if x]) for n, w, more in steps]
 
 
-MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller"}
+MEASUREMENTS = {"latency", "rest", "focus-latency", "cost", "rest-beside-a-bare-poller", "presses"}
 STEPS = {"stick", "start", "hat", "button", "plug", "unplug", "sleep", "await", "absent", "keys", "interrupt",
          "exit", "latency", "rest", "focus-latency", "window", "focus", "close", "write", "replace", "remove",
-         "agree", "cost", "again", "taskkill", "kill", "relay", "writer", "claim", "mkdir", "rmtree", "move",
+         "agree", "cost", "again", "taskkill", "kill", "relay", "writer", "presses", "claim", "mkdir", "rmtree", "move",
          "rest-beside-a-bare-poller"}
 
 # The calls of the program that `start minimised` traces with Wine's relay
@@ -386,6 +386,8 @@ class Run:
         self.windows = Windows(session, here)
         self.launched = False
         self.writer = None
+        self.moves = []        # when winebus took each hat and button command
+        self.last_keys = b""   # the key events of the last keys step
 
     def fail(self, number, text):
         self.failures.append("line %d: %s" % (number, text))
@@ -449,6 +451,10 @@ class Run:
                 self.proc = self.session.start(self.exe, self.case.args, self.cwd, out, err, {}, again)
         elif word in ("hat", "button", "plug", "unplug"):
             self.last_event = self.stack.send(" ".join(words))
+            if word in ("hat", "button"):
+                self.moves.append(self.last_event)
+        elif word == "presses":
+            self.check_presses(number, args)
         elif word == "sleep":
             time.sleep(float(args[0]) / 1000.0)
         elif word == "await":
@@ -683,9 +689,35 @@ class Run:
             self.fail(number, "the program did not end within %d s" % EXIT_TIMEOUT)
         time.sleep(0.1)
 
+    def check_presses(self, number, args):
+        """`presses KEY LENGTH [AT ...]` (golden.press_faults) on the key events
+        of the last keys step, KEY as the keys steps name it (Up, 0x1e): from
+        the last hat or button command before KEY's first key down, as
+        winebus took it."""
+        key = args[0]
+        downs, lengths, down_since = [], [], None
+        for t, direction, scan, _, _ in timed_key_events(self.last_keys):
+            if KEY_NAMES.get(scan, "0x%02x" % scan) != key:
+                continue
+            if direction == "down":
+                downs.append(t)
+                down_since = t
+            elif down_since is not None:
+                lengths.append(t - down_since)
+                down_since = None
+        before = [m for m in self.moves if downs and m < downs[0]]
+        if not downs or not before:
+            self.fail(number, "presses: no press of %s after a move in the last keys step" % key)
+            return
+        figures, faults = press_faults(key, args[1], args[2:], downs, lengths, before[-1])
+        self.case.notes.append(figures)
+        for fault in faults:
+            self.fail(number, fault)
+
     def check_keys(self, number, args, expected):
         raw = self.session.raw_keys_since(self.keys_mark, quiet=QUIET_S)
         self.keys_mark += len(raw)
+        self.last_keys = raw
         actual = key_events(raw)
         if actual != expected:
             # What came later, if anything, with its time: late or missing?

@@ -263,8 +263,9 @@ static wake_cause wait_once(const waited_sticks& sticks, DWORD max_ms) {
 }
 
 void wake_within(DWORD ms) {
+    DWORD at = now_ms() + ms;
+    if (!due || static_cast<LONG>(at - due_at) < 0) due_at = at;
     due = true;
-    due_at = now_ms() + ms;
 }
 
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {

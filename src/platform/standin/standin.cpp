@@ -27,7 +27,7 @@ using namespace standin;
 
 bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {
     ++send_call_count;
-    if (record) sent.push_back({&key, down, form});
+    if (record) sent.push_back({&key, down, form, standin::now_ms});
     error = last_error;
     return send_result != 0;
 }
@@ -50,6 +50,14 @@ std::ostream& standin::operator<<(std::ostream& out, const wait_call& w) {
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
     if (record) waits.push_back({std::vector<int>(sticks.ids, sticks.ids + sticks.count), sticks.lost_one, max_ms});
     if (on_wait) on_wait();
+    if (!reports_at.empty() && static_cast<LONG>(reports_at.front() - standin::now_ms) <= static_cast<LONG>(max_ms)) {
+        DWORD at = reports_at.front();
+        reports_at.pop_front();
+        if (static_cast<LONG>(at - standin::now_ms) > 0) standin::now_ms = at;
+        if (on_report) on_report();
+        if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+        return wake_cause::joystick_input;
+    }
     if (early_wakes.empty()) {
         sleep_ms(max_ms);
         return wake_cause::timeout;

@@ -55,6 +55,7 @@ struct key_sent {
     const key_name* key;
     bool down;
     key_form form;
+    DWORD at;  // the clock's now_ms when it was sent
 };
 
 // A wait that ends early, after `after_ms` (at most its max_ms) and with
@@ -184,6 +185,13 @@ struct platform_state {
 
     // Every wake_within call, by its ms.
     std::vector<DWORD> wake_withins;
+
+    // A stick's reports at times of the clock: a wait that would last past
+    // the first of reports_at ends then, with joystick_input, after
+    // on_report (when set) has changed what the sticks read. Before
+    // early_wakes.
+    std::deque<DWORD> reports_at;
+    std::function<void()> on_report;
 };
 
 // The stand-in's state: every test begins with a fresh one.
@@ -233,5 +241,7 @@ inline int& focus_asks = state.focus_asks;
 inline bool& focus_may_wait = state.focus_may_wait;
 inline std::vector<std::vector<std::string>>& watched_folders = state.watched_folders;
 inline std::vector<DWORD>& wake_withins = state.wake_withins;
+inline std::deque<DWORD>& reports_at = state.reports_at;
+inline std::function<void()>& on_report = state.on_report;
 
 }  // namespace standin
