@@ -335,8 +335,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     std::ostringstream err, out;
     std::streambuf* real_err = std::cerr.rdbuf(err.rdbuf());
     std::streambuf* real_out = std::cout.rdbuf(out.rdbuf());
-    int result = load_profile(in, p, error, error_line) ? 1 : 0;
-    // The reader prints nothing; its message is what start-up prints.
+    reading_notes notes;
+    int result = load_profile(in, p, error, error_line, notes) ? 1 : 0;
+    // The reader prints nothing; its message is what start-up prints, and
+    // its hint goes on a line of its own after it.
     if (result == 0) err << error << '\n';
     std::cerr.rdbuf(real_err);
     std::cout.rdbuf(real_out);
@@ -370,6 +372,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
     if (!o.empty()) fault("the reader wrote to standard output", e, o);
     if (result == 0 && e != error + '\n') fault("the reader wrote to standard error", e, o);
     if (result == 0 && error != "Failed to read the profile" && error_line < 1) fault("a message without its line", e, o);
+    // A hint and a note are one line each, and the hint a refused line's.
+    if (notes.hint.find('\n') != std::string::npos) fault("a hint of more than one line", e, o);
+    if (result == 1 && !notes.hint.empty()) fault("a hint for an accepted profile", e, o);
+    if (result == 0 && !notes.notes.empty()) fault("notes of a refused profile", e, o);
+    for (const profile_note& note : notes.notes)
+        if (note.text.empty() || note.text.find('\n') != std::string::npos || note.line < 0)
+            fault("a note that is not one line", e, o);
     if (result == 1) {
         if (!e.empty()) fault("an accepted profile gave a message", e, o);
         if (!in.eof()) fault("a profile accepted before the end of the stream", e, o);

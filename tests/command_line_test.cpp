@@ -157,8 +157,7 @@ TEST_F(profile_places, a_failed_start_in_a_console_of_its_own_waits_for_a_key) {
         EXPECT_EQ(standin::key_waits, c.key_waits) << c.args.back();
         EXPECT_TRUE(standin::joy_calls.empty()) << c.args.back();
     }
-    // The up button's message has no line end of its own: the request
-    // starts a line.
+    // The up button's message, then what the stick has, and the empty line.
     reset_program();
     write("default.ini", "button 5\n");
     standin::own_console = true;
@@ -170,7 +169,8 @@ TEST_F(profile_places, a_failed_start_in_a_console_of_its_own_waits_for_a_key) {
     standin::devices = {d};
     captured out;
     EXPECT_EQ(run_with_args(run_program, {"hatkeys"}, out), 1);
-    EXPECT_EQ(out.err, "16 16\nInvalud number of up button 5\nPress any key to close this window.\n");
+    EXPECT_EQ(out.err, "16 16\nInvalud number of up button 5\nJoystick 0 Stick has 4 buttons: the up button of the first hat is "
+                       "one of 1 to 4 (--watch shows their numbers)\n\nPress any key to close this window.\n");
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/watch.h"
+#include "profile/profile_set.h"
 #include "test_support.h"
 
 namespace {
@@ -82,8 +83,9 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
         int result;
         const char* err_tail;
     } cases[] = {
-        {-1, 0, 1, ""}, {0, 0, 1, ""}, {12, 12, 1, ""}, {13, 12, 0, "Invalud number of up button 13"},
-        {1, 0, 0, "Invalud number of up button 1"},
+        {-1, 0, 1, ""}, {0, 0, 1, ""}, {12, 12, 1, ""}, {13, 12, 0,
+         "Invalud number of up button 13\nJoystick 0 X has 12 buttons: the up button of the first hat is one of 1 to 12 (--watch shows their numbers)\n"},
+        {1, 0, 0, "Invalud number of up button 1\nJoystick 0 X has no buttons: the first hat can have no up button\n"},
     };
     for (const auto& k : cases) {
         reset_program();
@@ -174,7 +176,12 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, 0) << choice;
         EXPECT_EQ(run.sticks[0].joyid, -1) << choice;
-        EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n");
+        // Joystick 2 is there, without a POV: the hint says what to do.
+        std::string hint = std::string(choice) == "2" ? "line 0: the first hat reads a POV of joystick 2 Pedals, which has "
+                                                        "no POV: \"hat buttons F R B L\" in its lines reads four of "
+                                                        "its buttons as a hat (--watch shows their numbers)\n"
+                                                      : "";
+        EXPECT_EQ(c.err, std::string("16 16\n16 16\n15 16\nCan't find joystick ") + choice + " with POV!\n" + hint);
         EXPECT_EQ(c.out, "") << choice;
     }
 }
@@ -188,7 +195,8 @@ TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
     captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.out, "Found joystick 1 Small with 4 buttons and POV\n");
-    EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5");
+    EXPECT_EQ(c.err, "16 16\n16 16\nInvalud number of up button 5\nJoystick 1 Small has 4 buttons: the up button of the first "
+                     "hat is one of 1 to 4 (--watch shows their numbers)\n");
 }
 
 // The joystick service alone shows one hat and buttons 1 to 32: a profile
@@ -211,8 +219,11 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
          "15 16\n16 16\nCan't read button 33 of joystick 1 Stick" + why},
         {1, 48, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
          "15 16\n16 16\nCan't read button 48 of joystick 1 Stick" + why},
-        // More than the stick has: the message spelt as the e2e cases hold it.
-        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n", "15 16\n16 16\nInvalud number of up button 49"},
+        // More than the stick has: the message spelt as the e2e cases hold it,
+        // then what the stick has.
+        {1, 49, 48, 0, "Found joystick 1 Stick with 48 buttons and POV\n",
+         "15 16\n16 16\nInvalud number of up button 49\nJoystick 1 Stick has 48 buttons: the up button of the first hat "
+         "is one of 1 to 48 (--watch shows their numbers)\n"},
     };
     for (const auto& k : cases) {
         for (bool waiting : {false, true}) {
@@ -250,6 +261,49 @@ TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.err, "16 16\nb.ini: Can't read hat 2 of joystick 0 Stick: the joystick service shows only its "
                      "first hat and buttons 1 to 32, and no HID device of it was found\n");
+}
+
+// A hat on a stick the rule names but that has no POV: the message of old,
+// then the hat by its file and line, and what reads a hat of its buttons.
+TEST_F(discovery, a_pov_on_a_stick_without_one_names_the_hat_and_its_line) {
+    const struct {
+        const char* text;
+        const char* hint;  // "" for none
+    } cases[] = {
+        {"joystick Stick\nfwd F\n\n# the throttle\n[Coolie]\njoystick Pedals\nfwd U\n",
+         "p.ini:5: [Coolie] reads a POV of joystick 0 Pedals"},
+        {"# pedals\njoystick Pedals\nfwd F\n", "p.ini:2: the first hat reads a POV of joystick 0 Pedals"},
+        // its other hat is four buttons, which it has: the one that wants a POV
+        {"joystick Pedals\n[Castle]\nhat buttons 1 2 3 4\n[Coolie]\nfwd F\n",
+         "p.ini:4: [Coolie] reads a POV of joystick 0 Pedals"},
+        // a stick that is not there, or "#N" alone, which counts those with a hat
+        {"joystick Rudder\nfwd F\n", ""},
+        {"joystick #2\nfwd F\n", ""},
+    };
+    for (const auto& k : cases) {
+        reset_program();
+        std::istringstream in(k.text);
+        ASSERT_EQ(load_test_profile(in), 1) << k.text;
+        run.profiles.front().path = "p.ini";
+        std::vector<std::string> unfollowed;
+        run.followed_count = 0;
+        assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
+        standin::num_devs = 2;
+        standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, 4, "Stick")};
+        std::string hint = k.hint;
+        if (!hint.empty())
+            hint += ", which has no POV: \"hat buttons F R B L\" in its lines reads four of its buttons as a hat "
+                    "(--watch shows their numbers)\n";
+        // With --wait too, after the line that it waits.
+        for (bool waiting : {false, true}) {
+            run.wait_at_start = waiting;
+            captured c = capture([&] { prepare_joystick(run); });
+            EXPECT_NE(c.err.find(waiting ? " with POV yet: waiting for it\n" + hint : "with POV!\n" + hint),
+                      std::string::npos)
+                << c.err;
+            EXPECT_EQ(c.err.substr(c.err.size() - hint.size()), hint) << c.err;
+        }
+    }
 }
 
 TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {

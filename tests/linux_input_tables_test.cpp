@@ -172,22 +172,62 @@ TEST(linux_sysfs, abs_capabilities_tell_a_hat) {
     for (const auto& c : cases) EXPECT_EQ(abs_caps_have_hat(c.text), c.hat) << '"' << c.text << '"';
 }
 
-TEST(linux_sysfs, key_capabilities_tell_a_d_pad_of_buttons) {
-    // BTN_DPAD_UP is 0x220: bit 32 of the ninth 64-bit word.
-    const std::string nine_words_after = " 0 0 0 0 0 0 0 0\n";
+TEST(linux_joysticks, the_buttons_that_make_a_joystick) {
+    // joydev's rule and the gamepad's: a joystick's, a gamepad's, the
+    // trigger-happy and the d-pad's buttons; no mouse, tablet or key.
+    const struct {
+        int code;
+        bool joystick;
+    } cases[] = {
+        {BTN_TRIGGER, true},         {BTN_DEAD, true},           {BTN_SOUTH, true},
+        {BTN_THUMBR, true},          {BTN_TRIGGER_HAPPY1, true}, {BTN_TRIGGER_HAPPY40, true},
+        {BTN_DPAD_UP, true},         {BTN_DPAD_RIGHT, true},     {BTN_DPAD_RIGHT + 1, false},
+        {BTN_TRIGGER_HAPPY1 - 1, false}, {BTN_TRIGGER_HAPPY40 + 1, false},
+        {BTN_JOYSTICK - 1, false},   // BTN_TASK, a mouse's
+        {BTN_LEFT, false},           {BTN_0, false},             {BTN_9, false},
+        {BTN_DIGI, false},           {BTN_TOUCH, false},         {BTN_STYLUS, false},
+        {KEY_A, false},              {KEY_ENTER, false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(makes_a_joystick(c.code), c.joystick) << c.code;
+        key_bitmap bits({c.code});
+        EXPECT_EQ(keys_make_a_joystick(bits.bits, key_words), c.joystick) << c.code;
+    }
+    // A mouse's buttons and a keyboard's keys together are no joystick.
+    key_bitmap mouse_and_keys({BTN_LEFT, BTN_RIGHT, BTN_MIDDLE, KEY_A, KEY_LEFTCTRL, BTN_0});
+    EXPECT_FALSE(keys_make_a_joystick(mouse_and_keys.bits, key_words));
+}
+
+TEST(linux_sysfs, key_capabilities_tell_a_joystick) {
+    // 64-bit words, most significant first: BTN_TRIGGER (0x120) is bit 32
+    // of the fifth word, BTN_DPAD_UP (0x220) bit 32 of the ninth,
+    // BTN_TRIGGER_HAPPY1 (0x2c0) bit 0 of the twelfth.
+    auto words_after = [](int n) {
+        std::string zeros;
+        for (int i = 0; i < n; ++i) zeros += " 0";
+        return zeros + "\n";
+    };
     const struct {
         std::string text;
-        bool dpad;
+        bool joystick;
     } cases[] = {
-        {"100000000" + nine_words_after, true},     // BTN_DPAD_UP
-        {"800000000" + nine_words_after, true},     // BTN_DPAD_RIGHT
-        {"1000000000" + nine_words_after, false},   // the code after it
-        {"ffff0000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", false},  // a gamepad's buttons, no d-pad
-        {"100000000 0 0 0 0 0 0 0\n", false},      // one word short: another code
+        {"100000000" + words_after(8), true},         // BTN_DPAD_UP
+        {"800000000" + words_after(8), true},         // BTN_DPAD_RIGHT
+        {"1000000000" + words_after(8), false},       // the code after it
+        {"100000000" + words_after(4), true},         // BTN_TRIGGER: a throttle of buttons
+        {"1000000000000" + words_after(4), true},     // BTN_SOUTH: a gamepad
+        {"1" + words_after(11), true},                // BTN_TRIGGER_HAPPY1 alone
+        {"8000000000" + words_after(11), true},       // BTN_TRIGGER_HAPPY40
+        {"1f0000" + words_after(4), false},           // a mouse's BTN_LEFT..BTN_EXTRA
+        {"3ff" + words_after(4), false},              // BTN_0..BTN_9, a tablet's pad
+        {"1" + words_after(5), false},                // BTN_DIGI
+        {"fffffffffffffffe", false},                  // a keyboard's keys
+        {"ffff0000 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0 0\n", false},  // past every code
+        {"100000000 0 0 0 0 0 0 0\n", false},       // one word short of the d-pad: a key
         {"", false},
         {"zz 0 0 0 0 0 0 0 0", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(key_caps_have_dpad(c.text), c.dpad) << '"' << c.text << '"';
+    for (const auto& c : cases) EXPECT_EQ(key_caps_make_a_joystick(c.text), c.joystick) << '"' << c.text << '"';
 }
 
 TEST(linux_order, by_id_names_first_then_node_numbers) {

@@ -109,7 +109,8 @@ const start_case start_cases[] = {
      {"x"}, 0, "Failed to read file x\n", {}},
     {"the_up_button_of_each_profile",
      {{"a.ini", "program a\nbutton 4\n"}, {"b.ini", "button 5\n"}},
-     {"a.ini", "b.ini"}, 0, caps + "b.ini: Invalud number of up button 5\n", {}},
+     {"a.ini", "b.ini"}, 0, caps + "b.ini: Invalud number of up button 5\nJoystick 0 Stick has 4 buttons: the up button of the first hat is one of "
+     "1 to 4 (--watch shows their numbers)\n", {}},
 };
 
 void PrintTo(const start_case& c, std::ostream* os) { *os << c.name; }

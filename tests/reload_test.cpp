@@ -338,7 +338,7 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
     // An up button the stick does not have is a bad save.
     write("p.ini", "fwd F\npoll 20\njoystick Other\nbutton 5\n");
     c = saved();
-    EXPECT_EQ(c.err, "p.ini: Invalud number of up button 5; the profile stays as it was\n");
+    EXPECT_EQ(c.err, "p.ini: Invalud number of up button 5: joystick 0 Stick has 4 buttons; the profile stays as it was\n");
     EXPECT_EQ(::run.applying->button_no, 2);
 }
 
@@ -357,7 +357,7 @@ TEST_F(reload, a_hat_or_button_the_stick_cannot_give_is_a_bad_save) {
         {"fwd F\nbutton 33\n", "p.ini: Can't read button 33 of joystick 0 Stick: the joystick service shows only "
                                  "its first hat and buttons 1 to 32, and no HID device of it was found; the profile "
                                  "stays as it was\n"},
-        {"fwd F\nbutton 49\n", "p.ini: Invalud number of up button 49; the profile stays as it was\n"},
+        {"fwd F\nbutton 49\n", "p.ini: Invalud number of up button 49: joystick 0 Stick has 48 buttons; the profile stays as it was\n"},
     };
     for (const auto& c : cases) {
         write("p.ini", c.text);

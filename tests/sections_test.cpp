@@ -300,4 +300,24 @@ TEST_F(sections_run, two_rules_that_name_one_stick_stop_the_start) {
     EXPECT_TRUE(standin::sent.empty());
 }
 
+// In two profiles, each value after its file.
+TEST_F(sections_run, two_profiles_that_name_one_stick_two_ways_name_both_files) {
+    write("a.ini", "program a.exe\njoystick Throttle\nfwd F\n");
+    write("b.ini", "fwd F\n[Coolie]\njoystick 0001:0002\nhat 2\nfwd U\n");
+    captured c;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", "a.ini", "b.ini"}, c), 0);
+    EXPECT_NE(c.err.find("a.ini: joystick Throttle and b.ini: joystick 0001:0002 both name joystick 1 Throttle: write "
+                         "one of them in every hat of that stick\n"),
+              std::string::npos)
+        << c.err;
+}
+
+TEST_F(sections_run, an_up_button_past_the_last_names_its_section) {
+    write("p.ini", "fwd F\n[Coolie]\nhat 2\nbutton 9\nfwd U\n");
+    captured c;
+    EXPECT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 0);
+    EXPECT_EQ(c.err, "16 16\nInvalud number of up button 9\nJoystick 0 Stick has 8 buttons: the up button of [Coolie] "
+                     "is one of 1 to 8 (--watch shows their numbers)\n");
+}
+
 }  // namespace

@@ -113,7 +113,8 @@ TEST_F(wait_at_start_test, a_stick_there_at_start_is_checked_as_without_it) {
     standin::devices = {stick("Stick", 4)};
     captured c;
     EXPECT_EQ(start("button 5\n", {"--wait"}, c), 0);
-    EXPECT_EQ(c.err, "31 16\nInvalud number of up button 5");
+    EXPECT_EQ(c.err, "31 16\nInvalud number of up button 5\nJoystick 0 Stick has 4 buttons: the up button of the first hat is one "
+                     "of 1 to 4 (--watch shows their numbers)\n");
     reset_program();
     standin::num_devs = 1;
     standin::devices = {stick("Stick", 4)};

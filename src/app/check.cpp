@@ -60,6 +60,8 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     }
     check.good = true;
     check.line = profile.path + ": good, for " + applies_to(p, several);
+    for (const profile_note& note : profile.notes)
+        check.notes.push_back(profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text);
     for (int i = 0; i < hat_count(p); ++i) {
         const hat_settings& hat = hat_at(p, i);
         check.line += "; " + (hat.name.empty() ? "" : hat_label(hat) + " ") + needs(hat, sticks);
@@ -93,6 +95,7 @@ int check_profiles(run_state& run, const command_line& command) {
     for (const loaded_profile& profile : run.profiles) {
         profile_check check = check_profile(profile, several, sticks);
         (check.good ? std::cout : std::cerr) << shown_text(check.line) << std::endl;
+        for (const std::string& note : check.notes) std::cout << shown_text(note) << std::endl;
         all_good = all_good && check.good;
     }
     return all_good ? 0 : 1;

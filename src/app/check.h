@@ -4,6 +4,7 @@
 // opens no keyboard.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "app/command_line.h"
 #include "core/model.h"
@@ -13,6 +14,10 @@
 struct profile_check {
     bool good = false;
     std::string line;  // the good line for standard output, or the message for standard error
+    // What the reader passed over in it, a line each without its line end
+    // ("p.ini:3: \"R\" after fwd F is ignored"), for standard output after
+    // the line of a good one; they change nothing of its status.
+    std::vector<std::string> notes;
 };
 
 // The stick a start would choose for one of the run's followed sticks:

@@ -36,8 +36,7 @@ int start_up_with(run_state& run, const command_line& command) {
 void keep_window_open() {
     // Minimised, the window would keep the messages out of sight.
     show_news(window_news::stopped, true);
-    // An empty line after the messages; the up button's message has no line
-    // end of its own, and this one ends its line.
+    // An empty line after the messages.
     std::cerr << "\nPress any key to close this window." << std::endl;
     wait_for_any_key();
 }

@@ -91,10 +91,10 @@ std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& 
     return labels;
 }
 
-std::vector<int> watched_hats(run_state& run, const stick_info& info, bool has_profile, int k) {
+std::vector<int> watched_hats(run_state& run, const stick_info& info, bool followed, int k) {
     std::vector<int> hats;
-    if (!has_profile) {
-        for (int n = 1; n <= std::max(info.hats, 1); ++n) hats.push_back(n);
+    if (!followed) {
+        for (int n = 1; n <= info.hats; ++n) hats.push_back(n);
         return hats;
     }
     for (const loaded_profile& p : run.profiles)
@@ -117,6 +117,14 @@ std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k) {
     return hats;
 }
 
+std::string watching_line(int id, const stick_info& info, bool followed, bool has_profile) {
+    std::string line = "Watching joystick " + std::to_string(id) + " " + info.name + " with " +
+                       std::to_string(info.buttons) + " buttons";
+    if (info.hats != 1) line += " and " + hats_shown(info.hats);
+    if (!followed && has_profile) line += ", which no profile follows";
+    return line + "; Ctrl+C stops";
+}
+
 std::string rewrite(const std::string& text, std::size_t& shown) {
     std::string out = "\r" + text;
     if (shown > text.size()) out.append(shown - text.size(), ' ');
@@ -126,70 +134,90 @@ std::string rewrite(const std::string& text, std::size_t& shown) {
 
 namespace {
 
-// One watched stick: its hats, and the line's last text of it.
+// One watched stick: which it is, whether the profiles follow it (as
+// followed stick `k`), the hats of it shown and their labels.
 struct watched_stick {
+    int joyid = -1;
+    stick_info info;
+    int k = -1;  // the followed stick it is; -1 for one that no profile follows
     std::vector<int> hats;
     std::vector<hat_button_numbers> button_hats;
     std::vector<std::string> labels;
 };
 
-watched_stick watched_of(run_state& run, const stick_info& info, bool has_profile, int k) {
-    watched_stick w{watched_hats(run, info, has_profile, k), watched_button_hats(run, k), {}};
-    w.labels = watched_labels(run, w.hats, w.button_hats, k);
-    return w;
+void show_hats_of(run_state& run, watched_stick& w) {
+    bool followed = w.k >= 0;
+    w.hats = watched_hats(run, w.info, followed, w.k);
+    w.button_hats = followed ? watched_button_hats(run, w.k) : std::vector<hat_button_numbers>();
+    w.labels = followed ? watched_labels(run, w.hats, w.button_hats, w.k) : std::vector<std::string>();
 }
 
-// Without a profile: every joystick with a hat, as followed sticks of the
-// run; the id of the first, or -1 for none.
-int follow_every_stick(run_state& run) {
+// Every joystick plugged in that none of the run's `followed` sticks is,
+// opened for reading, as many as max_sticks watched in all allow. The lines
+// that name those past them, without their line ends.
+std::vector<std::string> add_other_sticks(run_state& run, int followed, std::vector<watched_stick>& watched) {
+    std::vector<std::string> not_watched;
     int count = stick_count();
-    run.followed_count = 0;
-    for (int id = 0; id < count && run.followed_count < max_sticks; ++id) {
+    for (int id = 0; id < count; ++id) {
         stick_info info;
-        if (!stick_describe(id, info, false) || info.hats < 1) continue;
-        follow_stick(run, run.followed_count++, id, info);
+        bool taken = false;
+        for (int k = 0; k < followed; ++k) taken = taken || run.sticks[k].joyid == id;
+        if (taken || !stick_describe(id, info, false)) continue;
+        if (watched.size() >= static_cast<std::size_t>(max_sticks)) {
+            not_watched.push_back("Not watching joystick " + std::to_string(id) + " " + info.name + ": --watch shows " +
+                                  std::to_string(max_sticks) + " joysticks at once");
+            continue;
+        }
+        stick_open(id);
+        watched_stick w;
+        w.joyid = id;
+        w.info = info;
+        watched.push_back(std::move(w));
     }
-    if (run.followed_count == 0) run.followed_count = 1;
-    return run.sticks[0].joyid;
+    return not_watched;
 }
 
 }  // namespace
 
 int watch_joystick(run_state& run, const command_line& command) {
-    // Without a profile anywhere, every joystick with a hat.
     std::error_code no_throw;
     bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
     if (has_profile && !read_profiles(run, command.profiles)) return 1;
     if (has_profile) watch_profile_folders(run);
-    if (has_profile) {
-        for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
-        int order[max_sticks];
-        int count = choosing_order(run, order);
-        for (int i = 0; i < count; ++i) {
-            int k = order[i];
-            stick_info info;
-            int id = joystick_by_rule(run, k, info);
-            if (id == -2) return 1;  // after the message
-            if (id < 0) {
-                say_no_joystick_found(run, k, false);
-                return 1;
-            }
-            follow_stick(run, k, id, info);
-        }
-    } else if (follow_every_stick(run) < 0) {
-        say_no_joystick_found(run, 0, false);
+    // The profiles' sticks first, by their rules, as a start chooses them.
+    if (!has_profile) run.followed_count = 0;
+    int followed = run.followed_count;
+    for (int k = 0; k < followed; ++k) run.sticks[k].joyid = -1;
+    int order[max_sticks];
+    int count = choosing_order(run, order);
+    for (int i = 0; i < count; ++i) {
+        int k = order[i];
+        stick_info info;
+        int id = joystick_by_rule(run, k, info);
+        if (id < 0) return 1;  // after the message
+        follow_stick(run, k, id, info);
+    }
+    std::vector<watched_stick> watched;
+    for (int k = 0; k < followed; ++k) {
+        watched_stick w;
+        w.joyid = run.sticks[k].joyid;
+        w.info = run.sticks[k].info;
+        w.k = k;
+        watched.push_back(std::move(w));
+    }
+    std::vector<std::string> not_watched = add_other_sticks(run, followed, watched);
+    if (watched.empty()) {
+        std::cerr << "No joysticks found" << std::endl;
         return 1;
     }
-    std::vector<watched_stick> watched(static_cast<std::size_t>(run.followed_count));
-    for (int k = 0; k < run.followed_count; ++k) {
-        const followed_stick& stick = run.sticks[k];
-        const stick_info& info = stick.info;
-        std::cout << "Watching joystick " << stick.joyid << " " << shown_text(info.name) << " with " << info.buttons
-                  << " buttons";
-        if (info.hats > 1) std::cout << " and " << hats_shown(info.hats);
-        std::cout << "; Ctrl+C stops" << std::endl;
-        watched[static_cast<std::size_t>(k)] = watched_of(run, info, has_profile, k);
+    // The wait ends at a report of any of them.
+    waited_sticks others;
+    for (watched_stick& w : watched) {
+        std::cout << shown_text(watching_line(w.joyid, w.info, w.k >= 0, has_profile)) << std::endl;
+        show_hats_of(run, w);
+        if (w.k < 0) others.ids[others.count++] = w.joyid;
     }
+    for (const std::string& line : not_watched) std::cout << shown_text(line) << std::endl;
     if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
     call_on_stop(stop_watching);
@@ -204,16 +232,15 @@ int watch_joystick(run_state& run, const command_line& command) {
             last.clear();
             reload_if_due(run, false);
             // A saved profile may follow other hats.
-            for (int k = 0; k < run.followed_count; ++k)
-                watched[static_cast<std::size_t>(k)] = watched_of(run, run.sticks[k].info, has_profile, k);
+            for (watched_stick& w : watched)
+                if (w.k >= 0) show_hats_of(run, w);
         }
         // Several sticks: each after its name.
         std::string text;
-        for (int k = 0; k < run.followed_count; ++k) {
+        for (const watched_stick& w : watched) {
             stick_reading reading;
-            bool answered = stick_read(run.sticks[k].joyid, reading);
-            const watched_stick& w = watched[static_cast<std::size_t>(k)];
-            if (run.followed_count > 1) text += (k ? " | " : "") + run.sticks[k].info.name + ": ";
+            bool answered = stick_read(w.joyid, reading);
+            if (watched.size() > 1) text += (text.empty() ? "" : " | ") + w.info.name + ": ";
             text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
         }
         if (text != last) {
@@ -221,7 +248,7 @@ int watch_joystick(run_state& run, const command_line& command) {
             std::cout << rewrite(shown_text(text), shown) << std::flush;
             last = text;
         }
-        wait_for_joystick(run);
+        wait_for_joystick(run, &others);
     }
     std::cout << std::endl;
     return 0;

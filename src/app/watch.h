@@ -1,6 +1,8 @@
-// hatkeys --watch: the hat and the buttons of the joystick, live, on one
-// line that is written over in place, so that a player sees which number a
-// button has and that the stick is seen. It sends no key.
+// hatkeys --watch: the hats and the buttons of every joystick plugged in,
+// live, on one line that is written over in place, so that a player sees
+// which number a button has and that the stick is seen: those the profiles
+// follow with the hats they read, every other one with all its hats. It
+// sends no key.
 #pragma once
 #include "core/model.h"
 #include <string>
@@ -31,18 +33,25 @@ std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& 
                                         int k);
 
 // The hats --watch shows of followed stick `k`: those of the run's
-// profiles' hats that read it, or without a profile every hat it has; and
-// those hats of buttons.
-std::vector<int> watched_hats(run_state& run, const stick_info& info, bool has_profile, int k);
+// profiles' hats that read it; of a stick that no profile follows
+// (`followed` false), every hat it has. And those hats of buttons.
+std::vector<int> watched_hats(run_state& run, const stick_info& info, bool followed, int k);
 std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k);
+
+// The line that names a watched stick before the watch begins: "Watching
+// joystick 2 TWCS Throttle with 14 buttons and no POV, which no profile
+// follows; Ctrl+C stops". A single hat goes unsaid; `followed` false with
+// `has_profile` says that the profiles do not follow it.
+std::string watching_line(int id, const stick_info& info, bool followed, bool has_profile);
 
 // What writes `text` over a line of `shown` characters: a carriage return,
 // the text and the blanks that cover the rest of the old line. `shown`
 // becomes the text's length.
 std::string rewrite(const std::string& text, std::size_t& shown);
 
-// Reads the profile when the command line names one or one is found (else
-// uses the first joystick with a hat), finds the joystick, and shows the
-// line until Ctrl+C. Returns the exit status: 0 after Ctrl+C, 1 when the
-// profile or the joystick cannot be had, after the message.
+// Reads the profile when the command line names one or one is found, finds
+// the joysticks it follows, and shows the line of those and of every other
+// joystick (without a profile, of every joystick) until Ctrl+C. Returns the
+// exit status: 0 after Ctrl+C, 1 when the profile or a joystick it follows
+// cannot be had, or no joystick is plugged in, after the message.
 int watch_joystick(run_state& run, const command_line& command);

@@ -81,6 +81,7 @@ const int default_long_time = 300;
 // are its first hat; each "[NAME]" line starts another.
 struct hat_settings {
     std::string name;  // the section's name; "" for the lines above the first section
+    int line = 0;      // where it begins in its file: its "[NAME]" line, or the first hat's first entry
     // Mapping tables: profile[row][sector], row 1 while the up button is
     // held; profile_up for a centred hat with the up button held.
     int profile[2][8] = {};
@@ -215,12 +216,20 @@ struct timed_press {
 };
 const int max_timed_presses = 32;
 
+// What the profile reader passed over in a profile it took, by the line
+// (0 for the whole profile): one line of text without its line end.
+struct profile_note {
+    int line = 0;
+    std::string text;
+};
+
 // A profile as the run read it.
 struct loaded_profile {
     std::string path;  // as the command line gave it, or the folder's and the file's name
     bool listed = false;  // one of a folder's *.ini files: it leaves when deleted
     std::string text;  // the bytes last read, to tell a save that changed nothing
     profile_settings settings;
+    std::vector<profile_note> notes;  // what the reader passed over in it, for --check
 };
 
 // A save that was refused and told: its path and a digest of what it held

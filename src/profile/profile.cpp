@@ -8,6 +8,7 @@
 
 #include "core/button_hat.h"
 #include "profile/choice.h"
+#include "profile/hints.h"
 #include "core/key_names.h"
 #include "core/model.h"
 #include "core/quote.h"
@@ -139,13 +140,13 @@ bool small_letters(const std::string& token) {
 // keys alone as a value has always been, whatever follows them unless it
 // is "long". `mask` and `names` take the keys, `press` the rest.
 bool read_value(const std::string& key, const std::string& value, const std::string& rest, int& mask,
-                key_chord& names, press_value& press, std::string& error) {
+                key_chord& names, press_value& press, std::string& error, bool& worded) {
     press = press_value();
     std::vector<std::string> tokens{value};
     std::size_t pos = 0;
     std::string token;
     while (next_token(rest, pos, token) && token[0] != '#') tokens.push_back(token);
-    bool worded = is_value_word(value) || (tokens.size() > 1 && (tokens[1] == long_word || small_letters(value)));
+    worded = is_value_word(value) || (tokens.size() > 1 && (tokens[1] == long_word || small_letters(value)));
     if (!worded) return read_keys(key, value, mask, names, error);
     std::string shown = value;
     for (std::size_t i = 1; i < tokens.size(); ++i) shown += " " + tokens[i];
@@ -186,6 +187,25 @@ bool read_value(const std::string& key, const std::string& value, const std::str
         return false;
     }
     return true;
+}
+
+// The hint of a refused sector's or up's value: that of its first word
+// that is no word of the value's own (a mode word, long) and is near a key
+// name or direction letters; the value is `value` and the words of `line`
+// from `rest_at` on.
+std::string value_hint(const std::string& value, const std::string& line, std::size_t rest_at) {
+    std::size_t pos = rest_at;
+    std::string word = value, next;
+    for (;;) {
+        std::size_t after = pos;  // where the words after `word` begin
+        bool more = next_token(line, pos, next) && next[0] != '#';
+        if (!is_value_word(word)) {
+            std::string hint = keys_hint(word, ignored_words(line, after));
+            if (!hint.empty()) return hint;
+        }
+        if (!more) return "";
+        word = next;
+    }
 }
 
 // Without a "centre" line, a profile whose values are all letters taps
@@ -560,46 +580,92 @@ bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<
 
 }  // namespace
 
-bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
+namespace {
+
+// Whether a hat holds a key in any of its cells.
+bool holds_a_key(const hat_settings& hat) {
+    bool any = hat.profile_up != 0 || !hat.named_up.empty();
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < total_sectors; ++i) any = any || hat.profile[row][i] != 0 || !hat.named[row][i].empty();
+    return any;
+}
+
+// The profile's note when none of its hats holds a key: it sends nothing.
+void note_no_key(const profile_settings& out, reading_notes& notes) {
+    for (int i = 0; i < hat_count(out); ++i)
+        if (holds_a_key(hat_at(out, i))) return;
+    notes.notes.push_back({0, "holds no key at all: it sends nothing"});
+}
+
+// What a line reads after the words of its value, for the notes: the words
+// passed over, and the note of a "button" value read in part.
+void note_line(int number, const std::string& key, const std::string& value, const std::string& ignored,
+               reading_notes& notes) {
+    if (!ignored.empty()) notes.notes.push_back({number, ignored_words_note(key, value, ignored)});
+    if (key != "button") return;
+    std::string note = button_value_note(value, parse_button_number(value));
+    if (!note.empty()) notes.notes.push_back({number, note});
+}
+
+}  // namespace
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line, reading_notes& notes) {
     std::string line, key, value, name;
     std::size_t rest_at = 0;
     error_line = 0;
+    notes = reading_notes();
     // Each hat's lines, the first hat's first; the hat the lines fill now.
     std::vector<hat_lines> lines(1);
     hat_settings* hat = &out;
     bool first_is_hat = false;  // the lines above the first section hold a line of a hat
+    // A refused profile: its hint, which a byte-order mark before the
+    // first line's text outweighs, and no notes.
+    std::string mark;  // the hint of a byte-order mark before the first line
+    auto refuse = [&](std::string hint) {
+        if (error_line != 1) mark.clear();
+        notes.hint = mark.empty() ? std::move(hint) : mark;
+        notes.notes.clear();
+        return false;
+    };
     for (int number = 1;; ++number) {
-        if (in.eof()) return finish_profile(out, first_is_hat, lines, error, error_line);
+        if (in.eof()) {
+            if (!finish_profile(out, first_is_hat, lines, error, error_line)) return refuse("");
+            note_no_key(out, notes);
+            return true;
+        }
         std::getline(in, line);
         // A read that stops short of the end is no end: never act on half a
         // profile.
         if (in.bad() || (in.fail() && !in.eof())) {
             error = "Failed to read the profile";
-            return false;
+            error_line = 0;
+            return refuse("");
         }
         // A CR before the LF is part of the line end, as Windows' text mode
         // reads it, so that a profile written there reads the same here.
         if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+        if (number == 1) mark = byte_order_mark_hint(line);
         if (line.empty() || line[0] == '#') continue;
         error_line = number;
         bool in_section = hat != &out;
         if (section_line(line, name)) {
             if (name.empty()) {
                 error = "Invalid section " + quoted(line) + ": a section needs a name";
-                return false;
+                return refuse("");
             }
             for (const hat_settings& other : out.sections) {
                 if (other.name == name) {
                     error = "Section [" + quoted(name) + "] stands twice";
-                    return false;
+                    return refuse("");
                 }
             }
             if (out.sections.size() >= static_cast<std::size_t>(max_profile_hats)) {
                 error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
-                return false;
+                return refuse("");
             }
             out.sections.emplace_back();
             out.sections.back().name = name;
+            out.sections.back().line = number;
             hat = &out.sections.back();
             lines.push_back(hat_lines{number, 0});
             error_line = 0;
@@ -607,11 +673,22 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         }
         if (split_entry(line, key, value, rest_at) < 2) {
             error = "Invalid Entry " + quoted(line);
-            return false;
+            return refuse(entry_hint(line, profile_keys()));
         }
+        if (!in_section && out.line == 0) out.line = number;
+        // The words after the value, which the reader passes over ("hat
+        // buttons" reads them); "program" takes them into its value.
+        std::string ignored = key == "hat" && value == "buttons" ? "" : ignored_words(line, rest_at);
+        if (key == "program" && !ignored.empty()) {
+            std::size_t value_at = rest_at - value.size();
+            value = line.substr(value_at, line.find(ignored, rest_at) + ignored.size() - value_at);
+            ignored.clear();
+        }
+        std::string taken = ignored.empty() && key != "button" ? std::string() : value;
         bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
+        bool worded = false;  // a value of press modes, which reads the words after it
         if (key == "hat" && value == "buttons") {
-            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return false;
+            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return refuse("");
             lines.back().hat_line = number;
         } else if (find_press_time(key)) {
             if (in_section) {
@@ -623,18 +700,20 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         } else if (const auto* setting = find_setting(key)) {
             if (setting->whole_profile && in_section) {
                 error = whole_profile_key(key, *hat);
-                return false;
+                return refuse("");
             }
+            std::string given = key == "centre" ? value : std::string();
             if (!setting->take(value, out, *hat)) {
                 error = value_error(key, value);
-                return false;
+                return refuse(key == "centre" ? keys_hint(given, ignored) : "");
             }
             if (key == "hat") lines.back().hat_line = number;
             if (key == "button-joystick") lines.back().button_joystick_line = number;
             hat_line = setting->makes_a_hat;
         } else if (key == "up") {
-            if (!read_value(key, value, line.substr(rest_at), hat->profile_up, hat->named_up, hat->press_up, error))
-                return false;
+            if (!read_value(key, value, line.substr(rest_at), hat->profile_up, hat->named_up, hat->press_up, error,
+                            worded))
+                return refuse(value_hint(value, line, rest_at));
         } else {
             bool up_row = key.compare(0, 3, "up-") == 0;
             int* row = hat->profile[up_row ? 1 : 0];
@@ -646,15 +725,22 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
                 ++i;
             if (i == total_sectors) {
                 error = "Invalid key " + quoted(key);
-                return false;
+                return refuse(key_hint(line, key, profile_keys()));
             }
             if (!read_value(key, value, line.substr(rest_at), row[i], hat->named[up_row ? 1 : 0][i],
-                            hat->press[up_row ? 1 : 0][i], error))
-                return false;
+                            hat->press[up_row ? 1 : 0][i], error, worded))
+                return refuse(value_hint(value, line, rest_at));
         }
+        if (worded) ignored.clear();
+        note_line(number, key, taken, ignored, notes);
         if (!in_section && hat_line) first_is_hat = true;
         error_line = 0;
     }
+}
+
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line) {
+    reading_notes notes;
+    return load_profile(in, out, error, error_line, notes);
 }
 
 bool load_profile(std::istream& in, profile_settings& out, std::string& error) {
@@ -687,7 +773,10 @@ std::string refused_file_message(const std::string& path, small_file_result resu
 }  // namespace
 
 file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
-                               std::string& error, int& error_line, file_stamp* stamp) {
+                               std::string& error, int& error_line, file_stamp* stamp, reading_notes* notes) {
+    reading_notes none;
+    if (!notes) notes = &none;
+    *notes = reading_notes();
     error_line = 0;
     text.clear();
     small_file file;
@@ -704,7 +793,7 @@ file_reading read_profile_file(const std::string& path, profile_settings& out, s
     }
     text = std::move(file.bytes);
     std::istringstream in(text);
-    return load_profile(in, out, error, error_line) ? file_reading::good : file_reading::bad;
+    return load_profile(in, out, error, error_line, *notes) ? file_reading::good : file_reading::bad;
 }
 
 const std::vector<std::string>& profile_keys() {

@@ -11,10 +11,21 @@
 #include "core/model.h"
 #include "platform/small_file.h"
 
+// What the reader hands back beside its result for the player: after a
+// refused line, a hint of what was most likely meant, which the caller
+// prints on the line after the message; in a profile it takes, what it
+// passes over, which --check prints (each by its line, 0 for the whole
+// profile). Each one line, without its line end.
+struct reading_notes {
+    std::string hint;  // "" for none
+    std::vector<profile_note> notes;
+};
+
 // true when the stream was read to its end and every line was good; false
 // with the message of the first bad line (or of a read error) in `error`,
 // without a line end, and that line's number, from 1, in `error_line` (0
 // for a read error). `out` keeps what the lines before a bad one set.
+bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line, reading_notes& notes);
 bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line);
 bool load_profile(std::istream& in, profile_settings& out, std::string& error);
 
@@ -50,10 +61,11 @@ struct file_stamp {
 // Reads the file at `path` as a profile into `out`, keeping the bytes read
 // in `text`: only a plain file of at most max_profile_bytes, opened without
 // waiting for anything, and read again while it changes under the read.
-// `error` and `error_line` as load_profile's. `stamp`, when given, is what
-// the file was.
+// `error`, `error_line` and `notes` as load_profile's. `stamp`, when given,
+// is what the file was.
 file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
-                               std::string& error, int& error_line, file_stamp* stamp = nullptr);
+                               std::string& error, int& error_line, file_stamp* stamp = nullptr,
+                               reading_notes* notes = nullptr);
 
 // Sets out to the direction mask of value ("LRUDFB" letters, at most one of
 // each axis pair) and returns true, or returns false with a message naming

@@ -66,17 +66,20 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
         loaded.listed = path.second;
         std::string error;
         int error_line = 0;
-        file_reading reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+        reading_notes notes;
+        file_reading reading =
+            read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line, nullptr, &notes);
         // An editor empties a file before it writes it anew: an empty one
         // is read once more a moment later, so that a save under way is
         // not taken for an empty profile.
         if (reading == file_reading::good && loaded.text.empty()) {
             sleep_ms(empty_profile_wait_ms);
             loaded.settings = profile_settings();
-            reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line);
+            reading = read_profile_file(loaded.path, loaded.settings, loaded.text, error, error_line, nullptr, &notes);
         }
         if (reading != file_reading::good) {
             std::cerr << shown_text(profile_message(loaded.path, error, error_line, named && !names_its_file(reading))) << std::endl;
+            if (!notes.hint.empty()) std::cerr << shown_text(notes.hint) << std::endl;
             // The file is there under Notepad's name: say so.
             std::string with_txt = loaded.path + ".txt";
             std::error_code no_throw;
@@ -86,6 +89,7 @@ bool read_each(const std::vector<std::pair<std::string, bool>>& paths, bool name
             all_good = false;
             continue;
         }
+        loaded.notes = std::move(notes.notes);
         out.push_back(std::move(loaded));
     }
     return all_good;

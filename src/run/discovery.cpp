@@ -134,6 +134,17 @@ std::string rule_file(run_state& run, int k) {
     return file;
 }
 
+// With several profiles, the file of the first hat that reads stick `k`
+// by its rule, as "b.ini: "; "" with one.
+std::string file_of_rule(run_state& run, int k) {
+    if (run.profiles.size() <= 1) return "";
+    std::string file;
+    each_hat_of(run, k, [&](const hat_settings&, const std::string& path) {
+        if (file.empty()) file = path + ": ";
+    });
+    return file;
+}
+
 // Whether stick `id` is followed already by another of the run's sticks
 // than `k`: each device serves one rule.
 int taken_by_another(run_state& run, int k, int id) {
@@ -154,6 +165,10 @@ struct unseen_hat {
     // that rule's followed stick.
     int taken_id = -1;
     int taken_by = -1;
+    // The stick the rule names (counting every stick it names) when it has
+    // no POV and a hat on it wants one.
+    int no_pov_id = -1;
+    std::string no_pov_name;
 };
 
 std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
@@ -167,8 +182,41 @@ std::string service_cannot_show(const char* what, int number, int id, const std:
 // stick.
 std::string up_button_too_high(int button) { return "Invalud number of up button " + std::to_string(button); }
 
+// What the stick has instead, in words of its own after it: "joystick 0
+// Stick has 4 buttons".
+std::string buttons_of(int id, const stick_info& info) {
+    return "joystick " + std::to_string(id) + " " + info.name + " has " +
+           (info.buttons ? std::to_string(info.buttons) + " buttons" : std::string("no buttons"));
+}
+
+// The line after that message at start: what the stick has and which hat
+// asks for more, "Joystick 0 Stick has 4 buttons: the up button of
+// [Coolie] is one of 1 to 4 (--watch shows their numbers)".
+std::string up_button_hint(int id, const stick_info& info, const hat_settings& hat) {
+    std::string has = buttons_of(id, info);
+    has[0] = 'J';
+    if (info.buttons == 0) return has + ": " + hat_label(hat) + " can have no up button";
+    return has + ": the up button of " + hat_label(hat) + " is one of 1 to " + std::to_string(info.buttons) +
+           " (--watch shows their numbers)";
+}
+
+// Hat `h`'s up button past the last of stick `id`, in a line: on another
+// stick than the hat's, that stick's count of buttons; else the message of
+// old and what the stick has after it (--check, a saved profile).
 std::string up_button_too_high(int id, const stick_info& info, const hat_settings& h) {
-    return button_on_another_stick(h) ? too_few_buttons(id, info, "up button", h.button_no) : up_button_too_high(h.button_no);
+    return button_on_another_stick(h) ? too_few_buttons(id, info, "up button", h.button_no)
+                                      : up_button_too_high(h.button_no) + ": " + buttons_of(id, info);
+}
+
+// The same at start, after `file` ("b.ini: " or ""): the message of old,
+// and on the next line what the stick has and which hat asks for more.
+void say_up_button_too_high(const std::string& file, int id, const stick_info& info, const hat_settings& h) {
+    if (button_on_another_stick(h)) {
+        std::cerr << shown_text(file + too_few_buttons(id, info, "up button", h.button_no)) << std::endl;
+        return;
+    }
+    std::cerr << shown_text(file + up_button_too_high(h.button_no)) << "\n" << shown_text(up_button_hint(id, info, h))
+              << std::endl;
 }
 
 void say_service_cannot_show(run_state& run, int k, const char* what, int number, int id, const std::string& name) {
@@ -188,11 +236,15 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat(run, k);
     int hat_button = highest_hat_button(run, k);
+    // "#N" alone counts the sticks with a hat: it names none without one.
+    bool names_a_stick = rule.kind != joystick_choice_rule::first_with_hat && !(by_name && rule.text.empty());
     int count = stick_count();
-    int matches = 0;
+    int matches = 0, named = 0;
     for (int i = 0; i < count; ++i) {
         if (!stick_describe(i, info, by_name)) continue;
         if (loud) std::cerr << info.service_caps << " " << service_hat_bit << std::endl;
+        bool is_named = names_a_stick && choice_matches(rule, i, info) && taken_by_another(run, k, i) < 0;
+        if (is_named && ++named == rule.nth && info.hats == 0 && hat >= 1) unseen.no_pov_id = i, unseen.no_pov_name = info.name;
         if (info.hats < std::min(hat, 1) || !choice_matches(rule, i, info)) continue;
         int other = taken_by_another(run, k, i);
         if (other >= 0) {
@@ -219,30 +271,18 @@ int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat
 // true when the stick's buttons serve the up button of every hat that
 // reads stick `k`, else false after the message.
 bool up_buttons_fit(run_state& run, int k, int id, const stick_info& info) {
-    if (run.profiles.size() <= 1) {
-        // One profile: its hats' up buttons; the message of the first hat's
-        // without a line end (keep_window_open's empty line ends it).
-        const hat_settings* refused = nullptr;
-        each_button_of(run, k, [&](const hat_settings& h, const std::string&) {
-            if (!refused && info.buttons < h.button_no) refused = &h;
-        });
-        if (refused) {
-            if (refused->name.empty() && !button_on_another_stick(*refused)) {
-                std::cerr << up_button_too_high(refused->button_no);
-            } else {
-                std::cerr << shown_text(up_button_too_high(id, info, *refused)) << std::endl;
-            }
-            return false;
-        }
-    } else {
-        std::string refused;
-        each_button_of(run, k, [&](const hat_settings& h, const std::string& path) {
-            if (refused.empty() && info.buttons < h.button_no) refused = path + ": " + up_button_too_high(id, info, h);
-        });
-        if (!refused.empty()) {
-            std::cerr << shown_text(refused) << std::endl;
-            return false;
-        }
+    // The first hat whose up button the stick lacks, with its file when
+    // there are several profiles.
+    const hat_settings* refused = nullptr;
+    std::string file;
+    each_button_of(run, k, [&](const hat_settings& h, const std::string& path) {
+        if (refused || info.buttons >= h.button_no) return;
+        refused = &h;
+        if (run.profiles.size() > 1) file = path + ": ";
+    });
+    if (refused) {
+        say_up_button_too_high(file, id, info, *refused);
+        return false;
     }
     int button = std::max(highest_up_button(run, k), highest_hat_button(run, k));
     if (info.service_only && button > service_buttons) {
@@ -319,6 +359,31 @@ void take_joystick(run_state& run, int k, int id, const stick_info& info) {
 
 namespace {
 
+// Why a rule that names a stick found none with a POV, when that stick is
+// there without one: the first hat on it that reads a POV by its file and
+// line, that the stick has none, and that four of its buttons make a hat.
+// "" when the stick the rule names is not there or has a hat.
+std::string no_pov_hint(run_state& run, int k, const unseen_hat& unseen) {
+    if (unseen.no_pov_id < 0) return "";
+    std::string hint;
+    each_hat_of(run, k, [&](const hat_settings& h, const std::string& path) {
+        if (!hint.empty() || h.hat < 1) return;
+        std::string where = (path.empty() ? "line " : path + ":") + std::to_string(h.line) + ": ";
+        hint = where + hat_label(h) + " reads a POV of joystick " + std::to_string(unseen.no_pov_id) + " " +
+               unseen.no_pov_name + ", which has no POV: \"hat buttons F R B L\" in its lines reads four of its " +
+               "buttons as a hat (--watch shows their numbers)";
+    });
+    return hint;
+}
+
+// No joystick fits followed stick `k`: the message, and the hint of a stick
+// the rule names that has no POV.
+void say_none_fits(run_state& run, int k, bool at_start, const unseen_hat& unseen) {
+    say_no_joystick_found(run, k, at_start);
+    std::string hint = no_pov_hint(run, k, unseen);
+    if (!hint.empty()) std::cerr << shown_text(hint) << std::endl;
+}
+
 // Chooses stick `k` by its rule, as prepare_joystick tells. `loud`: the
 // capability line of each device looked at.
 int prepare_stick(run_state& run, int k, bool loud) {
@@ -330,10 +395,12 @@ int prepare_stick(run_state& run, int k, bool loud) {
     int id = find_joystick(run, k, loud, info, unseen);
     if (id < 0 && unseen.taken_id >= 0 && !stick.joystick_choice.empty()) {
         // Two rules of the profiles name one stick: each device serves one.
+        // With several profiles, each value after its file.
         const followed_stick& other = run.sticks[unseen.taken_by];
-        std::cerr << "joystick " << shown_text(other.joystick_choice) << " and joystick "
-                  << shown_text(stick.joystick_choice) << " both name joystick " << unseen.taken_id << " "
-                  << shown_text(other.info.name)
+        std::string other_file = file_of_rule(run, unseen.taken_by), file = file_of_rule(run, k);
+        std::cerr << shown_text(other_file) << "joystick " << shown_text(other.joystick_choice) << " and "
+                  << shown_text(file == other_file ? "" : file) << "joystick " << shown_text(stick.joystick_choice)
+                  << " both name joystick " << unseen.taken_id << " " << shown_text(other.info.name)
                   << ": write one of them in every hat of that stick" << std::endl;
         return 0;
     }
@@ -350,8 +417,13 @@ int prepare_stick(run_state& run, int k, bool loud) {
             std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
             return 0;
         }
-        if (run.wait_at_start) return wait_for_first_joystick(run, k);
-        say_no_joystick_found(run, k, true);
+        if (run.wait_at_start) {
+            int waiting = wait_for_first_joystick(run, k);
+            std::string hint = no_pov_hint(run, k, unseen);
+            if (!hint.empty()) std::cerr << shown_text(hint) << std::endl;
+            return waiting;
+        }
+        say_none_fits(run, k, true, unseen);
         return 0;
     }
     take_joystick(run, k, id, info);
@@ -479,6 +551,7 @@ int joystick_by_rule(run_state& run, int k, stick_info& info) {
         std::cerr << shown_text(unseen.short_of_buttons) << std::endl;
         return -2;
     }
+    if (id < 0) say_none_fits(run, k, false, unseen);
     return id;
 }
 

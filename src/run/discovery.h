@@ -25,9 +25,11 @@ int prepare_joystick(run_state& run);
 
 
 // The joystick the profile's rule names among those with the profiles' hat,
-// quietly: its id and description, or -1; -2 after the message that the
-// stick the rule names may have that hat but the joystick service shows
-// only its first.
+// without the capability lines: its id and description, or -1 after the
+// message that none fits (say_no_joystick_found's, and what the stick the
+// rule names lacks when it is there); -2 after the message that the stick
+// the rule names may have that hat but the joystick service shows only its
+// first, or has too few buttons for a hat of buttons.
 int joystick_by_rule(run_state& run, int k, stick_info& info);
 
 // Followed stick `k` is `id` from now on, as `info` describes it.

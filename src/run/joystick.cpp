@@ -178,7 +178,7 @@ void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat,
     hold.prev_but = but;
 }
 
-pass_wait begin_wait(run_state& run) {
+pass_wait begin_wait(run_state& run, const waited_sticks* also) {
     // The joystick service may take in a report some milliseconds after the
     // platform told us of it: until the reading shows a change, read again
     // every recheck_after_ms, a few times.
@@ -193,6 +193,7 @@ pass_wait begin_wait(run_state& run) {
             waited.ids[waited.count++] = stick.joyid;
         }
     }
+    for (int i = 0; also && i < also->count && waited.count < max_sticks; ++i) waited.ids[waited.count++] = also->ids[i];
     if (changed || waited.lost_one) {
         run.rechecks_left = 0;
     } else if (run.woken_by_input) {
@@ -262,7 +263,7 @@ bool wait_on(run_state& run, pass_wait& wait) {
     return reload_due(run) || (next_press_due(run, press_in) && press_in == 0);
 }
 
-void wait_for_joystick(run_state& run) {
-    pass_wait wait = begin_wait(run);
+void wait_for_joystick(run_state& run, const waited_sticks* also) {
+    pass_wait wait = begin_wait(run, also);
     wait_on(run, wait);
 }

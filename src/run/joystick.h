@@ -55,8 +55,9 @@ struct pass_wait {
 // stick is read again every recheck_after_ms, up to recheck_tries times,
 // until it shows one. A joystick device that arrives while the stick is
 // lost makes the next pass look for it at once, and the passes of the next
-// few seconds look for it four times a second.
-pass_wait begin_wait(run_state& run);
+// few seconds look for it four times a second. A report of one of the sticks
+// of `also` (--watch's, which no profile follows) ends the wait too.
+pass_wait begin_wait(run_state& run, const waited_sticks* also = nullptr);
 
 // Waits until the wait ends: false. A change to a profile ends no wait: it
 // makes the reading of the profiles due (reload_settle_ms later) and the
@@ -67,8 +68,8 @@ pass_wait begin_wait(run_state& run);
 bool wait_on(run_state& run, pass_wait& wait);
 
 // The whole wait, to its end or until a reading of the profiles or a timed
-// press is due, which the next pass makes.
-void wait_for_joystick(run_state& run);
+// press is due, which the next pass makes; `also` as begin_wait's.
+void wait_for_joystick(run_state& run, const waited_sticks* also = nullptr);
 
 // Loss and search: how long the hat query may fail before the joystick is
 // lost, and how often it is then looked for; for a while after a joystick

@@ -69,7 +69,8 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
     std::string error;
     int error_line = 0;
     file_stamp stamp;
-    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line, &stamp);
+    reading_notes notes;
+    file_reading result = read_profile_file(path, fresh.settings, fresh.text, error, error_line, &stamp, &notes);
     // An editor may empty the file before it writes it, or replace it: not
     // there yet, and read again at the next change.
     bool read = result == file_reading::good || result == file_reading::bad;
@@ -84,6 +85,7 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
             result = file_reading::bad;
             error = lacks;
             error_line = 0;
+            notes.hint.clear();
         }
     }
     if (!not_yet && (result == file_reading::bad || result == file_reading::refused)) {
@@ -91,9 +93,11 @@ bool read_again(run_state& run, const std::string& path, bool listed, loaded_pro
         std::uint64_t digest = result == file_reading::refused
                                    ? digest_of(std::to_string(static_cast<int>(stamp.kind)) + " " + std::to_string(stamp.size))
                                    : digest_of(fresh.text);
-        if (!refused_before(run, path, digest))
+        if (!refused_before(run, path, digest)) {
             std::cerr << shown_text(profile_message(path, error, error_line, !names_its_file(result))) << "; "
                       << (old ? "the profile stays as it was" : "it is not used") << std::endl;
+            if (!notes.hint.empty()) std::cerr << shown_text(notes.hint) << std::endl;
+        }
         not_yet = true;
     }
     if (not_yet) {

@@ -83,12 +83,12 @@ void drain(hat_device& d) {
     }
 }
 
-// An event node found, and what sysfs says of it: 1 a hat (or a d-pad of
-// buttons, which may make one), 0 neither, -1 not known (no sysfs), in
-// which case only opening it tells.
+// An event node found, and what sysfs says of it: 1 a joystick (a hat, or
+// the buttons of a joystick, a gamepad or a d-pad), 0 none, -1 not known
+// (no sysfs), in which case only opening it tells.
 struct candidate {
     node_entry where;
-    int hat = -1;
+    int joystick = -1;
 };
 
 std::string read_line(const std::string& path) {
@@ -106,8 +106,8 @@ bool is_event_name(const char* name) {
 }
 
 std::vector<candidate> find_candidates() {
-    // sysfs tells which devices have a hat without opening any: keyboards
-    // and mice are never touched.
+    // sysfs tells which devices are joysticks without opening any:
+    // keyboards and mice are never touched.
     std::vector<candidate> found;
     bool sysfs = true;
     DIR* dir = opendir("/sys/class/input");
@@ -123,11 +123,11 @@ std::vector<candidate> find_candidates() {
         if (sysfs) {
             std::ifstream caps(std::string("/sys/class/input/") + e->d_name + "/device/capabilities/abs");
             std::string text;
-            if (caps && std::getline(caps, text)) c.hat = abs_caps_have_hat(text) ? 1 : 0;
+            if (caps && std::getline(caps, text)) c.joystick = abs_caps_have_hat(text) ? 1 : 0;
             std::ifstream keys(std::string("/sys/class/input/") + e->d_name + "/device/capabilities/key");
-            if (c.hat == 0 && keys && std::getline(keys, text) && key_caps_have_dpad(text)) c.hat = 1;
+            if (c.joystick == 0 && keys && std::getline(keys, text) && key_caps_make_a_joystick(text)) c.joystick = 1;
         }
-        if (c.hat != 0) found.push_back(c);
+        if (c.joystick != 0) found.push_back(c);
     }
     closedir(dir);
 
@@ -165,9 +165,9 @@ void tell_refused(const candidate& c, int error) {
 bool open_device(const candidate& c, hat_device& j, bool tell) {
     int fd = open(c.where.node.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        // Only a device known to have a hat is worth a word: without sysfs
-        // every node is tried, keyboards too.
-        if (tell && (errno == EACCES || errno == EPERM) && c.hat == 1) tell_refused(c, errno);
+        // Only a device known to be a joystick is worth a word: without
+        // sysfs every node is tried, keyboards too.
+        if (tell && (errno == EACCES || errno == EPERM) && c.joystick == 1) tell_refused(c, errno);
         return false;
     }
     unsigned long abs_bits[abs_words] = {};
@@ -178,10 +178,10 @@ bool open_device(const candidate& c, hat_device& j, bool tell) {
               ioctl(fd, EVIOCGNAME(sizeof name - 1), name) >= 0 && ioctl(fd, EVIOCGID, &id) >= 0;
     // A device without keys has no key bitmap to give.
     if (ok && ioctl(fd, EVIOCGBIT(EV_KEY, sizeof key_bits), key_bits) < 0) std::memset(key_bits, 0, sizeof key_bits);
-    // A hat, or a d-pad of buttons that a profile may make one of.
-    bool dpad = false;
-    for (int code = BTN_DPAD_UP; code <= BTN_DPAD_RIGHT; ++code) dpad = dpad || bit_set(key_bits, key_words, code);
-    ok = ok && ((bit_set(abs_bits, abs_words, ABS_HAT0X) && bit_set(abs_bits, abs_words, ABS_HAT0Y)) || dpad);
+    // A hat, or the buttons of a joystick, of which a profile may make a
+    // hat of four ("hat buttons").
+    ok = ok && ((bit_set(abs_bits, abs_words, ABS_HAT0X) && bit_set(abs_bits, abs_words, ABS_HAT0Y)) ||
+                keys_make_a_joystick(key_bits, key_words));
     if (!ok) {
         close(fd);
         return false;

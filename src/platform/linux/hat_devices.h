@@ -26,9 +26,9 @@ struct hat_device {
     bool gone = false;         // its node answered ENODEV: unplugged
 };
 
-// Opens every device with a hat, by-id names first, then by node. A device
-// with a hat that may not be opened is skipped; with `tell`, after a
-// message that says what to do. `open_now` holds the devices opened
+// Opens every joystick device, by-id names first, then by node. A joystick
+// that may not be opened is skipped; with `tell`, after a message that says
+// what to do. `open_now` holds the devices opened
 // before: each that is still there is taken over as it is (its descriptor
 // and the frames it holds, so that none of its events is lost), in its
 // place in the order; the others are closed.

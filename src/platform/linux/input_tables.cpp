@@ -68,10 +68,21 @@ std::vector<int> button_codes(const unsigned long* bits, std::size_t words) {
     return codes;
 }
 
-bool key_caps_have_dpad(const std::string& text) {
+bool makes_a_joystick(int code) {
+    return (code >= BTN_JOYSTICK && code < BTN_DIGI) || (code >= BTN_TRIGGER_HAPPY1 && code <= BTN_TRIGGER_HAPPY40) ||
+           (code >= BTN_DPAD_UP && code <= BTN_DPAD_RIGHT);
+}
+
+bool keys_make_a_joystick(const unsigned long* bits, std::size_t words) {
+    for (int code = BTN_JOYSTICK; code <= BTN_TRIGGER_HAPPY40; ++code)
+        if (makes_a_joystick(code) && bit_set(bits, words, code)) return true;
+    return false;
+}
+
+bool key_caps_make_a_joystick(const std::string& text) {
     // Hex words, most significant first, of the kernel's long: 64 bits on
     // x86-64, the one kernel this program is built for.
-    std::vector<unsigned long long> words;  // least significant first
+    std::vector<unsigned long> words;  // least significant first
     std::size_t pos = 0;
     for (;;) {
         pos = text.find_first_not_of(" \t\n", pos);
@@ -81,14 +92,11 @@ bool key_caps_have_dpad(const std::string& text) {
         char* stop = nullptr;
         unsigned long long value = std::strtoull(word.c_str(), &stop, 16);
         if (word.size() > 16 || *stop != '\0') return false;
-        words.insert(words.begin(), value);
+        words.insert(words.begin(), static_cast<unsigned long>(value));
         pos = end;
     }
-    for (int code = BTN_DPAD_UP; code <= BTN_DPAD_RIGHT; ++code) {
-        std::size_t at = static_cast<std::size_t>(code / 64);
-        if (at < words.size() && ((words[at] >> (code % 64)) & 1ULL)) return true;
-    }
-    return false;
+    static_assert(sizeof(unsigned long) == 8, "sysfs's words are the kernel's longs, 64 bits");
+    return !words.empty() && keys_make_a_joystick(words.data(), words.size());
 }
 
 std::bitset<max_buttons> buttons_held(const std::vector<int>& buttons, const unsigned long* state,

@@ -35,9 +35,21 @@ bool bit_set(const unsigned long* bits, std::size_t words, int n);
 // the d-pad's buttons (BTN_DPAD_UP, _DOWN, _LEFT, _RIGHT) that it has.
 std::vector<int> button_codes(const unsigned long* bits, std::size_t words);
 
+// Key codes that make a device a joystick, hat or no hat, as joydev and
+// the kernel's gamepad rules tell one: a joystick's buttons (BTN_JOYSTICK
+// up to BTN_DEAD), a gamepad's (BTN_SOUTH up to BTN_THUMBR), those past
+// them (BTN_TRIGGER_HAPPY1..40) and a d-pad's (BTN_DPAD_UP.._RIGHT). Never
+// a keyboard's, a mouse's (BTN_LEFT..) or a tablet's (BTN_DIGI..), nor
+// BTN_0..BTN_9, which tablets' pads report too.
+bool makes_a_joystick(int code);
+
+// true when a key bitmap in the kernel's layout has a code that makes a
+// joystick.
+bool keys_make_a_joystick(const unsigned long* bits, std::size_t words);
+
 // true when the text of sysfs's capabilities/key (hex words, most
-// significant first) has a d-pad button.
-bool key_caps_have_dpad(const std::string& text);
+// significant first) has a code that makes a joystick.
+bool key_caps_make_a_joystick(const std::string& text);
 
 // The buttons held: bit i set when buttons[i] is down in the key-state
 // bitmap `state`; buttons past the max_buttons-th have no bit.

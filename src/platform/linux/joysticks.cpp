@@ -1,6 +1,7 @@
-// The sticks over evdev: the devices that report a hat, numbered from 0,
-// read frame by frame from their events; and the wait between two passes,
-// which sleeps in the kernel until one of the waited sticks reports.
+// The sticks over evdev: the joystick devices (a hat, or a joystick's
+// buttons), numbered from 0, read frame by frame from their events; and the
+// wait between two passes, which sleeps in the kernel until one of the
+// waited sticks reports.
 #include <linux/input.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -71,7 +72,7 @@ bool stick_describe(int id, stick_info& info, bool) {
     info.buttons = static_cast<int>(j->buttons.size());
     info.hats = j->hats;
     // The line start-up shows for each stick holds the joystick service's
-    // capability bits; here only the hat's means anything (a d-pad of
+    // capability bits; here only the hat's means anything (a stick of
     // buttons alone has none).
     info.service_caps = j->hats ? JOYCAPS_HASPOV : 0;
     return true;
