@@ -137,8 +137,8 @@ bool small_letters(const std::string& token) {
 
 // A sector's or up's value with its press: "[MODE] KEYS [long [MODE] KEYS]"
 // (the tokens after the value up to a remark "# ..." in `rest`), or the
-// keys alone as a value has always been, whatever follows them unless it
-// is "long". `mask` and `names` take the keys, `press` the rest.
+// keys alone, as a value without a mode word is, whatever follows them
+// unless it is "long". `mask` and `names` take the keys, `press` the rest.
 bool read_value(const std::string& key, const std::string& value, const std::string& rest, int& mask,
                 key_chord& names, press_value& press, std::string& error, bool& worded) {
     press = press_value();

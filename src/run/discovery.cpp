@@ -474,7 +474,8 @@ void say_no_joystick_found(run_state& run, int k, bool at_start) {
     const std::string& choice = run.sticks[k].joystick_choice;
     std::cerr << shown_text(rule_file(run, k));
     if (choice.empty()) {
-        // At start the message has always been followed by an empty line.
+        // At start the message is followed by an empty line, as the e2e
+        // cases hold it byte for byte.
         std::cerr << "Can't find joysticks with " << wanted_hat(run, k) << "!" << (at_start ? "\n" : "") << std::endl;
     } else {
         std::cerr << "Can't find joystick " << shown_text(choice) << " with " << wanted_hat(run, k) << "!" << std::endl;
