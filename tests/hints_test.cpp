@@ -139,6 +139,18 @@ TEST(hints, a_profile_taken_notes_what_it_passes_over) {
     }
 }
 
+// A profile refused at any line hands back no notes of the lines before
+// it, whichever check refuses it (the fuzzer found the times' refusals
+// keeping them).
+TEST(hints, a_refused_profile_hands_back_no_notes) {
+    for (const char* text : {"fwd F R\n[Throttle]\nlong-time 250\n", "fwd F R\ntap-time 5\n",
+                             "fwd F R\nfwd tapp F1\n", "fwd F R\nfoo 1\n", "fwd F R\n[ ]\n"}) {
+        reading r = read(text);
+        EXPECT_FALSE(r.good) << text;
+        EXPECT_TRUE(r.notes.notes.empty()) << text << ": " << r.error;
+    }
+}
+
 // Every key name and every key of a profile, typed in small letters, is
 // named back in its own case: none is too long to be looked for.
 TEST(hints, every_name_in_small_letters_is_named_back) {

@@ -693,9 +693,9 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
         } else if (find_press_time(key)) {
             if (in_section) {
                 error = whole_profile_key(key, *hat);
-                return false;
+                return refuse("");
             }
-            if (!take_press_time(key, value, line.substr(rest_at), out, error)) return false;
+            if (!take_press_time(key, value, line.substr(rest_at), out, error)) return refuse("");
             hat_line = false;
         } else if (const auto* setting = find_setting(key)) {
             if (setting->whole_profile && in_section) {
