@@ -33,6 +33,24 @@ bool next_token(const std::string& line, std::size_t& pos, std::string& token) {
     return true;
 }
 
+// The words of `rest` up to a remark ("# ..."), after `first` when it is
+// given: a value of several words as a line writes it.
+std::vector<std::string> words_before_remark(const std::string& rest, const std::string& first = "") {
+    std::vector<std::string> words;
+    if (!first.empty()) words.push_back(first);
+    std::size_t pos = 0;
+    std::string token;
+    while (next_token(rest, pos, token) && token[0] != '#') words.push_back(token);
+    return words;
+}
+
+// The words again, as one text parted by blanks, for a message.
+std::string joined(const std::vector<std::string>& words) {
+    std::string text;
+    for (const std::string& w : words) text += (text.empty() ? "" : " ") + w;
+    return text;
+}
+
 // The first two tokens of line; returns how many of them there are (0 to 2).
 // `rest_at` is where the text after them begins.
 int split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
@@ -142,15 +160,10 @@ bool small_letters(const std::string& token) {
 bool read_value(const std::string& key, const std::string& value, const std::string& rest, int& mask,
                 key_chord& names, press_value& press, std::string& error, bool& worded) {
     press = press_value();
-    std::vector<std::string> tokens{value};
-    std::size_t pos = 0;
-    std::string token;
-    while (next_token(rest, pos, token) && token[0] != '#') tokens.push_back(token);
+    const std::vector<std::string> tokens = words_before_remark(rest, value);
     worded = is_value_word(value) || (tokens.size() > 1 && (tokens[1] == long_word || small_letters(value)));
     if (!worded) return read_keys(key, value, mask, names, error);
-    std::string shown = value;
-    for (std::size_t i = 1; i < tokens.size(); ++i) shown += " " + tokens[i];
-    const std::string refused = value_error(key, shown) + ": ";
+    const std::string refused = value_error(key, joined(tokens)) + ": ";
     std::size_t at = 0;
     press.mode = press_mode::hold;
     if (find_mode_word(tokens[0], press.mode)) {
@@ -231,14 +244,9 @@ bool take_press_time(const std::string& key, const std::string& value, const std
                      profile_settings& p, std::string& error) {
     const press_time_key& time = *find_press_time(key);
     const int count = time.fields[1] ? 2 : 1;
-    std::vector<std::string> numbers{value};
-    std::size_t pos = 0;
-    std::string token;
-    while (next_token(rest, pos, token) && token[0] != '#') numbers.push_back(token);
-    std::string shown = value;
-    for (std::size_t i = 1; i < numbers.size(); ++i) shown += " " + numbers[i];
+    const std::vector<std::string> numbers = words_before_remark(rest, value);
     const std::string range = "from " + std::to_string(time.min) + " to " + std::to_string(time.max) + " ms";
-    const std::string refused = value_error(key, shown) + ": ";
+    const std::string refused = value_error(key, joined(numbers)) + ": ";
     if (numbers.size() != static_cast<std::size_t>(count)) {
         error = refused + (count == 2 ? "two times are needed, the delay and the interval, each " + range
                                       : "one time is needed, " + range);
@@ -361,13 +369,8 @@ std::string hat_buttons_refused(const std::string& shown) { return "Invalid valu
 // button from 1 to max_buttons, none twice; a remark may follow them
 // ("# ..."). false with the message for the line.
 bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& error) {
-    std::vector<std::string> numbers;
-    std::size_t pos = 0;
-    std::string token;
-    while (next_token(rest, pos, token) && token[0] != '#') numbers.push_back(token);
-    std::string shown = "buttons";
-    for (const std::string& n : numbers) shown += " " + n;
-    std::string refused = hat_buttons_refused(shown);
+    const std::vector<std::string> numbers = words_before_remark(rest);
+    std::string refused = hat_buttons_refused(joined(words_before_remark(rest, "buttons")));
     if (numbers.size() != hat_button_count) {
         error = refused + "four button numbers are needed (forward, right, back, left), not " +
                 std::to_string(numbers.size());
