@@ -7,7 +7,7 @@
 #include <system_error>
 
 #include "core/button_hat.h"
-#include "profile/choice.h"
+#include "profile/joystick_rule.h"
 #include "platform/clock.h"
 #include "run/discovery.h"
 #include "run/joystick.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/button_hat.h"
-#include "profile/choice.h"
+#include "profile/joystick_rule.h"
 #include "profile/hints.h"
 #include "core/key_names.h"
 #include "core/model.h"

@@ -5,7 +5,7 @@
 #include <iostream>
 #include <string>
 
-#include "profile/choice.h"
+#include "profile/joystick_rule.h"
 #include "platform/clock.h"
 #include "core/model.h"
 #include "platform/shown_text.h"

@@ -1,4 +1,4 @@
-#include "profile/choice.h"
+#include "profile/joystick_rule.h"
 
 #include <algorithm>
 #include <cstddef>
