@@ -384,8 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* bytes, size_t size) {
         if (!in.eof()) fault("a profile accepted before the end of the stream", e, o);
         if (error_line != 0) fault("an accepted profile with a bad line", e, o);
         if (hat_count(p) < 1 || hat_count(p) > max_profile_hats) fault("an accepted profile of no hat or too many", e, o);
-        for (int i = 0; i < hat_count(p); ++i) {
-            const hat_settings& h = hat_at(p, i);
+        for (const hat_settings& h : hats_of(p)) {
             for (const auto& row : h.profile)
                 for (int cell : row)
                     if (!is_possible_mask(cell)) fault("an accepted profile left an impossible mask", e, o);

@@ -46,8 +46,7 @@ std::string needs(const hat_settings& p, const stick_to_use* sticks) {
 profile_check check_profile(const loaded_profile& profile, bool several, const stick_to_use* sticks) {
     const profile_settings& p = profile.settings;
     profile_check check;
-    for (int i = 0; i < hat_count(p); ++i) {
-        const hat_settings& hat = hat_at(p, i);
+    for (const hat_settings& hat : hats_of(p)) {
         const stick_to_use& stick = sticks[hat.stick];
         std::string lacks = stick.id >= 0 ? stick_lacks(stick.id, stick.info, hat, true) : "";
         const stick_to_use& button_stick = sticks[hat.button_stick];
@@ -62,10 +61,8 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     check.line = profile.path + ": good, for " + applies_to(p, several);
     for (const profile_note& note : profile.notes)
         check.notes.push_back(profile.path + (note.line ? ":" + std::to_string(note.line) : "") + ": " + note.text);
-    for (int i = 0; i < hat_count(p); ++i) {
-        const hat_settings& hat = hat_at(p, i);
+    for (const hat_settings& hat : hats_of(p))
         check.line += "; " + (hat.name.empty() ? "" : hat_label(hat) + " ") + needs(hat, sticks);
-    }
     return check;
 }
 

@@ -97,9 +97,9 @@ std::vector<int> watched_hats(run_state& run, const stick_info& info, bool follo
         for (int n = 1; n <= info.hats; ++n) hats.push_back(n);
         return hats;
     }
-    for (const loaded_profile& p : run.profiles)
-        for (int i = 0; i < hat_count(p.settings); ++i)
-            if (hat_at(p.settings, i).stick == k && hat_at(p.settings, i).hat > 0) hats.push_back(hat_at(p.settings, i).hat);
+    each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
+        if (hat.stick == k && hat.hat > 0) hats.push_back(hat.hat);
+    });
     std::sort(hats.begin(), hats.end());
     hats.erase(std::unique(hats.begin(), hats.end()), hats.end());
     return hats;
@@ -107,13 +107,10 @@ std::vector<int> watched_hats(run_state& run, const stick_info& info, bool follo
 
 std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k) {
     std::vector<hat_button_numbers> hats;
-    for (const loaded_profile& p : run.profiles) {
-        for (int i = 0; i < hat_count(p.settings); ++i) {
-            const hat_settings& hat = hat_at(p.settings, i);
-            if (hat.stick == k && hat.hat == 0 && std::find(hats.begin(), hats.end(), hat.hat_buttons) == hats.end())
-                hats.push_back(hat.hat_buttons);
-        }
-    }
+    each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
+        if (hat.stick == k && hat.hat == 0 && std::find(hats.begin(), hats.end(), hat.hat_buttons) == hats.end())
+            hats.push_back(hat.hat_buttons);
+    });
     return hats;
 }
 

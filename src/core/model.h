@@ -156,6 +156,27 @@ int hat_count(const profile_settings& p);
 const hat_settings& hat_at(const profile_settings& p, int i);
 hat_settings& hat_at(profile_settings& p, int i);
 
+// The hats of one profile in hat_at's order, for a range-for:
+// `for (const hat_settings& hat : hats_of(p))`.
+template <typename Profile, typename Hat>
+struct profile_hats {
+    Profile* profile;
+    struct iterator {
+        Profile* profile;
+        int i;
+        Hat& operator*() const { return hat_at(*profile, i); }
+        iterator& operator++() {
+            ++i;
+            return *this;
+        }
+        bool operator!=(const iterator& other) const { return i != other.i; }
+    };
+    iterator begin() const { return {profile, 0}; }
+    iterator end() const { return {profile, hat_count(*profile)}; }
+};
+inline profile_hats<const profile_settings, const hat_settings> hats_of(const profile_settings& p) { return {&p}; }
+inline profile_hats<profile_settings, hat_settings> hats_of(profile_settings& p) { return {&p}; }
+
 // The cell `cell` of hat `p` (row * 8 + sector, or up_cell): its press and
 // its keys.
 const press_value& press_of(const hat_settings& p, int cell);
@@ -231,6 +252,13 @@ struct loaded_profile {
     profile_settings settings;
     std::vector<profile_note> notes;  // what the reader passed over in it, for --check
 };
+
+// Calls f(hat, profile) for each hat of each of `profiles`, in their order.
+template <typename F>
+void each_hat(const std::vector<loaded_profile>& profiles, F f) {
+    for (const loaded_profile& profile : profiles)
+        for (const hat_settings& hat : hats_of(profile.settings)) f(hat, profile);
+}
 
 // A save that was refused and told: its path and a digest of what it held
 // (its text, or what the file was when it was not read), so that the same

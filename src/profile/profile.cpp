@@ -595,8 +595,8 @@ bool holds_a_key(const hat_settings& hat) {
 
 // The profile's note when none of its hats holds a key: it sends nothing.
 void note_no_key(const profile_settings& out, reading_notes& notes) {
-    for (int i = 0; i < hat_count(out); ++i)
-        if (holds_a_key(hat_at(out, i))) return;
+    for (const hat_settings& hat : hats_of(out))
+        if (holds_a_key(hat)) return;
     notes.notes.push_back({0, "holds no key at all: it sends nothing"});
 }
 

@@ -162,10 +162,9 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
         }
     }
     std::vector<std::string> rules;
+    const std::string default_rule = default_joystick(profiles);
     for (const loaded_profile& p : profiles) {
-        for (int i = 0; i < hat_count(p.settings); ++i) {
-            const hat_settings& hat = hat_at(p.settings, i);
-            std::string default_rule = default_joystick(profiles);
+        for (const hat_settings& hat : hats_of(p.settings)) {
             for (const std::string& rule : {joystick_rule_of(hat, default_rule), button_rule_of(hat, default_rule)}) {
                 if (std::find(rules.begin(), rules.end(), rule) != rules.end()) continue;
                 if (rules.size() == static_cast<std::size_t>(max_sticks)) {
@@ -214,8 +213,7 @@ int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, b
 
 void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
                    bool may_add, std::vector<std::string>& unfollowed) {
-    for (int i = 0; i < hat_count(p); ++i) {
-        hat_settings& hat = hat_at(p, i);
+    for (hat_settings& hat : hats_of(p)) {
         int k = stick_of_rule(joystick_rule_of(hat, default_rule), sticks, count, may_add, unfollowed);
         // One stick and a profile of one hat: the hat reads that stick with
         // its new tables, whatever its rule. Else it sends nothing until the

@@ -27,15 +27,14 @@ const int service_buttons = 32;
 // profile's before any profile is read), with its profile's file.
 template <typename F>
 void each_hat_on(run_state& run, int hat_settings::*which, int k, F f) {
-    auto of_profile = [&](const profile_settings& p, const std::string& path) {
-        for (int i = 0; i < hat_count(p); ++i)
-            if (hat_at(p, i).*which == k) f(hat_at(p, i), path);
-    };
     if (run.profiles.empty()) {
-        of_profile(*run.applying, "");
+        for (const hat_settings& hat : hats_of(*run.applying))
+            if (hat.*which == k) f(hat, std::string());
         return;
     }
-    for (const loaded_profile& p : run.profiles) of_profile(p.settings, p.path);
+    each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile& p) {
+        if (hat.*which == k) f(hat, p.path);
+    });
 }
 
 // Each hat that reads stick `k`; each hat whose up button is on it.
@@ -507,8 +506,7 @@ std::string up_button_lacks(int id, const stick_info& stick, const hat_settings&
 }
 
 std::string what_the_stick_lacks(run_state& run, const profile_settings& p) {
-    for (int i = 0; i < hat_count(p); ++i) {
-        const hat_settings& hat = hat_at(p, i);
+    for (const hat_settings& hat : hats_of(p)) {
         if (hat.stick < 0) continue;  // its joystick waits for the next start
         const followed_stick& stick = run.sticks[hat.stick];
         if (stick.joyid < 0) continue;  // none followed yet

@@ -187,12 +187,10 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
     run_settings_of(profiles, poll, joystick);
     run_settings_of(run.profiles, poll_before, joystick_before);
     std::vector<std::string> rules_before;
-    for (const loaded_profile& p : run.profiles) {
-        for (int i = 0; i < hat_count(p.settings); ++i) {
-            rules_before.push_back(joystick_rule_of(hat_at(p.settings, i), joystick_before));
-            rules_before.push_back(button_rule_of(hat_at(p.settings, i), joystick_before));
-        }
-    }
+    each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
+        rules_before.push_back(joystick_rule_of(hat, joystick_before));
+        rules_before.push_back(button_rule_of(hat, joystick_before));
+    });
 
     // The profile in force: its path, and whether its text changed.
     std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
@@ -220,13 +218,11 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
         // Its hats read the one stick (one hat where the run follows one
         // stick: assign_sticks), or nothing.
         bool inert = false, of_hats = false;
-        for (const loaded_profile& p : run.profiles) {
-            for (int i = 0; i < hat_count(p.settings); ++i) {
-                bool of_hat = joystick_rule_of(hat_at(p.settings, i), joystick) == rule;
-                of_hats = of_hats || of_hat;
-                inert = inert || (hat_at(p.settings, i).stick < 0 && of_hat);
-            }
-        }
+        each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
+            bool of_hat = joystick_rule_of(hat, joystick) == rule;
+            of_hats = of_hats || of_hat;
+            inert = inert || (hat.stick < 0 && of_hat);
+        });
         if (!of_hats) {
             // Only up buttons are on it.
             std::cerr << "button-joystick " << shown_text(rule)
