@@ -36,7 +36,7 @@ namespace {
 std::string sector_shown(bool answered, DWORD hat) {
     if (!answered) return "no answer";
     if (hat > max_hat_reading) return "centre";
-    const char* const* names = suffixes[hat / sector_width];
+    const char* const* names = sector_names[hat / sector_width];
     return std::string(names[1]) + " (" + names[0] + ")";
 }
 

@@ -15,8 +15,8 @@
 // Directions by index: L, R, U, D, F, B. Bit i of a direction mask stands
 // for direction i; the axis pairs are bits (0, 1), (2, 3) and (4, 5).
 const int total_directions = 6;
-extern const char cdir[7];   // "LRUDFB"
-extern const int directions[6];  // the virtual key of each direction
+extern const char direction_letters[7];  // "LRUDFB"
+extern const int direction_keys[6];  // the virtual key of each direction
 
 // A hat reading is in hundredths of a degree clockwise from forward; every
 // reading above this one counts as centred.
@@ -26,7 +26,7 @@ const int total_sectors = 8;
 // The two names of each sector in a profile, the angle ("a45") and the word
 // ("fwd-right"), by sector: what a sector key holds after its "up-". The
 // profile reader looks keys up in it, and --watch names the hat by it.
-extern const char* const suffixes[8][2];
+extern const char* const sector_names[8][2];
 
 const int default_poll_interval = 100;
 

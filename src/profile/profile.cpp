@@ -456,7 +456,7 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
     out = 0;
     for (char c : value) {
         int j = 0;
-        while (j < total_directions && cdir[j] != c) ++j;
+        while (j < total_directions && direction_letters[j] != c) ++j;
         if (j == total_directions) {
             error = "Invalid position for " + quoted(key) + "=" + c;
             return false;
@@ -465,7 +465,8 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
     }
     for (int k = 0; k < total_directions; k += 2) {
         if (((out >> k) & 3) == 3) {
-            error = std::string("Invalid combination of ") + cdir[k] + " and " + cdir[k + 1] + " for " + quoted(key);
+            error = std::string("Invalid combination of ") + direction_letters[k] + " and " + direction_letters[k + 1] +
+                    " for " + quoted(key);
             return false;
         }
     }
@@ -723,8 +724,8 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             // The sector's name is what follows the "up-", which may be nothing.
             std::size_t name_at = up_row ? 3 : 0;
             int i = 0;
-            while (i < total_sectors && key.compare(name_at, std::string::npos, suffixes[i][0]) != 0 &&
-                   key.compare(name_at, std::string::npos, suffixes[i][1]) != 0)
+            while (i < total_sectors && key.compare(name_at, std::string::npos, sector_names[i][0]) != 0 &&
+                   key.compare(name_at, std::string::npos, sector_names[i][1]) != 0)
                 ++i;
             if (i == total_sectors) {
                 error = "Invalid key " + quoted(key);
@@ -806,7 +807,7 @@ const std::vector<std::string>& profile_keys() {
         for (const auto& time : press_times) all.push_back(time.key);
         all.push_back("up");
         for (const char* prefix : {"", "up-"})
-            for (const auto& names : suffixes)
+            for (const auto& names : sector_names)
                 for (const char* name : names) all.push_back(std::string(prefix) + name);
         return all;
     }();
