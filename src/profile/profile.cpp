@@ -270,9 +270,9 @@ bool take_press_time(const std::string& key, const std::string& value, const std
     return true;
 }
 
-// The setting keys: each takes its value into the profile, or refuses it
-// (false) with the "Invalid value" message.
-bool take_mode(std::string& value, profile_settings& p, hat_settings&) {
+// The setting keys' values: take_KEY_value takes the value of the key KEY
+// into the profile, or refuses it (false) with the "Invalid value" message.
+bool take_mode_value(std::string& value, profile_settings& p, hat_settings&) {
     if (value == "numpad") {
         p.use_extended = 0;
     } else if (value == "normal") {
@@ -283,12 +283,12 @@ bool take_mode(std::string& value, profile_settings& p, hat_settings&) {
     return true;
 }
 
-bool take_button(std::string& value, profile_settings&, hat_settings& p) {
+bool take_button_value(std::string& value, profile_settings&, hat_settings& p) {
     p.button_no = parse_button_number(value);
     return true;
 }
 
-bool take_debug(std::string& value, profile_settings& p, hat_settings&) {
+bool take_debug_value(std::string& value, profile_settings& p, hat_settings&) {
     if (value == "yes") {
         p.print_log = 1;
     } else if (value == "no") {
@@ -299,7 +299,7 @@ bool take_debug(std::string& value, profile_settings& p, hat_settings&) {
     return true;
 }
 
-bool take_poll(std::string& value, profile_settings& p, hat_settings&) {
+bool take_poll_value(std::string& value, profile_settings& p, hat_settings&) {
     int n = parse_poll_interval(value);
     if (n == 0) return false;
     p.poll_interval = n;
@@ -307,7 +307,7 @@ bool take_poll(std::string& value, profile_settings& p, hat_settings&) {
     return true;
 }
 
-bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
+bool take_hat_value(std::string& value, profile_settings&, hat_settings& p) {
     // Digits alone, so that "+2" or "2x" is no hat; leading zeros are no harm.
     int n = 0;
     for (char c : value) {
@@ -323,7 +323,7 @@ bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
 
 // A joystick value into `choice`, with `set`; false for a value that can
 // be none.
-bool take_choice(std::string& value, std::string& choice, bool& set) {
+bool take_joystick_choice(std::string& value, std::string& choice, bool& set) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
     choice = std::move(value);
@@ -331,20 +331,20 @@ bool take_choice(std::string& value, std::string& choice, bool& set) {
     return true;
 }
 
-bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
-    return take_choice(value, p.joystick_choice, p.joystick_set);
+bool take_joystick_value(std::string& value, profile_settings&, hat_settings& p) {
+    return take_joystick_choice(value, p.joystick_choice, p.joystick_set);
 }
 
-bool take_button_joystick(std::string& value, profile_settings&, hat_settings& p) {
-    return take_choice(value, p.button_joystick_choice, p.button_joystick_set);
+bool take_button_joystick_value(std::string& value, profile_settings&, hat_settings& p) {
+    return take_joystick_choice(value, p.button_joystick_choice, p.button_joystick_set);
 }
 
-bool take_program(std::string& value, profile_settings& p, hat_settings&) {
+bool take_program_value(std::string& value, profile_settings& p, hat_settings&) {
     p.programs.push_back(std::move(value));
     return true;
 }
 
-bool take_centre(std::string& value, profile_settings&, hat_settings& p) {
+bool take_centre_value(std::string& value, profile_settings&, hat_settings& p) {
     if (value == "none") {
         p.centre = centre_tap::none;
         p.centre_keys = key_chord();
@@ -409,12 +409,15 @@ const struct {
     bool whole_profile;  // only above the first section
     bool makes_a_hat;    // above the first section, makes those lines a hat of their own
 } setting_keys[] = {
-    {"mode", take_mode, true, false},         {"button", take_button, false, true},
-    {"debug", take_debug, true, false},       {"poll", take_poll, true, false},
-    {"joystick", take_joystick, false, false}, {"program", take_program, true, false},
-    {"hat", take_hat, false, true},
-    {"centre", take_centre, false, false},
-    {"button-joystick", take_button_joystick, false, true},
+    {"mode", take_mode_value, true, false},
+    {"button", take_button_value, false, true},
+    {"debug", take_debug_value, true, false},
+    {"poll", take_poll_value, true, false},
+    {"joystick", take_joystick_value, false, false},
+    {"program", take_program_value, true, false},
+    {"hat", take_hat_value, false, true},
+    {"centre", take_centre_value, false, false},
+    {"button-joystick", take_button_joystick_value, false, true},
 };
 
 decltype(&setting_keys[0]) find_setting(const std::string& key) {
