@@ -69,8 +69,8 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
     return text;
 }
 
-std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
-                                        int k) {
+std::vector<std::string> watched_labels(const run_state& run, const std::vector<int>& hats,
+                                        const std::vector<hat_button_numbers>& button_hats, int k) {
     // The sections that read a hat, "[Coolie]" or "[A]/[B]" (of several
     // profiles); the first hats have the stick's name.
     auto names_of = [&](bool of_buttons, int hat, const hat_button_numbers& numbers) {
@@ -91,7 +91,7 @@ std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& 
     return labels;
 }
 
-std::vector<int> watched_hats(run_state& run, const stick_info& info, bool followed, int k) {
+std::vector<int> watched_hats(const run_state& run, const stick_info& info, bool followed, int k) {
     std::vector<int> hats;
     if (!followed) {
         for (int n = 1; n <= info.hats; ++n) hats.push_back(n);
@@ -105,7 +105,7 @@ std::vector<int> watched_hats(run_state& run, const stick_info& info, bool follo
     return hats;
 }
 
-std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k) {
+std::vector<hat_button_numbers> watched_button_hats(const run_state& run, int k) {
     std::vector<hat_button_numbers> hats;
     each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
         if (hat.stick == k && hat.hat == 0 && std::find(hats.begin(), hats.end(), hat.hat_buttons) == hats.end())
@@ -142,7 +142,7 @@ struct watched_stick {
     std::vector<std::string> labels;
 };
 
-void show_hats_of(run_state& run, watched_stick& w) {
+void show_hats_of(const run_state& run, watched_stick& w) {
     bool followed = w.k >= 0;
     w.hats = watched_hats(run, w.info, followed, w.k);
     w.button_hats = followed ? watched_button_hats(run, w.k) : std::vector<hat_button_numbers>();
@@ -152,7 +152,7 @@ void show_hats_of(run_state& run, watched_stick& w) {
 // Every joystick plugged in that none of the run's `followed` sticks is,
 // opened for reading, as many as max_sticks watched in all allow. The lines
 // that name those past them, without their line ends.
-std::vector<std::string> add_other_sticks(run_state& run, int followed, std::vector<watched_stick>& watched) {
+std::vector<std::string> add_other_sticks(const run_state& run, int followed, std::vector<watched_stick>& watched) {
     std::vector<std::string> not_watched;
     int count = stick_count();
     for (int id = 0; id < count; ++id) {
