@@ -51,12 +51,11 @@ std::string joined(const std::vector<std::string>& words) {
     return text;
 }
 
-// The first two tokens of line; returns how many of them there are (0 to 2).
-// `rest_at` is where the text after them begins.
-int split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
+// The first two tokens of line, a key and its value; false when the line
+// holds fewer. `rest_at` is where the text after them begins.
+bool split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
     rest_at = 0;
-    if (!next_token(line, rest_at, key)) return 0;
-    return next_token(line, rest_at, value) ? 2 : 1;
+    return next_token(line, rest_at, key) && next_token(line, rest_at, value);
 }
 
 std::string value_error(const std::string& key, const std::string& value) {
@@ -678,7 +677,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             error_line = 0;
             continue;
         }
-        if (split_entry(line, key, value, rest_at) < 2) {
+        if (!split_entry(line, key, value, rest_at)) {
             error = "Invalid Entry " + quoted(line);
             return refuse(entry_hint(line, profile_keys()));
         }
