@@ -174,40 +174,41 @@ std::vector<std::string> add_other_sticks(const run_state& run, int followed, st
     return not_watched;
 }
 
-}  // namespace
-
-int watch_joystick(run_state& run, const command_line& command) {
-    std::error_code no_throw;
-    bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(run, command.profiles)) return 1;
-    if (has_profile) watch_profile_folders(run);
-    // The profiles' sticks first, by their rules, as a start chooses them.
-    if (!has_profile) run.followed_count = 0;
-    int followed = run.followed_count;
-    for (int k = 0; k < followed; ++k) run.sticks[k].joyid = -1;
+// The sticks the profiles follow, each chosen by its rule as a start
+// chooses them (the rules that name a stick first); false when one cannot
+// be had, after the message.
+bool follow_sticks_by_rule(run_state& run) {
+    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
     int order[max_sticks];
     int count = choosing_order(run, order);
     for (int i = 0; i < count; ++i) {
         int k = order[i];
         stick_info info;
         int id = joystick_by_rule(run, k, info);
-        if (id < 0) return 1;  // after the message
+        if (id < 0) return false;
         follow_stick(run, k, id, info);
     }
+    return true;
+}
+
+// The run's followed sticks as watched ones, in their order.
+std::vector<watched_stick> followed_watched(const run_state& run) {
     std::vector<watched_stick> watched;
-    for (int k = 0; k < followed; ++k) {
+    for (int k = 0; k < run.followed_count; ++k) {
         watched_stick w;
         w.joyid = run.sticks[k].joyid;
         w.info = run.sticks[k].info;
         w.k = k;
         watched.push_back(std::move(w));
     }
-    std::vector<std::string> not_watched = add_other_sticks(run, followed, watched);
-    if (watched.empty()) {
-        std::cerr << "No joysticks found" << std::endl;
-        return 1;
-    }
-    // The wait ends at a report of any of them.
+    return watched;
+}
+
+// The line that names each watched stick, and then the lines of those past
+// them (`not_watched`); the hats each shows. Hands back those that no
+// profile follows, which the wait waits on beside the followed ones.
+waited_sticks announce_watched(const run_state& run, std::vector<watched_stick>& watched,
+                               const std::vector<std::string>& not_watched, bool has_profile) {
     waited_sticks others;
     for (watched_stick& w : watched) {
         std::cout << shown_text(watching_line(w.joyid, w.info, w.k >= 0, has_profile)) << std::endl;
@@ -215,6 +216,26 @@ int watch_joystick(run_state& run, const command_line& command) {
         if (w.k < 0) others.ids[others.count++] = w.joyid;
     }
     for (const std::string& line : not_watched) std::cout << shown_text(line) << std::endl;
+    return others;
+}
+
+// What every watched stick reads now, on one line; several sticks each
+// after its name.
+std::string watched_readings(const std::vector<watched_stick>& watched) {
+    std::string text;
+    for (const watched_stick& w : watched) {
+        stick_reading reading;
+        bool answered = stick_read(w.joyid, reading);
+        if (watched.size() > 1) text += (text.empty() ? "" : " | ") + w.info.name + ": ";
+        text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
+    }
+    return text;
+}
+
+// The line of the watched sticks, drawn again whenever it changes, until
+// the player stops the program; the wait between two readings ends at a
+// report of any of them (`others`: those that no profile follows).
+void watch_until_stopped(run_state& run, std::vector<watched_stick>& watched, const waited_sticks& others) {
     if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
     call_on_stop(stop_watching);
@@ -232,14 +253,7 @@ int watch_joystick(run_state& run, const command_line& command) {
             for (watched_stick& w : watched)
                 if (w.k >= 0) show_hats_of(run, w);
         }
-        // Several sticks: each after its name.
-        std::string text;
-        for (const watched_stick& w : watched) {
-            stick_reading reading;
-            bool answered = stick_read(w.joyid, reading);
-            if (watched.size() > 1) text += (text.empty() ? "" : " | ") + w.info.name + ": ";
-            text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
-        }
+        std::string text = watched_readings(watched);
         if (text != last) {
             // The sticks' names and the sections' labels are outside text.
             std::cout << rewrite(shown_text(text), shown) << std::flush;
@@ -248,5 +262,25 @@ int watch_joystick(run_state& run, const command_line& command) {
         wait_for_joystick(run, &others);
     }
     std::cout << std::endl;
+}
+
+}  // namespace
+
+int watch_joystick(run_state& run, const command_line& command) {
+    std::error_code no_throw;
+    bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
+    if (has_profile && !read_profiles(run, command.profiles)) return 1;
+    if (has_profile) watch_profile_folders(run);
+    // The profiles' sticks first, by their rules, as a start chooses them.
+    if (!has_profile) run.followed_count = 0;
+    if (!follow_sticks_by_rule(run)) return 1;  // after the message
+    std::vector<watched_stick> watched = followed_watched(run);
+    std::vector<std::string> not_watched = add_other_sticks(run, run.followed_count, watched);
+    if (watched.empty()) {
+        std::cerr << "No joysticks found" << std::endl;
+        return 1;
+    }
+    waited_sticks others = announce_watched(run, watched, not_watched, has_profile);
+    watch_until_stopped(run, watched, others);
     return 0;
 }
