@@ -63,14 +63,16 @@ std::string value_error(const std::string& key, const std::string& value) {
     return "Invalid value " + quoted(value) + " of a key " + quoted(key);
 }
 
-// A "poll" value: decimal digits only, 1 to 1000; 0 for anything else.
-int parse_poll_interval(const std::string& value) {
-    if (value.empty()) return 0;
+// The number of a value of decimal digits alone, when it is at most `most`;
+// -1 for any other value (also one of no digits). Leading zeros are no
+// harm; a sign or any other character makes it no number.
+int digits_up_to(const std::string& value, int most) {
+    if (value.empty()) return -1;
     int n = 0;
     for (char c : value) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9') return -1;
         n = n * 10 + (c - '0');
-        if (n > 1000) return 0;
+        if (n > most) return -1;
     }
     return n;
 }
@@ -254,12 +256,8 @@ bool take_press_time(const std::string& key, const std::string& value, const std
     int taken[2] = {};
     for (int i = 0; i < count; ++i) {
         const std::string& n = numbers[static_cast<std::size_t>(i)];
-        int ms = 0;
-        for (char c : n) {
-            ms = c >= '0' && c <= '9' && ms <= time.max ? ms * 10 + (c - '0') : -1;
-            if (ms < 0) break;
-        }
-        if (ms < time.min || ms > time.max) {
+        int ms = digits_up_to(n, time.max);
+        if (ms < time.min) {
             error = refused + quoted(n) + " is no time " + range;
             return false;
         }
@@ -298,22 +296,18 @@ bool take_debug_value(std::string& value, profile_settings& p, hat_settings&) {
     return true;
 }
 
+// Milliseconds from 1 to 1000.
 bool take_poll_value(std::string& value, profile_settings& p, hat_settings&) {
-    int n = parse_poll_interval(value);
-    if (n == 0) return false;
+    int n = digits_up_to(value, 1000);
+    if (n < 1) return false;
     p.poll_interval = n;
     p.poll_set = true;
     return true;
 }
 
 bool take_hat_value(std::string& value, profile_settings&, hat_settings& p) {
-    // Digits alone, so that "+2" or "2x" is no hat; leading zeros are no harm.
-    int n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-        if (n > max_hats) return false;
-    }
+    // Digits alone, so that "+2" or "2x" is no hat.
+    int n = digits_up_to(value, max_hats);
     if (n < 1) return false;
     p.hat = n;
     p.hat_buttons.fill(0);
@@ -378,12 +372,8 @@ bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& err
     hat_button_numbers taken = {};
     for (int i = 0; i < hat_button_count; ++i) {
         const std::string& n = numbers[static_cast<std::size_t>(i)];
-        int number = 0;
-        for (char c : n) {
-            number = c >= '0' && c <= '9' && number <= max_buttons ? number * 10 + (c - '0') : -1;
-            if (number < 0) break;
-        }
-        if (number < 1 || number > max_buttons) {
+        int number = digits_up_to(n, max_buttons);
+        if (number < 1) {
             error = refused + quoted(n) + " is no button number (1 to " + std::to_string(max_buttons) + ")";
             return false;
         }
