@@ -8,6 +8,18 @@
 #include <string>
 #include <vector>
 
+#include "core/model.h"
+
+// What the reader hands back beside its result for the player: after a
+// refused line, a hint of what was most likely meant, which the caller
+// prints on the line after the message; in a profile it takes, what it
+// passes over, which --check prints (each by its line, 0 for the whole
+// profile). Each one line, without its line end.
+struct reading_notes {
+    std::string hint;  // "" for none
+    std::vector<profile_note> notes;
+};
+
 // The edit distance of `a` and `b`: how many bytes inserted, removed or
 // changed make one the other (a swap of two is two). Case counts.
 int edit_distance(const std::string& a, const std::string& b);

@@ -1,6 +1,9 @@
 // The profile reader: checks every line of a profile and fills one
 // profile's tables and settings from it. It prints nothing: the first bad
-// line ends the reading with its message handed back to the caller.
+// line ends the reading with its message handed back to the caller. Its
+// parts' headers come with it for the reader's callers: the hint and the
+// notes (hints.h), a value's keys (key_values.h) and the setting keys, the
+// press times and every key it accepts (settings.h).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -10,16 +13,9 @@
 
 #include "core/model.h"
 #include "platform/small_file.h"
-
-// What the reader hands back beside its result for the player: after a
-// refused line, a hint of what was most likely meant, which the caller
-// prints on the line after the message; in a profile it takes, what it
-// passes over, which --check prints (each by its line, 0 for the whole
-// profile). Each one line, without its line end.
-struct reading_notes {
-    std::string hint;  // "" for none
-    std::vector<profile_note> notes;
-};
+#include "profile/hints.h"
+#include "profile/key_values.h"
+#include "profile/settings.h"
 
 // true when the stream was read to its end and every line was good; false
 // with the message of the first bad line (or of a read error) in `error`,
@@ -66,30 +62,3 @@ struct file_stamp {
 file_reading read_profile_file(const std::string& path, profile_settings& out, std::string& text,
                                std::string& error, int& error_line, file_stamp* stamp = nullptr,
                                reading_notes* notes = nullptr);
-
-// Sets out to the direction mask of value ("LRUDFB" letters, at most one of
-// each axis pair) and returns true, or returns false with a message naming
-// key in `error`.
-bool read_profile(const std::string& key, const std::string& value, int& out, std::string& error);
-
-// The "button" value as atoi reads it (optional sign, digits up to the first
-// non-digit, 0 without digits), clamped to the range of int.
-int parse_button_number(const std::string& value);
-
-// The times of the timed presses, lines above the first section: each
-// key's range in ms and the settings its one or two numbers set.
-struct press_time_key {
-    const char* key;
-    int min, max;
-    int profile_settings::*fields[2];  // the second is null for a time of one number
-};
-const int press_time_count = 3;
-extern const press_time_key press_times[press_time_count];
-
-// The mode words of a value, in the order of press_mode after `plain`.
-const int press_mode_word_count = 4;
-extern const char* const press_mode_words[press_mode_word_count];
-
-// Every key the reader accepts, in the order --help shows them: the
-// settings, then "up", the sector names and the sector names after "up-".
-const std::vector<std::string>& profile_keys();
