@@ -7,10 +7,9 @@
 #include "core/key_names.h"
 #include "core/model.h"
 #include "core/quote.h"
+#include "profile/line_words.h"
 
 namespace {
-
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r'; }
 
 // A text between double quotes, cut as a message quotes it (quoted).
 std::string in_quotes(const std::string& text) { return "\"" + quoted(text) + "\""; }
@@ -32,18 +31,11 @@ bool is_one_of(const std::string& word, const std::vector<std::string>& keys) {
     return std::find(keys.begin(), keys.end(), word) != keys.end();
 }
 
-// The line without the blanks it begins with.
-std::string unindented(const std::string& line) {
-    std::size_t at = 0;
-    while (at < line.size() && is_blank(line[at])) ++at;
-    return line.substr(at);
-}
-
 // A remark's or a section's line that begins with a blank: its hint, or "".
 std::string indented_hint(const std::string& line) {
-    std::string rest = unindented(line);
+    std::string rest = line.substr(after_blanks(line, 0));
     if (rest.size() == line.size() || rest.empty()) return "";
-    if (rest[0] == '#') return "A remark's line begins with its \"#\": no blank before it";
+    if (begins_remark(rest)) return "A remark's line begins with its \"#\": no blank before it";
     if (rest[0] == '[') return "A section's line begins with its \"[\": no blank before it";
     return "";
 }
@@ -90,8 +82,7 @@ std::string nearest_name(const std::string& word, const std::vector<std::string>
 std::string entry_hint(const std::string& line, const std::vector<std::string>& keys) {
     std::string hint = indented_hint(line);
     if (!hint.empty()) return hint;
-    std::string token = unindented(line);
-    while (!token.empty() && is_blank(token.back())) token.pop_back();
+    std::string token = trimmed(line);
     if (token.empty()) return "";
     // "fwd=F", "fwd:F": one word, the key and the value joined.
     std::size_t joint = token.find_first_of("=:");
@@ -159,16 +150,10 @@ std::string byte_order_mark_hint(const std::string& line) {
 }
 
 std::string ignored_words(const std::string& line, std::size_t from) {
-    std::size_t begin = from;
-    while (begin < line.size() && is_blank(line[begin])) ++begin;
-    std::size_t end = begin;
-    // Up to the first word that begins a remark.
-    for (std::size_t at = begin; at < line.size();) {
-        while (at < line.size() && is_blank(line[at])) ++at;
-        if (at == line.size() || line[at] == '#') break;
-        while (at < line.size() && !is_blank(line[at])) ++at;
-        end = at;
-    }
+    // From the first word to the end of the last before a remark.
+    std::size_t begin = after_blanks(line, from), end = begin, pos = from;
+    std::string word;
+    while (next_token(line, pos, word) && !begins_remark(word)) end = pos;
     return line.substr(begin, end - begin);
 }
 

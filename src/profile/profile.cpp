@@ -50,7 +50,7 @@ bool load_profile(std::istream& in, profile_settings& out, std::string& error, i
             return refuse();
         }
         if (number == 1) mark = byte_order_mark_hint(line);
-        if (line.empty() || line[0] == '#') continue;
+        if (line.empty() || begins_remark(line)) continue;
         error_line = number;
         bool taken = section_line(line, name) ? take_section(reader, line, name, number)
                                               : take_entry(reader, line, number);
