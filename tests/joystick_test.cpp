@@ -4,6 +4,7 @@
 
 #include "app/watch.h"
 #include "profile/profile_set.h"
+#include "profile/joystick_rule.h"
 #include "test_support.h"
 
 namespace {
@@ -145,7 +146,7 @@ TEST_F(discovery, the_profile_chooses_the_joystick) {
     };
     for (const auto& k : cases) {
         reset_program();
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         standin::num_devs = 16;
         standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
         int result = -1;
@@ -165,7 +166,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
     const char* choices[] = {"2", "5", "Warthog", "044F:B10A#2", "#3", "/dev/input/event1"};
     for (const char* choice : choices) {
         reset_program();
-        run.sticks[0].joystick_choice = choice;
+        set_stick_rule(run.sticks[0], choice);
         standin::num_devs = 3;
         standin::device pedals = stick(0x0F, 0, "Pedals");
         standin::device hat = stick(0x10, 8, "Stick");
@@ -187,7 +188,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
 }
 
 TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
-    run.sticks[0].joystick_choice = "Small";
+    set_stick_rule(run.sticks[0], "Small");
     test_profile().button_no = 5;
     standin::num_devs = 2;
     standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
@@ -328,7 +329,7 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
     };
     for (const auto& k : cases) {
         reset_program();
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         run.wait_at_start = k.waiting;
         run.profiles.front().path = "a.ini";
         if (k.several) {
@@ -471,7 +472,7 @@ protected:
         test_profile().print_log = 0;
         standin::num_devs = 16;
         standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
-        run.sticks[0].joystick_choice = "stick";
+        set_stick_rule(run.sticks[0], "stick");
         capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
         standin::joy_calls.clear();
     }
@@ -611,7 +612,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
     for (const auto& k : cases) {
         reset_program();
         test_profile().print_log = 0;
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         test_profile().button_no = k.button_no;
         standin::num_devs = 16;
         standin::devices = {back, back};

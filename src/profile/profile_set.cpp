@@ -11,6 +11,7 @@
 #include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
 #include "platform/shown_text.h"
+#include "profile/joystick_rule.h"
 #include "profile/profile.h"
 
 namespace {
@@ -202,7 +203,7 @@ int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, b
     while (k < count && sticks[k].joystick_choice != rule) ++k;
     if (k < count) return k;
     if (may_add && count < max_sticks) {
-        sticks[count].joystick_choice = rule;
+        set_stick_rule(sticks[count], rule);
         return count++;
     }
     if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);

@@ -230,8 +230,7 @@ void say_service_cannot_show(run_state& run, int k, const char* what, int number
 // at, as start-up does. `unseen` names the first stick passed over only
 // because the joystick service shows none of its hats past the first.
 int find_joystick(run_state& run, int k, bool loud, stick_info& info, unseen_hat& unseen) {
-    joystick_choice_rule rule;
-    parse_joystick_choice(run.sticks[k].joystick_choice, rule);  // the profile reader accepted it
+    const joystick_choice_rule& rule = run.sticks[k].rule;
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat(run, k);
     int hat_button = highest_hat_button(run, k);
@@ -316,8 +315,7 @@ int wait_for_first_joystick(run_state& run, int k) {
 // nothing asks every id: Wine's joystick service reads its list of devices
 // again only when asked for an id that has none.
 int search_joystick(run_state& run, int k, stick_info& info, std::string& passed_over) {
-    joystick_choice_rule rule;
-    parse_joystick_choice(run.sticks[k].joystick_choice, rule);
+    const joystick_choice_rule& rule = run.sticks[k].rule;
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     int hat = highest_hat(run, k);
     int up_button = highest_up_button(run, k);
@@ -529,8 +527,7 @@ int stick_to_check(run_state& run, int k, stick_info& info) {
     // few buttons for a hat of buttons: each profile is checked against it.
     int stopped_at = unseen.id >= 0 ? unseen.id : unseen.short_id;
     if (id >= 0 || stopped_at < 0) return id;
-    joystick_choice_rule rule;
-    parse_joystick_choice(run.sticks[k].joystick_choice, rule);
+    const joystick_choice_rule& rule = run.sticks[k].rule;
     return stick_describe(stopped_at, info, rule.kind == joystick_choice_rule::by_name) ? stopped_at : -1;
 }
 
