@@ -6,6 +6,7 @@
 
 #include "app/main.h"
 #include "profile/joystick_rule.h"
+#include "run/stick_lacks.h"
 #include "test_support.h"
 #include "app/watch.h"
 

@@ -10,6 +10,7 @@
 #include "profile/joystick_rule.h"
 #include "platform/clock.h"
 #include "run/discovery.h"
+#include "run/stick_messages.h"
 #include "run/joystick.h"
 #include "core/model.h"
 #include "platform/shown_text.h"

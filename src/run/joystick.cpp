@@ -71,7 +71,7 @@ void find_followed_again(run_state& run, int searching) {
         std::cerr << shown_text(passed_over) << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
     if (id < 0) return 0;
-    take_joystick(run, k, id, info);
+    take_found_stick(run, k, id, info);
     stick.lost = false;
     stick.failing = false;
     return 1;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/clock.h"
-#include "run/discovery.h"
+#include "run/stick_lacks.h"
 #include "run/gone_folders.h"
 #include "run/keyboard.h"
 #include "run/press.h"
