@@ -284,16 +284,16 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
-int read_profiles(run_state& run, const std::vector<std::string>& named) {
+bool read_profiles(run_state& run, const std::vector<std::string>& named) {
     profile_set_reading set = read_profile_set(named, false);
-    if (!set.all_read) return 0;
+    if (!set.all_read) return false;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
         std::cerr << shown_text(error) << std::endl;
-        return 0;
+        return false;
     }
     take_profile_set(run, std::move(set));
-    return 1;
+    return true;
 }
 
 int run_poll_of(const std::vector<loaded_profile>& profiles) {

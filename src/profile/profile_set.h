@@ -12,10 +12,11 @@
 // first profile applies. One path that is no folder (or none: see
 // default_profile_path) is one profile, whose messages name no file;
 // otherwise each path is a profile, or a folder whose *.ini
-// files are, in name order, and every message names its file. 1 when all
-// were read and accepted and fit together; 0 after the messages. Says which
-// profile it reads when it found one elsewhere than in the current folder.
-int read_profiles(run_state& run, const std::vector<std::string>& named);
+// files are, in name order, and every message names its file. true when
+// all were read and accepted and fit together; false after the messages.
+// Says which profile it reads when it found one elsewhere than in the
+// current folder.
+bool read_profiles(run_state& run, const std::vector<std::string>& named);
 
 // What reading the command line's profiles gave, before they are the run's.
 struct profile_set_reading {
