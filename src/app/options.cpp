@@ -135,7 +135,7 @@ int list_joysticks() {
         std::cout << std::endl;
         ++listed;
     }
-    if (!listed) std::cerr << "No joysticks found" << std::endl;
+    if (!listed) std::cerr << no_joysticks_found() << std::endl;
     return 0;
 }
 

@@ -205,7 +205,7 @@ int watch_joystick(run_state& run, const command_line& command) {
     }
     std::vector<std::string> not_watched = add_other_sticks(run, followed, watched);
     if (watched.empty()) {
-        std::cerr << "No joysticks found" << std::endl;
+        std::cerr << no_joysticks_found() << std::endl;
         return 1;
     }
     // The wait ends at a report of any of them.

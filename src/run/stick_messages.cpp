@@ -124,6 +124,8 @@ std::string found_joystick(int id, const stick_info& info) {
            " buttons" + (info.hats > 0 ? " and POV" : "");
 }
 
+std::string no_joysticks_found() { return "No joysticks found"; }
+
 std::string hats_shown(int hats) {
     // One hat is "POV", as --list's help names the column.
     if (hats <= 1) return hats ? "POV" : "no POV";

@@ -75,6 +75,9 @@ std::string both_name_one_stick(const run_state& run, int other, int k, int id);
 // (chosen for a hat of buttons alone) without the " and POV".
 std::string found_joystick(int id, const stick_info& info);
 
+// --list and --watch found no joystick at all: "No joysticks found".
+std::string no_joysticks_found();
+
 // How --list and --watch show a stick's number of hats: "no POV", "POV" for
 // one, "2 POVs".
 std::string hats_shown(int hats);
