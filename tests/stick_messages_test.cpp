@@ -61,8 +61,8 @@ TEST_F(stick_messages, with_several_profiles_the_file_that_asks_comes_first) {
     run.profiles.back().settings.hat = 2;
     set_applying(run, 0);
     EXPECT_EQ(no_joystick_found(run, 0), "b.ini: Can't find joysticks with hat 2!");
-    EXPECT_EQ(service_cannot_show_asked(run, 0, "hat", 2, 0, "Stick"),
-              "b.ini: " + service_cannot_show("hat", 2, 0, "Stick"));
+    EXPECT_EQ(service_cannot_show_asked(run, 0, stick_part::hat, 2, 0, "Stick"),
+              "b.ini: " + service_cannot_show(stick_part::hat, 2, 0, "Stick"));
 }
 
 TEST_F(stick_messages, the_up_button_past_the_last) {
@@ -80,7 +80,8 @@ TEST_F(stick_messages, the_up_button_past_the_last) {
           "numbers)"},
          "Invalud number of up button 5: joystick 1 Small has 4 buttons"},
         {0, false,
-         {"a.ini: Invalud number of up button 5", "Joystick 1 Small has no buttons: the first hat can have no up button"},
+         {"a.ini: Invalud number of up button 5",
+          "Joystick 1 Small has no buttons: the first hat can have no up button"},
          "Invalud number of up button 5: joystick 1 Small has no buttons"},
         {4, true, {"a.ini: Joystick 1 Small has 4 buttons, too few for up button 5"},
          "Joystick 1 Small has 4 buttons, too few for up button 5"},

@@ -34,7 +34,7 @@ bool up_buttons_fit(const run_state& run, int k, int id, const stick_info& info)
     }
     int button = needs_of(run, k).button();
     if (service_hides_button(info, button)) {
-        say(service_cannot_show_asked(run, k, "button", button, id, info.name));
+        say(service_cannot_show_asked(run, k, stick_part::button, button, id, info.name));
         return false;
     }
     return true;
@@ -60,7 +60,8 @@ void say_none_fits(const run_state& run, int k, bool at_start, const passed_over
 // The stick the rule names may have the hat, but the joystick service shows
 // only its first.
 void say_hat_unseen(const run_state& run, int k, const passed_over_sticks& passed) {
-    say(service_cannot_show_asked(run, k, "hat", needs_of(run, k).hat, passed.hat_unseen_id, passed.hat_unseen_name));
+    say(service_cannot_show_asked(run, k, stick_part::hat, needs_of(run, k).hat, passed.hat_unseen_id,
+                                  passed.hat_unseen_name));
 }
 
 // --wait with no joystick yet: the state of a lost one, looked for by the

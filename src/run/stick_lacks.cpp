@@ -7,18 +7,20 @@
 #include "run/stick_needs.h"
 
 std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, bool buttons_checked) {
-    if (service_hides_hat(stick, p.hat)) return service_cannot_show("hat", p.hat, id, stick.name);
+    if (service_hides_hat(stick, p.hat)) return service_cannot_show(stick_part::hat, p.hat, id, stick.name);
     if (p.hat > stick.hats) return has_no_hat(id, stick, p.hat);
     int hat_button = highest_hat_button(p);
     if (hat_button > stick.buttons) return too_few_buttons(id, stick, "hat button", hat_button);
-    if (service_hides_button(stick, hat_button)) return service_cannot_show("button", hat_button, id, stick.name);
+    if (service_hides_button(stick, hat_button))
+        return service_cannot_show(stick_part::button, hat_button, id, stick.name);
     if (buttons_checked && !button_on_another_stick(p)) return up_button_lacks(id, stick, p);
     return "";
 }
 
 std::string up_button_lacks(int id, const stick_info& stick, const hat_settings& p) {
     if (p.button_no > stick.buttons) return up_button_too_high(id, stick, p);
-    if (service_hides_button(stick, p.button_no)) return service_cannot_show("button", p.button_no, id, stick.name);
+    if (service_hides_button(stick, p.button_no))
+        return service_cannot_show(stick_part::button, p.button_no, id, stick.name);
     return "";
 }
 

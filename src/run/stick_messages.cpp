@@ -55,16 +55,17 @@ std::string has_no_hat(int id, const stick_info& info, int hat) {
     return "Joystick " + std::to_string(id) + " " + info.name + " has no hat " + std::to_string(hat);
 }
 
-std::string service_cannot_show(const char* what, int number, int id, const std::string& name) {
-    return "Can't read " + std::string(what) + " " + std::to_string(number) + " of joystick " + std::to_string(id) +
-           " " + name + ": the joystick service shows only its first hat and buttons 1 to " +
+std::string service_cannot_show(stick_part part, int number, int id, const std::string& name) {
+    std::string what = part == stick_part::hat ? "hat" : "button";
+    return "Can't read " + what + " " + std::to_string(number) + " of joystick " + std::to_string(id) + " " + name +
+           ": the joystick service shows only its first hat and buttons 1 to " +
            std::to_string(service_buttons) + ", and no HID device of it was found";
 }
 
-std::string service_cannot_show_asked(const run_state& run, int k, const char* what, int number, int id,
+std::string service_cannot_show_asked(const run_state& run, int k, stick_part part, int number, int id,
                                       const std::string& name) {
-    bool hat = what[0] == 'h';
-    return asking_file(run, k, hat ? number : 0, hat ? 0 : number) + service_cannot_show(what, number, id, name);
+    bool hat = part == stick_part::hat;
+    return asking_file(run, k, hat ? number : 0, hat ? 0 : number) + service_cannot_show(part, number, id, name);
 }
 
 std::string up_button_too_high(int id, const stick_info& info, const hat_settings& h) {

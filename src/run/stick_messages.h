@@ -23,11 +23,14 @@ std::string too_few_buttons_asked(const run_state& run, int k, const stick_needs
 // "Joystick 0 Stick has no hat 2".
 std::string has_no_hat(int id, const stick_info& info, int hat);
 
+// What of a stick a message speaks of: one of its hats, or a button.
+enum class stick_part { hat, button };
+
 // "Can't read hat 2 of joystick 0 Stick: the joystick service shows only its
-// first hat and buttons 1 to 32, ...": `what` is "hat" or "button".
-std::string service_cannot_show(const char* what, int number, int id, const std::string& name);
+// first hat and buttons 1 to 32, ...", or "Can't read button 40 ...".
+std::string service_cannot_show(stick_part part, int number, int id, const std::string& name);
 // The same after the file that asks stick `k` for that hat or button.
-std::string service_cannot_show_asked(const run_state& run, int k, const char* what, int number, int id,
+std::string service_cannot_show_asked(const run_state& run, int k, stick_part part, int number, int id,
                                       const std::string& name);
 
 // Hat `h`'s up button past the last of stick `id`, in one line: on another

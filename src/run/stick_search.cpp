@@ -50,7 +50,8 @@ int search_sticks(const run_state& run, int k, const search_way& way, stick_info
             continue;
         }
         if (info.hats < needs.hat) {
-            if (info.service_only && passed.hat_unseen_id < 0) passed.hat_unseen_id = i, passed.hat_unseen_name = info.name;
+            if (info.service_only && passed.hat_unseen_id < 0)
+                passed.hat_unseen_id = i, passed.hat_unseen_name = info.name;
             continue;
         }
         // The buttons before the reading: a device that cannot be taken is
@@ -58,8 +59,9 @@ int search_sticks(const run_state& run, int k, const search_way& way, stick_info
         // shows yet is turned down quietly: its HID device comes a moment
         // after it (as Wine's does when a stick is plugged back in).
         bool short_of_buttons = info.buttons < button;
-        bool turned_away = way.nth_decides ? matches + 1 == rule.nth && (short_of_buttons || service_hides_button(info, button))
-                                           : short_of_buttons;
+        bool turned_away = short_of_buttons;
+        if (way.nth_decides)
+            turned_away = matches + 1 == rule.nth && (short_of_buttons || service_hides_button(info, button));
         if (turned_away) {
             turned_down = way.nth_decides;
             if (short_of_buttons && passed.short_id < 0) {
