@@ -27,6 +27,7 @@ int taken_by_another(const run_state& run, int k, int id) {
 // down: Wine's joystick service reads its list of devices again only when
 // asked for an id that has none.
 int search_sticks(const run_state& run, int k, const search_way& way, stick_info& info, passed_over_sticks& passed) {
+    passed = passed_over_sticks();
     const joystick_choice_rule& rule = run.sticks[k].rule;
     bool by_name = rule.kind == joystick_choice_rule::by_name;
     stick_needs needs = needs_of(run, k);

@@ -59,5 +59,6 @@ int taken_by_another(const run_state& run, int k, int id);
 // Walks the ids for followed stick `k` by its rule (run.sticks[k].rule)
 // among the devices that have what the hats on it need (needs_of), the
 // way `way` says: the id and description of the one it takes, or -1.
-// `passed` says what it passed over.
+// `passed` says what it passed over on the way (and nothing of any search
+// before).
 int search_sticks(const run_state& run, int k, const search_way& way, stick_info& info, passed_over_sticks& passed);
