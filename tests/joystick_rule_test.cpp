@@ -123,7 +123,7 @@ TEST(followed_rule, keeps_the_text_and_its_parse) {
         set_stick_rule(stick, value);
         rule parsed;
         ASSERT_TRUE(parse_joystick_choice(value, parsed)) << value;
-        EXPECT_EQ(stick.joystick_choice, value);
+        EXPECT_EQ(stick.rule.value, value);
         EXPECT_EQ(stick.rule.kind, parsed.kind) << value;
         EXPECT_EQ(stick.rule.id, parsed.id) << value;
         EXPECT_EQ(stick.rule.mid, parsed.mid) << value;

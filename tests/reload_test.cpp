@@ -327,7 +327,7 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
               "poll 20 takes effect at the next start; until then it stays 50\n"
               "joystick Other takes effect at the next start; until then it stays the first with a hat\n");
     EXPECT_EQ(::run.poll_interval, 50);
-    EXPECT_EQ(::run.sticks[0].joystick_choice, "");
+    EXPECT_EQ(::run.sticks[0].rule.value, "");
     EXPECT_EQ(::run.applying->button_no, 2);
     // Told once: a later save that leaves them as they are says nothing of
     // them.

@@ -18,13 +18,14 @@ struct joystick_choice_rule {
     WORD mid = 0, pid = 0;  // by_usb_ids
     std::string text;       // by_path: the path; by_name: the name part, in lower case
     int nth = 1;            // take the nth device that matches (and has a hat), in id order
+    // The "joystick" value it was parsed from, as messages quote it
+    // (empty: the first with the profiles' hat).
+    std::string value;
 };
 
 struct followed_stick {
-    // The profiles' "joystick" value that chooses it, as messages quote it
-    // (empty: the first with the profiles' hat), and its rule. Both are set
-    // together, by set_stick_rule.
-    std::string joystick_choice;
+    // The rule of the profiles' "joystick" value that chooses it, with the
+    // value itself (set_stick_rule).
     joystick_choice_rule rule;
     int joyid = -1;   // its id while one is chosen, else -1
     stick_info info;  // what it is, as it was taken

@@ -38,6 +38,7 @@ bool contains(const std::string& name, const std::string& part) {
 
 bool parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) {
     rule = joystick_choice_rule();
+    rule.value = value;
     if (value.empty()) return true;
     std::string base = value;
     std::size_t hash = value.rfind('#');
@@ -78,6 +79,5 @@ bool choice_matches(const joystick_choice_rule& rule, int id, const stick_info& 
 }
 
 void set_stick_rule(followed_stick& stick, const std::string& value) {
-    stick.joystick_choice = value;
     parse_joystick_choice(value, stick.rule);
 }

@@ -200,7 +200,7 @@ namespace {
 int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, bool may_add,
                   std::vector<std::string>& unfollowed) {
     int k = 0;
-    while (k < count && sticks[k].joystick_choice != rule) ++k;
+    while (k < count && sticks[k].rule.value != rule) ++k;
     if (k < count) return k;
     if (may_add && count < max_sticks) {
         set_stick_rule(sticks[count], rule);

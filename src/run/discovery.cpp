@@ -52,7 +52,7 @@ void say_no_pov_hint(const run_state& run, int k, const passed_over_sticks& pass
 // with the hat, with the empty line after it that the e2e cases hold byte
 // for byte), and the hint of a stick the rule names that has no POV.
 void say_none_fits(const run_state& run, int k, bool at_start, const passed_over_sticks& passed) {
-    bool empty_line = at_start && run.sticks[k].joystick_choice.empty();
+    bool empty_line = at_start && run.sticks[k].rule.value.empty();
     std::cerr << shown_text(no_joystick_found(run, k)) << (empty_line ? "\n" : "") << std::endl;
     say_no_pov_hint(run, k, passed);
 }
@@ -85,7 +85,7 @@ bool prepare_stick(run_state& run, int k, bool loud) {
     search_way way = quiet_choice;
     way.loud = loud;
     int id = search_sticks(run, k, way, info, passed);
-    if (id < 0 && passed.taken_id >= 0 && !stick.joystick_choice.empty()) {
+    if (id < 0 && passed.taken_id >= 0 && !stick.rule.value.empty()) {
         // Two rules of the profiles name one stick: each device serves one.
         say(both_name_one_stick(run, passed.taken_by, k, passed.taken_id));
         return false;
@@ -98,7 +98,7 @@ bool prepare_stick(run_state& run, int k, bool loud) {
         }
         // The stick the rule names has too few buttons: waiting would not
         // give it more. By the first that has them, another may still come.
-        bool another_may_come = run.wait_at_start && stick.joystick_choice.empty();
+        bool another_may_come = run.wait_at_start && stick.rule.value.empty();
         if (!passed.short_of_buttons.empty() && !another_may_come) {
             say(passed.short_of_buttons);
             return false;
@@ -121,7 +121,7 @@ int choosing_order(const run_state& run, int (&order)[max_sticks]) {
     int count = 0;
     for (bool named : {true, false})
         for (int k = 0; k < run.followed_count; ++k)
-            if (run.sticks[k].joystick_choice.empty() != named) order[count++] = k;
+            if (run.sticks[k].rule.value.empty() != named) order[count++] = k;
     return count;
 }
 

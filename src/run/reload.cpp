@@ -212,7 +212,7 @@ bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
     if (poll != run.poll_interval && poll != poll_before)
         std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
                   << std::endl;
-    const std::string& first_rule = run.sticks[0].joystick_choice;
+    const std::string& first_rule = run.sticks[0].rule.value;
     for (const std::string& rule : unfollowed) {
         if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
         // Its hats read the one stick (one hat where the run follows one

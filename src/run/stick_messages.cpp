@@ -33,7 +33,7 @@ std::string up_button_hint(int id, const stick_info& info, const hat_settings& h
 // The stick the rule of stick `k` names, or any with the hat: " X52" for a
 // rule, "" for none.
 std::string named_stick(const run_state& run, int k) {
-    const std::string& choice = run.sticks[k].joystick_choice;
+    const std::string& choice = run.sticks[k].rule.value;
     return choice.empty() ? "" : " " + choice;
 }
 
@@ -86,13 +86,13 @@ std::string wanted_hat(const run_state& run, int k) {
 }
 
 std::string no_joystick_found(const run_state& run, int k) {
-    bool any = run.sticks[k].joystick_choice.empty();
+    bool any = run.sticks[k].rule.value.empty();
     return rule_file(run, k) + "Can't find joystick" + (any ? "s" : "") + named_stick(run, k) + " with " +
            wanted_hat(run, k) + "!";
 }
 
 std::string waiting_for_joystick(const run_state& run, int k) {
-    bool any = run.sticks[k].joystick_choice.empty();
+    bool any = run.sticks[k].rule.value.empty();
     return rule_file(run, k) + "No joystick" + named_stick(run, k) + " with " + wanted_hat(run, k) +
            " yet: waiting for " + (any ? "one" : "it");
 }
@@ -115,8 +115,8 @@ std::string no_pov_hint(const run_state& run, int k, int id, const std::string& 
 
 std::string both_name_one_stick(const run_state& run, int other, int k, int id) {
     std::string other_file = file_of_rule(run, other), file = file_of_rule(run, k);
-    return other_file + "joystick " + run.sticks[other].joystick_choice + " and " + (file == other_file ? "" : file) +
-           "joystick " + run.sticks[k].joystick_choice + " both name joystick " + std::to_string(id) + " " +
+    return other_file + "joystick " + run.sticks[other].rule.value + " and " + (file == other_file ? "" : file) +
+           "joystick " + run.sticks[k].rule.value + " both name joystick " + std::to_string(id) + " " +
            run.sticks[other].info.name + ": write one of them in every hat of that stick";
 }
 
