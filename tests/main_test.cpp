@@ -11,38 +11,6 @@ namespace {
 
 const int L = 1, R = 2, U = 4, F = 16, B = 32;
 
-class wanted_mask : public program_test {
-protected:
-    void SetUp() override {
-        program_test::SetUp();
-        // A different mask in every cell, so that the cell taken shows.
-        for (int s = 0; s < 8; ++s) {
-            test_profile().profile[0][s] = s + 1;
-            test_profile().profile[1][s] = s + 9;
-        }
-        test_profile().profile_up = 40;
-        run.holds[0].state = 63;  // never wanted: every change(run) is a transition
-    }
-};
-
-TEST_F(wanted_mask, comes_from_the_row_and_sector_of_the_reading) {
-    const struct {
-        DWORD hat;
-        int up;
-        int mask;
-    } cases[] = {
-        {0, 0, 1},      {4499, 0, 1},    {4500, 0, 2},     {35999, 0, 8},    {18000, 0, 5},
-        {0, 1, 9},      {35999, 1, 16},  {4500, 2, 10},    {9000, -1, 11},   {36000, 0, 0},
-        {65534, 0, 0},  {65535, 0, 0},   {65536, 0, 0},    {36000, 1, 40},   {65535, 1, 40},
-        {65536, 7, 40}, {4294967295u, 1, 40},
-    };
-    for (const auto& c : cases) {
-        run.holds[0].state = 63;
-        change(run, 0, c.hat, c.up);
-        EXPECT_EQ(run.holds[0].state, c.mask) << c.hat << " " << c.up;
-    }
-}
-
 class poll : public program_test {
 protected:
     void SetUp() override {

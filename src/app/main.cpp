@@ -10,6 +10,7 @@
 #include "run/console_window.h"
 #include "run/interrupt.h"
 #include "run/discovery.h"
+#include "run/hat_pass.h"
 #include "run/joystick.h"
 #include "run/keyboard.h"
 #include "run/press.h"
@@ -63,56 +64,9 @@ int run_program(int argc, char** argv) {
     return status;
 }
 
-void change(run_state& run, int i, DWORD hat_dir, int up_button) {
-    int cell = -1;
-    if (hat_dir <= max_hat_reading) {
-        int row = up_button ? 1 : 0;
-        cell = row * total_sectors + static_cast<int>(hat_dir / sector_width);
-    } else if (up_button) {
-        cell = up_cell;
-    }
-    move_hat(run, i, cell);
-}
-
-namespace {
-
-bool went_away(const run_state& run, int k) { return k >= 0 && run.sticks[k].went_away; }
-
-// Every hat of the profile that applies, from its stick's last reading; a
-// hat whose stick reads what it read, and whose up button (which may be
-// another stick's) is as it was, when the hat's keys were chosen by the
-// same tables is left as it is.
-void change_hats(run_state& run, bool traced) {
-    const int hats = hat_count(*run.applying);
-    for (int i = 0; i < hats; ++i) {
-        const hat_settings& hat = hat_at(*run.applying, i);
-        hat_hold& hold = run.holds[i];
-        // A stick that stops answering, the hat's or its up button's, ends
-        // what the hat's mode words hold or wait for: no toggle stays on, no
-        // long press comes, nothing is tapped as the hat reads centred.
-        if (went_away(run, hat.stick) || went_away(run, hat.button_stick)) end_presses(run, i, false);
-        const stick_reading& reading = reading_of(run, hat);
-        // An up button of the hat's own stick is in its reading already.
-        if (hold.chosen_from == run.tables_made && hold.chosen_at == reading &&
-            (!button_on_another_stick(hat) || hold.chosen_button == up_button_of(run, hat)))
-            continue;
-        hold.chosen_from = run.tables_made;
-        hold.chosen_at = reading;
-        DWORD hat_dir = hat_centred;
-        int button_pressed = 0;
-        hat_reading(run, hat, hat_dir, button_pressed);
-        hold.chosen_button = button_pressed;
-        if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
-        change(run, i, hat_dir, button_pressed);
-    }
-    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].went_away = false;
-}
-
-}  // namespace
-
 void poll_pass(run_state& run) {
     // A saved profile and the focused program's profile first, so that the
-    // reading takes the up buttons and the change the tables of the profile
+    // reading takes the up buttons and the move the tables of the profile
     // that applies now.
     bool focus_asked = false;
     if (run.following_focus || run.reload_pending) {
@@ -135,7 +89,7 @@ void poll_pass(run_state& run) {
     // long_time has its long press, whatever it does now.
     if (begin_transition()) {
         run_due_presses(run);
-        change_hats(run, true);
+        move_hats(run, true);
     }
     end_transition();
 }
@@ -145,7 +99,7 @@ void take_saved_profiles(run_state& run) {
     // the keys follow the save at once, and the stick is not read for it.
     saved_profiles saved = read_saved_profiles(run);
     if (!saved.taken) return;
-    if (begin_transition() && switch_to_saved(run, std::move(saved), true)) change_hats(run, false);
+    if (begin_transition() && switch_to_saved(run, std::move(saved), true)) move_hats(run, false);
     end_transition();
 }
 

@@ -19,12 +19,7 @@ void keep_window_open();
 // the wait for a key. Returns the exit status when it ends by itself.
 int run_program(int argc, char** argv);
 
-// Chooses the cell of hat `i` of the profile that applies for one pair of
-// its readings and moves the hat there (move_hat): its keys, or the presses
-// of its mode word.
-void change(run_state& run, int i, DWORD hat_dir, int up_button);
-
-// One pass of the loop without its wait: read the joysticks, then change
+// One pass of the loop without its wait: read the joysticks, then move
 // each hat.
 void poll_pass(run_state& run);
 

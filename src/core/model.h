@@ -194,7 +194,7 @@ struct hat_hold {
     int state = 0;         // direction mask whose keys are held down now
     key_chord held_names;  // the named keys held down now
     DWORD prev_hat = 65535;
-    int prev_but = 0;
+    bool prev_but = false;
     // The tables its keys were last chosen from (run_state::tables_made,
     // 0: none since its keys were last let go), and what its stick read
     // then: a pass whose reading and tables are the same has nothing to do.
@@ -215,7 +215,7 @@ struct hat_hold {
     int toggles_on = 0;  // how many of `toggled` are on
     bool toggled[total_press_slots] = {};
     press_keys toggled_keys[total_press_slots];
-    int chosen_button = 0;  // its up button then, which may be another stick's
+    bool chosen_button = false;  // its up button then, which may be another stick's
 };
 
 // A timed press under way: a hat's keys pressed for tap_time, again as often

@@ -1,10 +1,8 @@
 #include "run/joystick.h"
 
-#include <iomanip>
 #include <iostream>
 #include <string>
 
-#include "core/button_hat.h"
 #include "platform/clock.h"
 #include "run/console_window.h"
 #include "run/discovery.h"
@@ -103,45 +101,15 @@ void query(run_state& run, followed_stick& stick, stick_reading& reading) {
     }
 }
 
-// Whether followed stick `k` answers: it is not lost, and its last reading
-// did not fail.
-bool answers(const run_state& run, int k) { return k >= 0 && !run.sticks[k].lost && !run.sticks[k].failing; }
-
 // Whether a stick is lost or its readings fail: the wait must not outlast
 // the interval then.
 bool any_lost_or_failing(run_state& run) {
     for (int k = 0; k < run.followed_count; ++k)
-        if (!answers(run, k)) return true;
+        if (!stick_answers(run, k)) return true;
     return false;
 }
 
-// The last reading of followed stick `k`; at rest for -1, a stick the run
-// does not follow.
-const stick_reading& reading_of_stick(const run_state& run, int k) {
-    static const stick_reading at_rest;
-    return k < 0 ? at_rest : run.sticks[k].last_reading;
-}
-
 }  // namespace
-
-const stick_reading& reading_of(const run_state& run, const hat_settings& p) { return reading_of_stick(run, p.stick); }
-
-int up_button_of(const run_state& run, const hat_settings& p) {
-    // A hat whose stick is away holds nothing, not even its centred hat's
-    // "up" for a button held on another stick.
-    if (button_on_another_stick(p) && !answers(run, p.stick)) return 0;
-    // Numbers past the last button have no bit: they read released. So does
-    // every button of a stick that is away, whose reading is at rest.
-    int button_no = p.button_no;
-    return button_no > 0 && button_no <= max_buttons &&
-           reading_of_stick(run, p.button_stick).buttons[static_cast<std::size_t>(button_no - 1)];
-}
-
-void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
-    const stick_reading& reading = reading_of(run, p);
-    hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
-    but = up_button_of(run, p);
-}
 
 bool stick_resting(run_state& run) {
     for (int i = 0; i < max_profile_hats; ++i) {
@@ -161,21 +129,6 @@ void read_sticks(run_state& run) {
         stick.reading_changed = reading != stick.last_reading;
         if (stick.reading_changed) stick.last_reading = reading;
     }
-}
-
-void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
-    if (!run.applying->print_log) return;
-    if (hat == hold.prev_hat && but == hold.prev_but) return;
-    // The first hat's lines bare; a section's after its name.
-    if (!p.name.empty()) std::cerr << "[" << shown_text(p.name) << "] ";
-    if (hat == hat_centred) {
-        std::cerr << "Dir  off ";
-    } else {
-        std::cerr << "Dir " << std::setw(4) << hat / 100 << " ";
-    }
-    std::cerr << (but ? "up" : "  ") << std::endl;
-    hold.prev_hat = hat;
-    hold.prev_but = but;
 }
 
 pass_wait begin_wait(run_state& run, const waited_sticks* also) {

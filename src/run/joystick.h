@@ -19,21 +19,18 @@
 // capabilities of one that is gone.
 void read_sticks(run_state& run);
 
-// The last reading of the stick that hat `p` reads; for a hat whose
-// joystick the run does not follow, a reading at rest.
-const stick_reading& reading_of(const run_state& run, const hat_settings& p);
+// The last reading of followed stick `k`; at rest for -1, a stick the run
+// does not follow. Inline: every hat of every pass reads it.
+inline const stick_reading& reading_of_stick(const run_state& run, int k) {
+    static const stick_reading at_rest;
+    return k < 0 ? at_rest : run.sticks[k].last_reading;
+}
 
-// Hat `p`'s up-button flag (1 or 0) in the last reading of the stick its
-// up button is on (hat_settings::button_stick).
-int up_button_of(const run_state& run, const hat_settings& p);
-
-// Hat `p`'s reading and up-button flag (1 or 0) in the last reading of its
-// stick: the hat reading is 65535 when centred or when the query failed.
-void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but);
-
-// With debug on, a trace line of hat `p` when the pair differs from its
-// last line's: "Dir   90 up"; a section's after its name, "[Castle] ".
-void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but);
+// Whether followed stick `k` answers: it is not lost, and its last reading
+// did not fail.
+inline bool stick_answers(const run_state& run, int k) {
+    return k >= 0 && !run.sticks[k].lost && !run.sticks[k].failing;
+}
 
 // Whether the sticks rest: no key held (nor a press of a mode word pending),
 // and in the last reading of each
