@@ -19,6 +19,7 @@
 #include "run/discovery.h"
 #include "run/hat_pass.h"
 #include "run/joystick.h"
+#include "run/pass.h"
 #include "core/model.h"
 #include "platform/platform_extras.h"
 #include "profile/profile.h"
