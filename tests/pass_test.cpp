@@ -1,4 +1,5 @@
-// One pass of the loop: the road of one event from the stick to the keys.
+// One pass of the loop and the wait after it: the road of one event from
+// the stick to the keys, and the work that the wait does without a pass.
 #include "run/pass.h"
 
 #include <string>
@@ -66,6 +67,65 @@ TEST_F(one_pass, a_profile_without_entries_never_sends_a_key) {
             poll_pass(run);
         }
     EXPECT_TRUE(standin::sent.empty());
+}
+
+// A saved profile's reading and a timed press due in one wait: each ends
+// the wait at its own time, the earlier first, and the wait goes on to the
+// end of the interval; the stick is not read for either.
+class due_in_the_wait : public scratch_folder_test {
+protected:
+    void SetUp() override {
+        scratch_folder_test::SetUp();
+        one_stick();
+    }
+};
+
+TEST_F(due_in_the_wait, a_save_and_a_timed_press_each_at_its_own_time) {
+    const struct {
+        const char* what;
+        const char* profile;
+        const char* saved;
+        std::vector<std::string> events;  // "TIME down KEY" from the pass that moved the hat
+        std::vector<DWORD> waits;
+    } cases[] = {
+        // The tap's key up at 50 before the reading at 130 (the change at
+        // 30 and reload_settle_ms), then the new tap's key up at 180.
+        {"the press first", "fwd tap F1\n", "fwd tap F2\n",
+         {"0 down F1", "50 up F1", "130 down F2", "180 up F2"}, {50, 20, 80, 50, 820}},
+        // The reading at 130 before the long press at 300, which the save
+        // makes anew from 130.
+        {"the reading first", "fwd F1 long F2\n", "fwd F1 long F3\n", {"430 down F3"}, {300, 100, 300, 570}},
+    };
+    for (const auto& c : cases) {
+        reset_program();
+        one_stick();
+        write("p.ini", c.profile);
+        captured out;
+        ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, out), 1) << out.err;
+        run.poll_interval = 1000;
+        standin::pov = 0;
+        const DWORD t0 = standin::now_ms;
+        capture([] { poll_pass(run); });
+        write("p.ini", c.saved);
+        standin::joy_calls.clear();
+        standin::waits.clear();
+        standin::wake_withins.clear();
+        standin::early_wakes.push_back({30, wake_cause::files_changed});
+        out = capture([] { wait_between_passes(run); });
+        EXPECT_EQ(out.out, "Reloaded profile p.ini\n") << c.what;
+        std::vector<std::string> events;
+        for (const standin::key_sent& e : standin::sent)
+            events.push_back(std::to_string(e.at - t0) + (e.down ? " down " : " up ") + e.key->name);
+        EXPECT_EQ(events, c.events) << c.what;
+        std::vector<DWORD> waits;
+        for (const standin::wait_call& w : standin::waits) waits.push_back(w.max_ms);
+        EXPECT_EQ(waits, c.waits) << c.what;
+        // The platform was told the due work's time at every wait but the
+        // last, which had none.
+        EXPECT_EQ(standin::wake_withins, std::vector<DWORD>(c.waits.begin(), c.waits.end() - 1)) << c.what;
+        EXPECT_EQ(standin::now_ms - t0, 1000u) << c.what;
+        EXPECT_TRUE(standin::joy_calls.empty()) << c.what;
+    }
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "profile/joystick_rule.h"
 #include "platform/clock.h"
 #include "run/discovery.h"
-#include "run/joystick.h"
+#include "run/pass.h"
 #include "core/model.h"
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"

@@ -3,9 +3,11 @@
 #include <utility>
 
 #include "core/model.h"
+#include "platform/clock.h"
 #include "run/hat_pass.h"
 #include "run/interrupt.h"
 #include "run/joystick.h"
+#include "run/pass_wait.h"
 #include "run/press.h"
 #include "run/profile_choice.h"
 #include "run/reload.h"
@@ -20,6 +22,35 @@ void take_saved_profiles(run_state& run) {
     if (!saved.taken) return;
     if (begin_transition() && switch_to_saved(run, std::move(saved), true)) move_hats(run, false);
     end_transition();
+}
+
+// The work that falls due in the wait, as the wait sees it: the earlier of
+// a saved profile's reading and a timed press's next key event, the fine
+// timer for a timed press.
+due_work next_due_work(const run_state& run) {
+    due_work due;
+    DWORD press_in = 0;
+    if (next_press_due(run, press_in)) {
+        due.pending = true;
+        due.at = now_ms() + press_in;
+        due.fine = true;
+    }
+    DWORD reading_at = 0;
+    if (reading_due_at(run, reading_at) && (!due.pending || static_cast<LONG>(reading_at - due.at) < 0)) {
+        due.pending = true;
+        due.at = reading_at;
+    }
+    return due;
+}
+
+// Waits on through every change to the profiles' folders, each handed to
+// reload, until the wait ends or its due work's time comes: true then.
+bool wait_until_due(run_state& run, pass_wait& wait) {
+    for (;;) {
+        wait_end end = wait_on(run, wait, next_due_work(run));
+        if (end != wait_end::files_changed) return end == wait_end::work_due;
+        note_folder_change(run);
+    }
 }
 
 }  // namespace
@@ -64,6 +95,11 @@ void take_due_work(run_state& run) {
 }
 
 void wait_between_passes(run_state& run) {
-    pass_wait wait = begin_wait(run);
-    while (wait_on(run, wait)) take_due_work(run);
+    pass_wait wait = begin_wait(run, next_due_work(run));
+    while (wait_until_due(run, wait)) take_due_work(run);
+}
+
+void wait_for_joystick(run_state& run, const waited_sticks* also) {
+    pass_wait wait = begin_wait(run, next_due_work(run), also);
+    wait_until_due(run, wait);
 }

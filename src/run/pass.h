@@ -1,11 +1,12 @@
 // One pass of the loop and the wait after it, as the loop (app/main.h's
-// polling_loop) calls them: the pass takes a saved profile that is due and
-// the focused program's profile, reads the sticks (joystick.h) and moves
-// each hat (hat_pass.h); the wait (joystick.h's) ends for the work that
-// falls due in it without a pass, which it does: a saved profile's reading
-// (reload.h), a timed press's key events (press.h).
+// polling_loop) and --watch call them: the pass takes a saved profile that
+// is due and the focused program's profile, reads the sticks (joystick.h)
+// and moves each hat (hat_pass.h); the wait (pass_wait.h) ends for the
+// work that falls due in it without a pass, which it does: a saved
+// profile's reading (reload.h), a timed press's key events (press.h).
 #pragma once
 #include "core/model.h"
+#include "platform/stick.h"
 
 // One pass of the loop without its wait: read the joysticks, then move
 // each hat.
@@ -22,3 +23,7 @@ void take_due_work(run_state& run);
 // comes due in it is taken (take_due_work), and the wait goes on for the
 // rest of the interval.
 void wait_between_passes(run_state& run);
+
+// The whole wait, to its end or until a reading of the profiles or a timed
+// press is due, which the next pass makes; `also` as begin_wait's.
+void wait_for_joystick(run_state& run, const waited_sticks* also = nullptr);

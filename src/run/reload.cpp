@@ -220,17 +220,14 @@ void note_folder_change(run_state& run) {
     run.reload_at = now_ms() + reload_settle_ms;
 }
 
-DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
-    if (!run.reload_pending) return max_ms;
-    DWORD left = run.reload_at - now_ms();
-    if (static_cast<LONG>(left) < 0) left = 0;
-    // Told as the reading's own time: a platform that waits on while the
-    // stick rests wakes for it, whatever is left of the interval.
-    wake_within(left);
-    return left < max_ms ? left : max_ms;
+bool reading_due_at(const run_state& run, DWORD& at) {
+    at = run.reload_at;
+    return run.reload_pending;
 }
 
-bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0; }
+bool reload_due(const run_state& run) {
+    return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0;
+}
 
 saved_profiles read_saved_profiles(run_state& run) {
     saved_profiles saved;
