@@ -18,15 +18,15 @@
 #include "run/single_run.h"
 #include "app/watch.h"
 
-int start_up_with(run_state& run, const command_line& command) {
-    if (!read_profiles(run, command.profiles)) return 0;
+bool start_up_with(run_state& run, const command_line& command) {
+    if (!read_profiles(run, command.profiles)) return false;
     // Before the joystick and the keyboard: a second hatkeys sends nothing.
-    if (!claim_single_run()) return 0;
+    if (!claim_single_run()) return false;
     run.wait_at_start = command.mode == program_mode::wait;
-    if (!prepare_joystick(run) || !open_keyboard()) return 0;
+    if (!prepare_joystick(run) || !open_keyboard()) return false;
     start_following(run);
     watch_profile_folders(run);
-    return 1;
+    return true;
 }
 
 void keep_window_open() {

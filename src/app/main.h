@@ -5,9 +5,9 @@
 #include "app/command_line.h"
 
 // Reads the profile, chooses the joystick (with --wait, waits for it when it
-// is not there yet) and readies the keyboard. 1 when the polling may start;
-// 0 after the failing step's message.
-int start_up_with(run_state& run, const command_line& command);
+// is not there yet) and readies the keyboard. true when the polling may
+// start; false after the failing step's message.
+bool start_up_with(run_state& run, const command_line& command);
 
 // After a failed start in a console of its own, which closes with the
 // program: asks for a key and waits for it, so that the messages can be read.
