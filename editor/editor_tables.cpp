@@ -179,22 +179,22 @@ int main() {
 
     out << "  \"sectors\": [";
     for (int i = 0; i < total_sectors; ++i)
-        out << (i ? ", " : "") << "{\"angle\": " << json_string(suffixes[i][0])
-            << ", \"word\": " << json_string(suffixes[i][1]) << "}";
+        out << (i ? ", " : "") << "{\"angle\": " << json_string(sector_names[i][0])
+            << ", \"word\": " << json_string(sector_names[i][1]) << "}";
     out << "],\n";
 
     // The letters in the reader's order, with the key each sends in either
     // mode; the pairs are neighbours (L R, U D, F B).
     out << "  \"letters\": [";
     for (int i = 0; i < total_directions; ++i) {
-        const key_name* key = key_of_virtual_key(directions[i]);
+        const key_name* key = key_of_virtual_key(direction_keys[i]);
         const key_name* twin = key ? keypad_twin(*key) : nullptr;
         if (!key || !twin) {
-            std::cerr << "editor_tables: the letter " << cdir[i] << " has no key of the table\n";
+            std::cerr << "editor_tables: the letter " << direction_letters[i] << " has no key of the table\n";
             return 1;
         }
-        out << (i ? ", " : "") << "{\"letter\": \"" << cdir[i] << "\", \"normal\": " << json_string(key->name)
-            << ", \"numpad\": " << json_string(twin->name) << "}";
+        out << (i ? ", " : "") << "{\"letter\": \"" << direction_letters[i]
+            << "\", \"normal\": " << json_string(key->name) << ", \"numpad\": " << json_string(twin->name) << "}";
     }
     out << "],\n";
     const key_name* home = find_key("Home");

@@ -95,7 +95,7 @@ int count_tokens(const std::string& line) {
 
 bool is_direction_letter(char c) {
     for (int j = 0; j < total_directions; ++j)
-        if (cdir[j] == c) return true;
+        if (direction_letters[j] == c) return true;
     return false;
 }
 

@@ -71,7 +71,7 @@ const transition transitions[] = {
 std::string letters(int mask) {
     std::string s;
     for (int i = 0; i < total_directions; ++i)
-        if (mask & (1 << i)) s += cdir[i];
+        if (mask & (1 << i)) s += direction_letters[i];
     return s.empty() ? "none" : s;
 }
 

@@ -43,10 +43,10 @@ TEST(model, a_fresh_profile_holds_the_initial_values) {
 }
 
 TEST(model, directions_have_their_letters_keys_and_pairs) {
-    EXPECT_EQ(std::string(cdir), "LRUDFB");
-    EXPECT_EQ(sizeof cdir, 7u);
+    EXPECT_EQ(std::string(direction_letters), "LRUDFB");
+    EXPECT_EQ(sizeof direction_letters, 7u);
     const int keys[6] = {0x25, 0x27, 0x21, 0x22, 0x26, 0x28};
-    for (int i = 0; i < total_directions; ++i) EXPECT_EQ(directions[i], keys[i]) << cdir[i];
+    for (int i = 0; i < total_directions; ++i) EXPECT_EQ(direction_keys[i], keys[i]) << direction_letters[i];
     EXPECT_EQ(VK_HOME, 0x24);
 }
 

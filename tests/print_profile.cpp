@@ -20,7 +20,7 @@ std::string keys_text(int mask, const key_chord& names) {
     if (!names.empty()) return chord_text(names);
     std::string letters;
     for (int i = 0; i < total_directions; ++i)
-        if (mask & (1 << i)) letters += cdir[i];
+        if (mask & (1 << i)) letters += direction_letters[i];
     return letters;
 }
 
@@ -39,7 +39,7 @@ void print_hat(const hat_settings& p) {
     for (int row = 0; row < 2; ++row)
         for (int i = 0; i < total_sectors; ++i) {
             std::string keys = keys_text(p.profile[row][i], p.named[row][i]);
-            if (!keys.empty()) std::cout << (row ? "up-" : "") << suffixes[i][1] << ' ' << keys << '\n';
+            if (!keys.empty()) std::cout << (row ? "up-" : "") << sector_names[i][1] << ' ' << keys << '\n';
         }
     std::string up = keys_text(p.profile_up, p.named_up);
     if (!up.empty()) std::cout << "up " << up << '\n';

@@ -126,14 +126,14 @@ std::string holdings(const profile_settings& p) {
         if (mask) {
             text += name + "=";
             for (int i = 0; i < total_directions; ++i)
-                if (mask & (1 << i)) text += cdir[i];
+                if (mask & (1 << i)) text += direction_letters[i];
             text += " ";
         }
         if (!names.empty()) text += name + "=" + chord_text(names) + " ";
     };
     for (int row = 0; row < 2; ++row)
         for (int s = 0; s < total_sectors; ++s)
-            cell(std::string(row ? "up-" : "") + suffixes[s][0], p.profile[row][s], p.named[row][s]);
+            cell(std::string(row ? "up-" : "") + sector_names[s][0], p.profile[row][s], p.named[row][s]);
     cell("up", p.profile_up, p.named_up);
     switch (p.centre) {
     case centre_tap::home: text += "centre=Home-tap"; break;

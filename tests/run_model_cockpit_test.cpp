@@ -101,7 +101,7 @@ protected:
             int choice = pick(3);
             if (!choice) continue;
             mask |= 1 << (k + choice - 1);
-            text += cdir[k + choice - 1];
+            text += direction_letters[k + choice - 1];
         }
         return text;
     }
@@ -140,7 +140,7 @@ protected:
         for (int row = 0; row < 2; ++row) {
             for (int s = 0; s < total_sectors; ++s) {
                 std::string value = random_value(h.table[row][s], h.named[row][s]);
-                if (!value.empty()) text += std::string(row ? "up-" : "") + suffixes[s][pick(2)] + " " + value + "\n";
+                if (!value.empty()) text += std::string(row ? "up-" : "") + sector_names[s][pick(2)] + " " + value + "\n";
             }
         }
         std::string up = random_value(h.up, h.named_up);
@@ -231,7 +231,7 @@ protected:
         }
         for (int i = 0; i < total_directions; ++i) {
             if (!(mask & (1 << i))) continue;
-            const key_name* k = key_of_virtual_key(directions[i]);
+            const key_name* k = key_of_virtual_key(direction_keys[i]);
             keys.insert(p.numpad ? keypad_twin(*k) : k);
         }
         if (names)
@@ -362,7 +362,7 @@ protected:
                 key_set holds;
                 for (int d = 0; d < total_directions; ++d) {
                     if (!(hold.state & (1 << d))) continue;
-                    const key_name* k = key_of_virtual_key(directions[d]);
+                    const key_name* k = key_of_virtual_key(direction_keys[d]);
                     holds.insert(applying()->numpad ? keypad_twin(*k) : k);
                 }
                 for (int n = 0; n < hold.held_names.count; ++n) holds.insert(&hold.held_names[n]);
@@ -419,7 +419,7 @@ protected:
             bool taken = k.modifier || k.virtual_key != 0;
             for (const char* name : plain) taken = taken || std::string(k.name) == name;
             for (int d = 0; d < total_directions; ++d) {
-                const key_name* twin = keypad_twin(*key_of_virtual_key(directions[d]));
+                const key_name* twin = keypad_twin(*key_of_virtual_key(direction_keys[d]));
                 taken = taken || twin == &k;
             }
             if (k.virtual_key == VK_HOME || keypad_twin(*find_key("Home")) == &k) taken = true;
@@ -453,7 +453,7 @@ protected:
                 c.on = true;
                 c.mode = modes[pick(4)];
                 c.key = own_keys_[static_cast<std::size_t>((h * 9 + n) * 2)];
-                std::string line = (cell == up_cell ? std::string("up") : suffixes[cell][pick(2)]) + std::string(" ");
+                std::string line = (cell == up_cell ? std::string("up") : sector_names[cell][pick(2)]) + std::string(" ");
                 bool worded = pick(3) > 0 || c.mode != press_mode::hold;
                 if (pick(3) == 0) {
                     c.has_long = true;

@@ -97,7 +97,7 @@ protected:
     static std::string letters(int mask) {
         std::string s;
         for (int i = 0; i < total_directions; ++i)
-            if (mask & (1 << i)) s += cdir[i];
+            if (mask & (1 << i)) s += direction_letters[i];
         return s;
     }
     // Key names, often shared between cells and between profiles: chords of
@@ -165,7 +165,7 @@ protected:
             for (int s = 0; s < total_sectors; ++s) {
                 std::string value = random_value(p.table[row][s], p.named[row][s]);
                 if (value.empty()) continue;
-                text += std::string(row ? "up-" : "") + suffixes[s][pick(2)] + " " + value + "\n";
+                text += std::string(row ? "up-" : "") + sector_names[s][pick(2)] + " " + value + "\n";
             }
         }
         std::string up = random_value(p.up, p.named_up);
@@ -241,7 +241,7 @@ protected:
     static std::map<const key_name*, key_form> keys_of(int mask, const std::vector<const key_name*>& names) {
         std::map<const key_name*, key_form> keys;
         for (int i = 0; i < total_directions; ++i)
-            if (mask & (1 << i)) keys[key_of_virtual_key(directions[i])] = key_form::navigation;
+            if (mask & (1 << i)) keys[key_of_virtual_key(direction_keys[i])] = key_form::navigation;
         for (const key_name* k : names) keys[k] = key_form::named;
         return keys;
     }

@@ -68,7 +68,7 @@ inline void reset_program() {
     run = run_state{};
     run.profiles.emplace_back();
     run.applying = &run.profiles.front().settings;
-    keys_released = 0;
+    keys_released = false;
     standin::reset();
 }
 

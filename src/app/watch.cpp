@@ -36,7 +36,7 @@ namespace {
 std::string sector_shown(bool answered, DWORD hat) {
     if (!answered) return "no answer";
     if (hat > max_hat_reading) return "centre";
-    const char* const* names = suffixes[hat / sector_width];
+    const char* const* names = sector_names[hat / sector_width];
     return std::string(names[1]) + " (" + names[0] + ")";
 }
 
@@ -69,8 +69,8 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
     return text;
 }
 
-std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
-                                        int k) {
+std::vector<std::string> watched_labels(const run_state& run, const std::vector<int>& hats,
+                                        const std::vector<hat_button_numbers>& button_hats, int k) {
     // The sections that read a hat, "[Coolie]" or "[A]/[B]" (of several
     // profiles); the first hats have the stick's name.
     auto names_of = [&](bool of_buttons, int hat, const hat_button_numbers& numbers) {
@@ -91,7 +91,7 @@ std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& 
     return labels;
 }
 
-std::vector<int> watched_hats(run_state& run, const stick_info& info, bool followed, int k) {
+std::vector<int> watched_hats(const run_state& run, const stick_info& info, bool followed, int k) {
     std::vector<int> hats;
     if (!followed) {
         for (int n = 1; n <= info.hats; ++n) hats.push_back(n);
@@ -105,7 +105,7 @@ std::vector<int> watched_hats(run_state& run, const stick_info& info, bool follo
     return hats;
 }
 
-std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k) {
+std::vector<hat_button_numbers> watched_button_hats(const run_state& run, int k) {
     std::vector<hat_button_numbers> hats;
     each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
         if (hat.stick == k && hat.hat == 0 && std::find(hats.begin(), hats.end(), hat.hat_buttons) == hats.end())
@@ -142,7 +142,7 @@ struct watched_stick {
     std::vector<std::string> labels;
 };
 
-void show_hats_of(run_state& run, watched_stick& w) {
+void show_hats_of(const run_state& run, watched_stick& w) {
     bool followed = w.k >= 0;
     w.hats = watched_hats(run, w.info, followed, w.k);
     w.button_hats = followed ? watched_button_hats(run, w.k) : std::vector<hat_button_numbers>();
@@ -152,7 +152,7 @@ void show_hats_of(run_state& run, watched_stick& w) {
 // Every joystick plugged in that none of the run's `followed` sticks is,
 // opened for reading, as many as max_sticks watched in all allow. The lines
 // that name those past them, without their line ends.
-std::vector<std::string> add_other_sticks(run_state& run, int followed, std::vector<watched_stick>& watched) {
+std::vector<std::string> add_other_sticks(const run_state& run, int followed, std::vector<watched_stick>& watched) {
     std::vector<std::string> not_watched;
     int count = stick_count();
     for (int id = 0; id < count; ++id) {
@@ -174,40 +174,41 @@ std::vector<std::string> add_other_sticks(run_state& run, int followed, std::vec
     return not_watched;
 }
 
-}  // namespace
-
-int watch_joystick(run_state& run, const command_line& command) {
-    std::error_code no_throw;
-    bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
-    if (has_profile && !read_profiles(run, command.profiles)) return 1;
-    if (has_profile) watch_profile_folders(run);
-    // The profiles' sticks first, by their rules, as a start chooses them.
-    if (!has_profile) run.followed_count = 0;
-    int followed = run.followed_count;
-    for (int k = 0; k < followed; ++k) run.sticks[k].joyid = -1;
+// The sticks the profiles follow, each chosen by its rule as a start
+// chooses them (the rules that name a stick first); false when one cannot
+// be had, after the message.
+bool follow_sticks_by_rule(run_state& run) {
+    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
     int order[max_sticks];
     int count = choosing_order(run, order);
     for (int i = 0; i < count; ++i) {
         int k = order[i];
         stick_info info;
         int id = joystick_by_rule(run, k, info);
-        if (id < 0) return 1;  // after the message
+        if (id < 0) return false;
         follow_stick(run, k, id, info);
     }
+    return true;
+}
+
+// The run's followed sticks as watched ones, in their order.
+std::vector<watched_stick> followed_watched(const run_state& run) {
     std::vector<watched_stick> watched;
-    for (int k = 0; k < followed; ++k) {
+    for (int k = 0; k < run.followed_count; ++k) {
         watched_stick w;
         w.joyid = run.sticks[k].joyid;
         w.info = run.sticks[k].info;
         w.k = k;
         watched.push_back(std::move(w));
     }
-    std::vector<std::string> not_watched = add_other_sticks(run, followed, watched);
-    if (watched.empty()) {
-        std::cerr << "No joysticks found" << std::endl;
-        return 1;
-    }
-    // The wait ends at a report of any of them.
+    return watched;
+}
+
+// The line that names each watched stick, and then the lines of those past
+// them (`not_watched`); the hats each shows. Hands back those that no
+// profile follows, which the wait waits on beside the followed ones.
+waited_sticks announce_watched(const run_state& run, std::vector<watched_stick>& watched,
+                               const std::vector<std::string>& not_watched, bool has_profile) {
     waited_sticks others;
     for (watched_stick& w : watched) {
         std::cout << shown_text(watching_line(w.joyid, w.info, w.k >= 0, has_profile)) << std::endl;
@@ -215,6 +216,26 @@ int watch_joystick(run_state& run, const command_line& command) {
         if (w.k < 0) others.ids[others.count++] = w.joyid;
     }
     for (const std::string& line : not_watched) std::cout << shown_text(line) << std::endl;
+    return others;
+}
+
+// What every watched stick reads now, on one line; several sticks each
+// after its name.
+std::string watched_readings(const std::vector<watched_stick>& watched) {
+    std::string text;
+    for (const watched_stick& w : watched) {
+        stick_reading reading;
+        bool answered = stick_read(w.joyid, reading);
+        if (watched.size() > 1) text += (text.empty() ? "" : " | ") + w.info.name + ": ";
+        text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
+    }
+    return text;
+}
+
+// The line of the watched sticks, drawn again whenever it changes, until
+// the player stops the program; the wait between two readings ends at a
+// report of any of them (`others`: those that no profile follows).
+void watch_until_stopped(run_state& run, std::vector<watched_stick>& watched, const waited_sticks& others) {
     if (run.poll_interval < default_poll_interval) begin_fine_timer();
     stop_requested = false;
     call_on_stop(stop_watching);
@@ -232,14 +253,7 @@ int watch_joystick(run_state& run, const command_line& command) {
             for (watched_stick& w : watched)
                 if (w.k >= 0) show_hats_of(run, w);
         }
-        // Several sticks: each after its name.
-        std::string text;
-        for (const watched_stick& w : watched) {
-            stick_reading reading;
-            bool answered = stick_read(w.joyid, reading);
-            if (watched.size() > 1) text += (text.empty() ? "" : " | ") + w.info.name + ": ";
-            text += watch_text(answered, reading, w.hats, w.button_hats, w.labels);
-        }
+        std::string text = watched_readings(watched);
         if (text != last) {
             // The sticks' names and the sections' labels are outside text.
             std::cout << rewrite(shown_text(text), shown) << std::flush;
@@ -248,5 +262,25 @@ int watch_joystick(run_state& run, const command_line& command) {
         wait_for_joystick(run, &others);
     }
     std::cout << std::endl;
+}
+
+}  // namespace
+
+int watch_joystick(run_state& run, const command_line& command) {
+    std::error_code no_throw;
+    bool has_profile = command.profile_given || std::filesystem::exists(profile_path(command), no_throw);
+    if (has_profile && !read_profiles(run, command.profiles)) return 1;
+    if (has_profile) watch_profile_folders(run);
+    // The profiles' sticks first, by their rules, as a start chooses them.
+    if (!has_profile) run.followed_count = 0;
+    if (!follow_sticks_by_rule(run)) return 1;  // after the message
+    std::vector<watched_stick> watched = followed_watched(run);
+    std::vector<std::string> not_watched = add_other_sticks(run, run.followed_count, watched);
+    if (watched.empty()) {
+        std::cerr << "No joysticks found" << std::endl;
+        return 1;
+    }
+    waited_sticks others = announce_watched(run, watched, not_watched, has_profile);
+    watch_until_stopped(run, watched, others);
     return 0;
 }

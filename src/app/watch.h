@@ -29,14 +29,14 @@ std::string watch_text(bool answered, const stick_reading& reading, const std::v
 // sections of the run's profiles that read each ("[Coolie]", "[A]/[B]"),
 // "" for a hat that none reads (the first hats, which the stick's name
 // labels).
-std::vector<std::string> watched_labels(run_state& run, const std::vector<int>& hats, const std::vector<hat_button_numbers>& button_hats,
-                                        int k);
+std::vector<std::string> watched_labels(const run_state& run, const std::vector<int>& hats,
+                                        const std::vector<hat_button_numbers>& button_hats, int k);
 
 // The hats --watch shows of followed stick `k`: those of the run's
 // profiles' hats that read it; of a stick that no profile follows
 // (`followed` false), every hat it has. And those hats of buttons.
-std::vector<int> watched_hats(run_state& run, const stick_info& info, bool followed, int k);
-std::vector<hat_button_numbers> watched_button_hats(run_state& run, int k);
+std::vector<int> watched_hats(const run_state& run, const stick_info& info, bool followed, int k);
+std::vector<hat_button_numbers> watched_button_hats(const run_state& run, int k);
 
 // The line that names a watched stick before the watch begins: "Watching
 // joystick 2 TWCS Throttle with 14 buttons and no POV, which no profile

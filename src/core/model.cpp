@@ -1,8 +1,8 @@
 #include "core/model.h"
 
-const char cdir[7] = "LRUDFB";
-const int directions[6] = {VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN};
-const char* const suffixes[8][2] = {
+const char direction_letters[7] = "LRUDFB";
+const int direction_keys[6] = {VK_LEFT, VK_RIGHT, VK_PRIOR, VK_NEXT, VK_UP, VK_DOWN};
+const char* const sector_names[8][2] = {
     {"a0", "fwd"},         {"a45", "fwd-right"}, {"a90", "right"},
     {"a135", "bck-right"}, {"a180", "bck"},      {"a225", "bck-left"},
     {"a270", "left"},      {"a315", "fwd-left"},

@@ -15,8 +15,8 @@
 // Directions by index: L, R, U, D, F, B. Bit i of a direction mask stands
 // for direction i; the axis pairs are bits (0, 1), (2, 3) and (4, 5).
 const int total_directions = 6;
-extern const char cdir[7];   // "LRUDFB"
-extern const int directions[6];  // the virtual key of each direction
+extern const char direction_letters[7];  // "LRUDFB"
+extern const int direction_keys[6];  // the virtual key of each direction
 
 // A hat reading is in hundredths of a degree clockwise from forward; every
 // reading above this one counts as centred.
@@ -26,7 +26,7 @@ const int total_sectors = 8;
 // The two names of each sector in a profile, the angle ("a45") and the word
 // ("fwd-right"), by sector: what a sector key holds after its "up-". The
 // profile reader looks keys up in it, and --watch names the hat by it.
-extern const char* const suffixes[8][2];
+extern const char* const sector_names[8][2];
 
 const int default_poll_interval = 100;
 
@@ -193,8 +193,8 @@ std::string hat_label(const hat_settings& hat);
 struct hat_hold {
     int state = 0;         // direction mask whose keys are held down now
     key_chord held_names;  // the named keys held down now
-    DWORD prev_hat = 65535;
-    bool prev_but = false;
+    DWORD prev_hat = 65535;  // the last trace line's hat reading,
+    bool prev_but = false;   // and whether its up button was held
     // The tables its keys were last chosen from (run_state::tables_made,
     // 0: none since its keys were last let go), and what its stick read
     // then: a pass whose reading and tables are the same has nothing to do.
@@ -215,7 +215,7 @@ struct hat_hold {
     int toggles_on = 0;  // how many of `toggled` are on
     bool toggled[total_press_slots] = {};
     press_keys toggled_keys[total_press_slots];
-    bool chosen_button = false;  // its up button then, which may be another stick's
+    bool chosen_button = false;  // its up button was held then, which may be another stick's
 };
 
 // A timed press under way: a hat's keys pressed for tap_time, again as often

@@ -129,7 +129,7 @@ std::string keys_hint(const std::string& value, const std::string& after) {
     std::string capitals;
     for (char c : value) {
         char upper = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-        letters = letters && std::string(cdir).find(upper) != std::string::npos;
+        letters = letters && std::string(direction_letters).find(upper) != std::string::npos;
         capitals += upper;
     }
     if (letters && capitals != value) return "Direction letters are capitals: " + in_quotes(capitals);

@@ -51,12 +51,11 @@ std::string joined(const std::vector<std::string>& words) {
     return text;
 }
 
-// The first two tokens of line; returns how many of them there are (0 to 2).
-// `rest_at` is where the text after them begins.
-int split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
+// The first two tokens of line, a key and its value; false when the line
+// holds fewer. `rest_at` is where the text after them begins.
+bool split_entry(const std::string& line, std::string& key, std::string& value, std::size_t& rest_at) {
     rest_at = 0;
-    if (!next_token(line, rest_at, key)) return 0;
-    return next_token(line, rest_at, value) ? 2 : 1;
+    return next_token(line, rest_at, key) && next_token(line, rest_at, value);
 }
 
 std::string value_error(const std::string& key, const std::string& value) {
@@ -64,14 +63,16 @@ std::string value_error(const std::string& key, const std::string& value) {
     return "Invalid value " + quoted(value) + " of a key " + quoted(key);
 }
 
-// A "poll" value: decimal digits only, 1 to 1000; 0 for anything else.
-int parse_poll_interval(const std::string& value) {
-    if (value.empty()) return 0;
+// The number of a value of decimal digits alone, when it is at most `most`;
+// -1 for any other value (also one of no digits). Leading zeros are no
+// harm; a sign or any other character makes it no number.
+int digits_up_to(const std::string& value, int most) {
+    if (value.empty()) return -1;
     int n = 0;
     for (char c : value) {
-        if (c < '0' || c > '9') return 0;
+        if (c < '0' || c > '9') return -1;
         n = n * 10 + (c - '0');
-        if (n > 1000) return 0;
+        if (n > most) return -1;
     }
     return n;
 }
@@ -255,12 +256,8 @@ bool take_press_time(const std::string& key, const std::string& value, const std
     int taken[2] = {};
     for (int i = 0; i < count; ++i) {
         const std::string& n = numbers[static_cast<std::size_t>(i)];
-        int ms = 0;
-        for (char c : n) {
-            ms = c >= '0' && c <= '9' && ms <= time.max ? ms * 10 + (c - '0') : -1;
-            if (ms < 0) break;
-        }
-        if (ms < time.min || ms > time.max) {
+        int ms = digits_up_to(n, time.max);
+        if (ms < time.min) {
             error = refused + quoted(n) + " is no time " + range;
             return false;
         }
@@ -270,9 +267,9 @@ bool take_press_time(const std::string& key, const std::string& value, const std
     return true;
 }
 
-// The setting keys: each takes its value into the profile, or refuses it
-// (false) with the "Invalid value" message.
-bool take_mode(std::string& value, profile_settings& p, hat_settings&) {
+// The setting keys' values: take_KEY_value takes the value of the key KEY
+// into the profile, or refuses it (false) with the "Invalid value" message.
+bool take_mode_value(std::string& value, profile_settings& p, hat_settings&) {
     if (value == "numpad") {
         p.use_extended = 0;
     } else if (value == "normal") {
@@ -283,12 +280,12 @@ bool take_mode(std::string& value, profile_settings& p, hat_settings&) {
     return true;
 }
 
-bool take_button(std::string& value, profile_settings&, hat_settings& p) {
+bool take_button_value(std::string& value, profile_settings&, hat_settings& p) {
     p.button_no = parse_button_number(value);
     return true;
 }
 
-bool take_debug(std::string& value, profile_settings& p, hat_settings&) {
+bool take_debug_value(std::string& value, profile_settings& p, hat_settings&) {
     if (value == "yes") {
         p.print_log = 1;
     } else if (value == "no") {
@@ -299,22 +296,18 @@ bool take_debug(std::string& value, profile_settings& p, hat_settings&) {
     return true;
 }
 
-bool take_poll(std::string& value, profile_settings& p, hat_settings&) {
-    int n = parse_poll_interval(value);
-    if (n == 0) return false;
+// Milliseconds from 1 to 1000.
+bool take_poll_value(std::string& value, profile_settings& p, hat_settings&) {
+    int n = digits_up_to(value, 1000);
+    if (n < 1) return false;
     p.poll_interval = n;
     p.poll_set = true;
     return true;
 }
 
-bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
-    // Digits alone, so that "+2" or "2x" is no hat; leading zeros are no harm.
-    int n = 0;
-    for (char c : value) {
-        if (c < '0' || c > '9') return false;
-        n = n * 10 + (c - '0');
-        if (n > max_hats) return false;
-    }
+bool take_hat_value(std::string& value, profile_settings&, hat_settings& p) {
+    // Digits alone, so that "+2" or "2x" is no hat.
+    int n = digits_up_to(value, max_hats);
     if (n < 1) return false;
     p.hat = n;
     p.hat_buttons.fill(0);
@@ -323,7 +316,7 @@ bool take_hat(std::string& value, profile_settings&, hat_settings& p) {
 
 // A joystick value into `choice`, with `set`; false for a value that can
 // be none.
-bool take_choice(std::string& value, std::string& choice, bool& set) {
+bool take_joystick_choice(std::string& value, std::string& choice, bool& set) {
     joystick_choice_rule rule;
     if (!parse_joystick_choice(value, rule)) return false;
     choice = std::move(value);
@@ -331,20 +324,20 @@ bool take_choice(std::string& value, std::string& choice, bool& set) {
     return true;
 }
 
-bool take_joystick(std::string& value, profile_settings&, hat_settings& p) {
-    return take_choice(value, p.joystick_choice, p.joystick_set);
+bool take_joystick_value(std::string& value, profile_settings&, hat_settings& p) {
+    return take_joystick_choice(value, p.joystick_choice, p.joystick_set);
 }
 
-bool take_button_joystick(std::string& value, profile_settings&, hat_settings& p) {
-    return take_choice(value, p.button_joystick_choice, p.button_joystick_set);
+bool take_button_joystick_value(std::string& value, profile_settings&, hat_settings& p) {
+    return take_joystick_choice(value, p.button_joystick_choice, p.button_joystick_set);
 }
 
-bool take_program(std::string& value, profile_settings& p, hat_settings&) {
+bool take_program_value(std::string& value, profile_settings& p, hat_settings&) {
     p.programs.push_back(std::move(value));
     return true;
 }
 
-bool take_centre(std::string& value, profile_settings&, hat_settings& p) {
+bool take_centre_value(std::string& value, profile_settings&, hat_settings& p) {
     if (value == "none") {
         p.centre = centre_tap::none;
         p.centre_keys = key_chord();
@@ -379,12 +372,8 @@ bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& err
     hat_button_numbers taken = {};
     for (int i = 0; i < hat_button_count; ++i) {
         const std::string& n = numbers[static_cast<std::size_t>(i)];
-        int number = 0;
-        for (char c : n) {
-            number = c >= '0' && c <= '9' && number <= max_buttons ? number * 10 + (c - '0') : -1;
-            if (number < 0) break;
-        }
-        if (number < 1 || number > max_buttons) {
+        int number = digits_up_to(n, max_buttons);
+        if (number < 1) {
             error = refused + quoted(n) + " is no button number (1 to " + std::to_string(max_buttons) + ")";
             return false;
         }
@@ -403,21 +392,25 @@ bool take_hat_buttons(const std::string& rest, hat_settings& p, std::string& err
 
 // The keys of the whole profile, which stand above the first section, and
 // those of each hat.
-const struct {
+struct setting_key {
     const char* name;
     bool (*take)(std::string& value, profile_settings& p, hat_settings& hat);
     bool whole_profile;  // only above the first section
     bool makes_a_hat;    // above the first section, makes those lines a hat of their own
-} setting_keys[] = {
-    {"mode", take_mode, true, false},         {"button", take_button, false, true},
-    {"debug", take_debug, true, false},       {"poll", take_poll, true, false},
-    {"joystick", take_joystick, false, false}, {"program", take_program, true, false},
-    {"hat", take_hat, false, true},
-    {"centre", take_centre, false, false},
-    {"button-joystick", take_button_joystick, false, true},
+};
+const setting_key setting_keys[] = {
+    {"mode", take_mode_value, true, false},
+    {"button", take_button_value, false, true},
+    {"debug", take_debug_value, true, false},
+    {"poll", take_poll_value, true, false},
+    {"joystick", take_joystick_value, false, false},
+    {"program", take_program_value, true, false},
+    {"hat", take_hat_value, false, true},
+    {"centre", take_centre_value, false, false},
+    {"button-joystick", take_button_joystick_value, false, true},
 };
 
-decltype(&setting_keys[0]) find_setting(const std::string& key) {
+const setting_key* find_setting(const std::string& key) {
     for (const auto& setting : setting_keys)
         if (key == setting.name) return &setting;
     return nullptr;
@@ -456,7 +449,7 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
     out = 0;
     for (char c : value) {
         int j = 0;
-        while (j < total_directions && cdir[j] != c) ++j;
+        while (j < total_directions && direction_letters[j] != c) ++j;
         if (j == total_directions) {
             error = "Invalid position for " + quoted(key) + "=" + c;
             return false;
@@ -465,7 +458,8 @@ bool read_profile(const std::string& key, const std::string& value, int& out, st
     }
     for (int k = 0; k < total_directions; k += 2) {
         if (((out >> k) & 3) == 3) {
-            error = std::string("Invalid combination of ") + cdir[k] + " and " + cdir[k + 1] + " for " + quoted(key);
+            error = std::string("Invalid combination of ") + direction_letters[k] + " and " + direction_letters[k + 1] +
+                    " for " + quoted(key);
             return false;
         }
     }
@@ -482,6 +476,11 @@ struct hat_lines {
     int button_joystick_line = 0;  // the last "button-joystick" line
     int line() const { return hat_line ? hat_line : start; }
 };
+
+// A profile of more hats than max_profile_hats.
+std::string too_many_sections() {
+    return "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
+}
 
 // "buttons 1 2 3 4", as a "hat buttons" line's message shows them.
 std::string buttons_shown(const hat_button_numbers& numbers) {
@@ -558,7 +557,7 @@ bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<
     out.first_hat = out.sections.empty() || first_is_hat;
     if (hat_count(out) > max_profile_hats) {
         // The lines above the first section are a hat after all.
-        error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
+        error = too_many_sections();
         error_line = lines.back().start;
         return false;
     }
@@ -580,10 +579,6 @@ bool finish_profile(profile_settings& out, bool first_is_hat, const std::vector<
     }
     return true;
 }
-
-}  // namespace
-
-namespace {
 
 // Whether a hat holds a key in any of its cells.
 bool holds_a_key(const hat_settings& hat) {
@@ -610,133 +605,216 @@ void note_line(int number, const std::string& key, const std::string& value, con
     if (!note.empty()) notes.notes.push_back({number, note});
 }
 
+// What the reader keeps from one line of a profile to the next, and where
+// it puts what it reads.
+struct profile_reader {
+    profile_reader(profile_settings& into, std::string& message, reading_notes& reading)
+        : out(into), error(message), notes(reading) {}
+    profile_settings& out;
+    std::string& error;   // the message of a refused line
+    reading_notes& notes;
+    std::string hint;     // the hint of a refused line, "" for none
+    // Each hat's lines, the first hat's first; the hat the lines fill now.
+    std::vector<hat_lines> lines = std::vector<hat_lines>(1);
+    hat_settings* hat = &out;
+    bool first_is_hat = false;  // the lines above the first section hold a line of a hat
+    bool in_section() const { return hat != &out; }
+};
+
+// One line of a key and its value.
+struct entry_line {
+    entry_line(const std::string& line, int line_number) : text(line), number(line_number) {}
+    const std::string& text;  // the whole line
+    int number;
+    std::string key, value;   // its first two words
+    std::size_t rest_at = 0;  // where the words after the value begin
+    std::string rest() const { return text.substr(rest_at); }
+};
+
+// The next line of `in` into `line`, without its line end; false for a
+// read that stops short of the end, which is no end: never act on half a
+// profile.
+bool next_line(std::istream& in, std::string& line) {
+    std::getline(in, line);
+    if (in.bad() || (in.fail() && !in.eof())) return false;
+    // A CR before the LF is part of the line end, as Windows' text mode
+    // reads it, so that a profile written there reads the same here.
+    if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
+    return true;
+}
+
+// A "[NAME]" line, line `number`: the section `name` begins, and the lines
+// after it fill its hat.
+bool take_section(profile_reader& r, const std::string& line, const std::string& name, int number) {
+    if (name.empty()) {
+        r.error = "Invalid section " + quoted(line) + ": a section needs a name";
+        return false;
+    }
+    for (const hat_settings& other : r.out.sections) {
+        if (other.name == name) {
+            r.error = "Section [" + quoted(name) + "] stands twice";
+            return false;
+        }
+    }
+    if (r.out.sections.size() >= static_cast<std::size_t>(max_profile_hats)) {
+        r.error = too_many_sections();
+        return false;
+    }
+    r.out.sections.emplace_back();
+    r.out.sections.back().name = name;
+    r.out.sections.back().line = number;
+    r.hat = &r.out.sections.back();
+    r.lines.push_back(hat_lines{number, 0});
+    return true;
+}
+
+// A key of the whole profile's: false with its message in a section.
+bool outside_sections(profile_reader& r, const std::string& key) {
+    if (!r.in_section()) return true;
+    r.error = whole_profile_key(key, *r.hat);
+    return false;
+}
+
+// The words after the value, which the reader passes over ("hat buttons"
+// reads them); "program" takes them into its value.
+std::string words_passed_over(entry_line& e) {
+    std::string ignored = e.key == "hat" && e.value == "buttons" ? "" : ignored_words(e.text, e.rest_at);
+    if (e.key == "program" && !ignored.empty()) {
+        std::size_t value_at = e.rest_at - e.value.size();
+        e.value = e.text.substr(value_at, e.text.find(ignored, e.rest_at) + ignored.size() - value_at);
+        ignored.clear();
+    }
+    return ignored;
+}
+
+// A setting's line, of the hat the lines fill or of the whole profile.
+// `ignored`: the words after its value, for the hint of a "centre" value.
+bool take_setting(profile_reader& r, const setting_key& setting, entry_line& e, const std::string& ignored) {
+    if (setting.whole_profile && !outside_sections(r, e.key)) return false;
+    std::string given = e.key == "centre" ? e.value : std::string();
+    if (!setting.take(e.value, r.out, *r.hat)) {
+        r.error = value_error(e.key, e.value);
+        if (e.key == "centre") r.hint = keys_hint(given, ignored);
+        return false;
+    }
+    if (e.key == "hat") r.lines.back().hat_line = e.number;
+    if (e.key == "button-joystick") r.lines.back().button_joystick_line = e.number;
+    return true;
+}
+
+// The sector whose name in a profile `key` holds from `name_at` on, the
+// angle's or the word; total_sectors for none.
+int sector_named(const std::string& key, std::size_t name_at) {
+    int i = 0;
+    while (i < total_sectors && key.compare(name_at, std::string::npos, sector_names[i][0]) != 0 &&
+           key.compare(name_at, std::string::npos, sector_names[i][1]) != 0)
+        ++i;
+    return i;
+}
+
+// An "up" line or a sector's ("fwd", "up-a45"): its value into its cell of
+// the hat the lines fill. `worded`: a value of press modes, which reads the
+// words after it.
+bool take_cell(profile_reader& r, const entry_line& e, bool& worded) {
+    hat_settings& hat = *r.hat;
+    int* letters = &hat.profile_up;
+    key_chord* names = &hat.named_up;
+    press_value* press = &hat.press_up;
+    if (e.key != "up") {
+        bool up_row = e.key.compare(0, 3, "up-") == 0;
+        int row = up_row ? 1 : 0;
+        // The sector's name is what follows the "up-", which may be nothing.
+        int i = sector_named(e.key, up_row ? 3 : 0);
+        if (i == total_sectors) {
+            r.error = "Invalid key " + quoted(e.key);
+            r.hint = key_hint(e.text, e.key, profile_keys());
+            return false;
+        }
+        letters = &hat.profile[row][i];
+        names = &hat.named[row][i];
+        press = &hat.press[row][i];
+    }
+    if (read_value(e.key, e.value, e.rest(), *letters, *names, *press, r.error, worded)) return true;
+    r.hint = value_hint(e.value, e.text, e.rest_at);
+    return false;
+}
+
+// The line's key and its value into the hat the lines fill or into the
+// whole profile. `hat_line`: the line is one of a hat's own, which above the
+// first section makes those lines a hat; `worded` as take_cell's.
+bool take_key(profile_reader& r, entry_line& e, const std::string& ignored, bool& hat_line, bool& worded) {
+    hat_line = true;
+    worded = false;
+    if (e.key == "hat" && e.value == "buttons") {
+        if (!take_hat_buttons(e.rest(), *r.hat, r.error)) return false;
+        r.lines.back().hat_line = e.number;
+        return true;
+    }
+    if (find_press_time(e.key)) {
+        hat_line = false;
+        return outside_sections(r, e.key) && take_press_time(e.key, e.value, e.rest(), r.out, r.error);
+    }
+    if (const setting_key* setting = find_setting(e.key)) {
+        hat_line = setting->makes_a_hat;
+        return take_setting(r, *setting, e, ignored);
+    }
+    return take_cell(r, e, worded);
+}
+
+// A line that is no section's, line `number`: a key and its value, and the
+// notes of what the reader passes over in it.
+bool take_entry(profile_reader& r, const std::string& line, int number) {
+    entry_line e(line, number);
+    if (!split_entry(line, e.key, e.value, e.rest_at)) {
+        r.error = "Invalid Entry " + quoted(line);
+        r.hint = entry_hint(line, profile_keys());
+        return false;
+    }
+    if (!r.in_section() && r.out.line == 0) r.out.line = number;
+    std::string ignored = words_passed_over(e);
+    std::string taken = ignored.empty() && e.key != "button" ? std::string() : e.value;
+    bool hat_line = true;
+    bool worded = false;
+    if (!take_key(r, e, ignored, hat_line, worded)) return false;
+    if (worded) ignored.clear();
+    note_line(number, e.key, taken, ignored, r.notes);
+    if (!r.in_section() && hat_line) r.first_is_hat = true;
+    return true;
+}
+
 }  // namespace
 
 bool load_profile(std::istream& in, profile_settings& out, std::string& error, int& error_line, reading_notes& notes) {
-    std::string line, key, value, name;
-    std::size_t rest_at = 0;
     error_line = 0;
     notes = reading_notes();
-    // Each hat's lines, the first hat's first; the hat the lines fill now.
-    std::vector<hat_lines> lines(1);
-    hat_settings* hat = &out;
-    bool first_is_hat = false;  // the lines above the first section hold a line of a hat
+    profile_reader reader(out, error, notes);
     // A refused profile: its hint, which a byte-order mark before the
     // first line's text outweighs, and no notes.
     std::string mark;  // the hint of a byte-order mark before the first line
-    auto refuse = [&](std::string hint) {
+    auto refuse = [&] {
         if (error_line != 1) mark.clear();
-        notes.hint = mark.empty() ? std::move(hint) : mark;
+        notes.hint = mark.empty() ? std::move(reader.hint) : mark;
         notes.notes.clear();
         return false;
     };
+    std::string line, name;
     for (int number = 1;; ++number) {
         if (in.eof()) {
-            if (!finish_profile(out, first_is_hat, lines, error, error_line)) return refuse("");
+            if (!finish_profile(out, reader.first_is_hat, reader.lines, error, error_line)) return refuse();
             note_no_key(out, notes);
             return true;
         }
-        std::getline(in, line);
-        // A read that stops short of the end is no end: never act on half a
-        // profile.
-        if (in.bad() || (in.fail() && !in.eof())) {
+        if (!next_line(in, line)) {
             error = "Failed to read the profile";
             error_line = 0;
-            return refuse("");
+            return refuse();
         }
-        // A CR before the LF is part of the line end, as Windows' text mode
-        // reads it, so that a profile written there reads the same here.
-        if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
         if (number == 1) mark = byte_order_mark_hint(line);
         if (line.empty() || line[0] == '#') continue;
         error_line = number;
-        bool in_section = hat != &out;
-        if (section_line(line, name)) {
-            if (name.empty()) {
-                error = "Invalid section " + quoted(line) + ": a section needs a name";
-                return refuse("");
-            }
-            for (const hat_settings& other : out.sections) {
-                if (other.name == name) {
-                    error = "Section [" + quoted(name) + "] stands twice";
-                    return refuse("");
-                }
-            }
-            if (out.sections.size() >= static_cast<std::size_t>(max_profile_hats)) {
-                error = "Too many sections: a profile holds at most " + std::to_string(max_profile_hats) + " hats";
-                return refuse("");
-            }
-            out.sections.emplace_back();
-            out.sections.back().name = name;
-            out.sections.back().line = number;
-            hat = &out.sections.back();
-            lines.push_back(hat_lines{number, 0});
-            error_line = 0;
-            continue;
-        }
-        if (split_entry(line, key, value, rest_at) < 2) {
-            error = "Invalid Entry " + quoted(line);
-            return refuse(entry_hint(line, profile_keys()));
-        }
-        if (!in_section && out.line == 0) out.line = number;
-        // The words after the value, which the reader passes over ("hat
-        // buttons" reads them); "program" takes them into its value.
-        std::string ignored = key == "hat" && value == "buttons" ? "" : ignored_words(line, rest_at);
-        if (key == "program" && !ignored.empty()) {
-            std::size_t value_at = rest_at - value.size();
-            value = line.substr(value_at, line.find(ignored, rest_at) + ignored.size() - value_at);
-            ignored.clear();
-        }
-        std::string taken = ignored.empty() && key != "button" ? std::string() : value;
-        bool hat_line = true;  // a line of a hat's own: above the first section, it makes those lines one
-        bool worded = false;  // a value of press modes, which reads the words after it
-        if (key == "hat" && value == "buttons") {
-            if (!take_hat_buttons(line.substr(rest_at), *hat, error)) return refuse("");
-            lines.back().hat_line = number;
-        } else if (find_press_time(key)) {
-            if (in_section) {
-                error = whole_profile_key(key, *hat);
-                return refuse("");
-            }
-            if (!take_press_time(key, value, line.substr(rest_at), out, error)) return refuse("");
-            hat_line = false;
-        } else if (const auto* setting = find_setting(key)) {
-            if (setting->whole_profile && in_section) {
-                error = whole_profile_key(key, *hat);
-                return refuse("");
-            }
-            std::string given = key == "centre" ? value : std::string();
-            if (!setting->take(value, out, *hat)) {
-                error = value_error(key, value);
-                return refuse(key == "centre" ? keys_hint(given, ignored) : "");
-            }
-            if (key == "hat") lines.back().hat_line = number;
-            if (key == "button-joystick") lines.back().button_joystick_line = number;
-            hat_line = setting->makes_a_hat;
-        } else if (key == "up") {
-            if (!read_value(key, value, line.substr(rest_at), hat->profile_up, hat->named_up, hat->press_up, error,
-                            worded))
-                return refuse(value_hint(value, line, rest_at));
-        } else {
-            bool up_row = key.compare(0, 3, "up-") == 0;
-            int* row = hat->profile[up_row ? 1 : 0];
-            // The sector's name is what follows the "up-", which may be nothing.
-            std::size_t name_at = up_row ? 3 : 0;
-            int i = 0;
-            while (i < total_sectors && key.compare(name_at, std::string::npos, suffixes[i][0]) != 0 &&
-                   key.compare(name_at, std::string::npos, suffixes[i][1]) != 0)
-                ++i;
-            if (i == total_sectors) {
-                error = "Invalid key " + quoted(key);
-                return refuse(key_hint(line, key, profile_keys()));
-            }
-            if (!read_value(key, value, line.substr(rest_at), row[i], hat->named[up_row ? 1 : 0][i],
-                            hat->press[up_row ? 1 : 0][i], error, worded))
-                return refuse(value_hint(value, line, rest_at));
-        }
-        if (worded) ignored.clear();
-        note_line(number, key, taken, ignored, notes);
-        if (!in_section && hat_line) first_is_hat = true;
+        bool taken = section_line(line, name) ? take_section(reader, line, name, number)
+                                              : take_entry(reader, line, number);
+        if (!taken) return refuse();
         error_line = 0;
     }
 }
@@ -806,7 +884,7 @@ const std::vector<std::string>& profile_keys() {
         for (const auto& time : press_times) all.push_back(time.key);
         all.push_back("up");
         for (const char* prefix : {"", "up-"})
-            for (const auto& names : suffixes)
+            for (const auto& names : sector_names)
                 for (const char* name : names) all.push_back(std::string(prefix) + name);
         return all;
     }();

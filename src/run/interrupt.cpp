@@ -5,7 +5,7 @@
 #include "core/model.h"
 #include "platform/transition_lock.h"
 
-int keys_released = 0;
+bool keys_released = false;
 
 namespace {
 
@@ -18,7 +18,7 @@ void install_interrupt_handler(run_state& run) {
     call_on_stop(release_on_interrupt);
 }
 
-int begin_transition() {
+bool begin_transition() {
     lock_transitions();
     return !keys_released;
 }
@@ -29,7 +29,7 @@ bool release_on_interrupt(stop_cause) {
     // Waits for a transition under way to finish: a few key events at most.
     lock_transitions();
     if (interrupted_run) release_keys(*interrupted_run);
-    keys_released = 1;
+    keys_released = true;
     unlock_transitions();
     // Not taken: the next handler, in the end the platform's own, ends the
     // process as it does for this stop.

@@ -13,9 +13,9 @@
 void install_interrupt_handler(run_state& run);
 
 // Brackets one transition of the loop. begin_transition takes the lock and
-// returns 0 once the keys have been released for good: the loop must then
-// press nothing. end_transition gives the lock back, in either case.
-int begin_transition();
+// returns false once the keys have been released for good: the loop must
+// then press nothing. end_transition gives the lock back, in either case.
+bool begin_transition();
 void end_transition();
 
 // The stop handler: releases every held key of the run it was installed
@@ -24,4 +24,4 @@ void end_transition();
 bool release_on_interrupt(stop_cause cause);
 
 // Set by release_on_interrupt, under the lock; never cleared in a run.
-extern int keys_released;
+extern bool keys_released;

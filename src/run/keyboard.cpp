@@ -16,7 +16,7 @@ struct letters_keys {
     const key_name* of_direction[total_directions];
     const key_name* home;
     letters_keys() : home(&key_of(VK_HOME)) {
-        for (int i = 0; i < total_directions; ++i) of_direction[i] = &key_of(directions[i]);
+        for (int i = 0; i < total_directions; ++i) of_direction[i] = &key_of(direction_keys[i]);
     }
 };
 const letters_keys& letter_rows() {
@@ -133,7 +133,7 @@ void move_keys(held_keys held, key_holders& holders, int wanted_letters, const k
     for (int i = 0; i < total_directions; ++i) {
         if (wanted_letters & (1 << i)) {
             hold(holders, letter_key(i), form);
-            if (trace) std::cout << cdir[i];
+            if (trace) std::cout << direction_letters[i];
         }
     }
     // An axis that falls idle gets a tap of its opposite key, which stops
@@ -145,7 +145,7 @@ void move_keys(held_keys held, key_holders& holders, int wanted_letters, const k
         if (pair == 0 || ((wanted_letters >> k) & 3) != 0 || ((released >> k) & 3) == 0) continue;
         int tapped = pair == 1 ? k + 1 : k;
         tap(holders, letter_key(tapped), form);
-        if (trace) std::cerr << "-" << cdir[tapped] << std::endl;
+        if (trace) std::cerr << "-" << direction_letters[tapped] << std::endl;
     }
     chord_downs(holders, wanted_names, kept);
     if (trace && !wanted_names.empty()) std::cout << chord_text(wanted_names);

@@ -29,7 +29,7 @@ void trace_press(const run_state& run, int i, press_mode mode, bool is_long, con
     if (is_long) std::cout << "long ";
     if (!is_long || mode != press_mode::hold) std::cout << mode_word(mode) << " ";
     for (int d = 0; d < total_directions; ++d)
-        if (keys.letters & (1 << d)) std::cout << cdir[d];
+        if (keys.letters & (1 << d)) std::cout << direction_letters[d];
     std::cout << chord_text(keys.names) << (down ? " down" : " up") << std::endl;
 }
 

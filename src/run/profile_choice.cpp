@@ -22,7 +22,7 @@ std::string shown_name(const focus_info& focus) {
 
 // The trace is on when any profile asks for it: the program's name is what
 // a player looks for to write a "program" line, before any profile matches.
-bool focus_trace_on(run_state& run) {
+bool focus_trace_on(const run_state& run) {
     for (const loaded_profile& p : run.profiles)
         if (p.settings.print_log) return true;
     return false;
@@ -30,7 +30,7 @@ bool focus_trace_on(run_state& run) {
 
 // Whether some profile has a "program" line: only then does the focus
 // choose the profile.
-bool any_program_line(run_state& run) {
+bool any_program_line(const run_state& run) {
     for (const loaded_profile& p : run.profiles)
         if (!p.settings.programs.empty()) return true;
     return false;

@@ -70,7 +70,10 @@ wake_cause drain() {
     return cause;
 }
 
-double now_ms() {
+// Milliseconds on the performance counter, to a fraction of one: what is
+// left of a wait that woke for nothing is measured on it, finer than the
+// tick count of the program's clock (now_ms, platform/clock.h).
+double precise_now_ms() {
     static LARGE_INTEGER frequency = [] {
         LARGE_INTEGER f;
         QueryPerformanceFrequency(&f);
@@ -102,7 +105,7 @@ wake_cause wait_for_input(const waited_sticks&, DWORD max_ms) {
         return wake_cause::timeout;
     }
     // MWMO_INPUTAVAILABLE: what came during the pass ends the wait at once.
-    double deadline = now_ms() + max_ms;
+    double deadline = precise_now_ms() + max_ms;
     DWORD wait_ms = max_ms;
     for (;;) {
         DWORD folders = folder_handle_count();
@@ -124,7 +127,7 @@ wake_cause wait_for_input(const waited_sticks&, DWORD max_ms) {
         }
         // Another file than a profile, or something else for the window:
         // wait on for the rest of the time.
-        double left = deadline - now_ms();
+        double left = deadline - precise_now_ms();
         if (left < 1) return wake_cause::timeout;
         wait_ms = static_cast<DWORD>(left);
     }
