@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
+#include "run/pass.h"
 #include "run/profile_choice.h"
 #include "core/model.h"
 #include "profile/profile.h"

@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "app/watch.h"
+#include "run/pass_wait.h"
 #include "profile/profile_set.h"
 #include "profile/joystick_rule.h"
 #include "test_support.h"

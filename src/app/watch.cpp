@@ -12,6 +12,7 @@
 #include "run/discovery.h"
 #include "run/stick_messages.h"
 #include "run/joystick.h"
+#include "run/pass.h"
 #include "core/model.h"
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"
