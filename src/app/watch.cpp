@@ -11,7 +11,6 @@
 #include "platform/clock.h"
 #include "run/discovery.h"
 #include "run/stick_messages.h"
-#include "run/joystick.h"
 #include "run/pass.h"
 #include "core/model.h"
 #include "platform/shown_text.h"
