@@ -117,14 +117,14 @@ TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
 TEST_F(start, the_keyboard_is_readied_last_and_its_failure_ends_start_up) {
     write("default.ini", "fwd F\n");
     one_stick();
-    standin::keyboard_result = 0;
+    standin::keyboard_result = false;
     captured c;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_TRUE(standin::sent.empty());
     // A start-up that fails before it never gets to the keyboard.
     reset_program();
-    standin::keyboard_result = 0;
+    standin::keyboard_result = false;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
 }
