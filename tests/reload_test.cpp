@@ -1,7 +1,7 @@
 // A profile takes effect when it is saved: real files in a scratch folder,
 // the folder's change told by the stand-in's wait, the keys and the
 // messages looked at after each pass.
-#include "run/reload.h"
+#include "run/saved_switch.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>

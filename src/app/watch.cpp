@@ -16,7 +16,7 @@
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile_set.h"
-#include "run/reload.h"
+#include "run/saved_switch.h"
 #include "platform/stop_handler.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "run/pass_wait.h"
 #include "run/press.h"
 #include "run/profile_choice.h"
-#include "run/reload.h"
+#include "run/saved_switch.h"
 
 namespace {
 
