@@ -19,9 +19,9 @@
 #include "run/profile_choice.h"
 #include "core/model.h"
 #include "profile/profile.h"
-#include "profile/profile_set.h"
 #include "bench_support.h"
 #include "standin.h"
+#include "profile/stick_rules.h"
 
 // ---- Allocation counter ----------------------------------------------------
 // Only operator new is counted: memory that the C library takes with malloc

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "profile/profile_set.h"
 #include "test_support.h"
+#include "profile/stick_rules.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "app/watch.h"
 #include "run/pass_wait.h"
-#include "profile/profile_set.h"
 #include "profile/joystick_rule.h"
 #include "test_support.h"
+#include "profile/stick_rules.h"
 
 namespace {
 

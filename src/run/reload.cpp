@@ -16,6 +16,7 @@
 #include "profile/profile.h"
 #include "profile/profile_set.h"
 #include "profile/watched_names.h"
+#include "profile/stick_rules.h"
 
 namespace {
 

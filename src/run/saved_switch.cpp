@@ -13,6 +13,7 @@
 #include "run/press.h"
 #include "run/profile_choice.h"
 #include "run/reload.h"
+#include "profile/stick_rules.h"
 
 namespace {
 
