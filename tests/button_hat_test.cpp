@@ -164,7 +164,7 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
         if (k.pov_hat) {
             run.profiles.emplace_back();
             run.profiles.back().settings.hat = k.pov_hat;
-            run.applying = &run.profiles.front().settings;
+            set_applying(run, 0);
         }
         standin::num_devs = 3;
         standin::devices = {stick(0x1F, 8, "Pedals"), stick(0, 24, "Box"), stick(0x10, 40, "Throttle")};

@@ -255,7 +255,7 @@ TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
     run.profiles.emplace_back();
     run.profiles.back().path = "b.ini";
     run.profiles.back().settings.hat = 2;
-    run.applying = &run.profiles.front().settings;
+    set_applying(run, 0);
     standin::num_devs = 1;
     standin::devices = {stick(0x10, 4, "Stick")};
     int result = -1;
@@ -337,7 +337,7 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
             run.profiles.emplace_back();
             run.profiles.back().path = "b.ini";
             run.profiles.back().settings.hat = k.hat;
-            run.applying = &run.profiles.front().settings;
+            set_applying(run, 0);
         } else {
             test_profile().hat = k.hat;
         }

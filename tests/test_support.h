@@ -67,7 +67,7 @@ inline int start_up(int argc, char** argv) { return start_up_with(run, parse_com
 inline void reset_program() {
     run = run_state{};
     run.profiles.emplace_back();
-    run.applying = &run.profiles.front().settings;
+    set_applying(run, 0);
     keys_released = false;
     standin::reset();
 }
