@@ -17,7 +17,7 @@
 
 #include "bench_support.h"
 #include "hat_devices.h"
-#include "app/main.h"
+#include "run/pass.h"
 #include "core/model.h"
 #include "profile/profile.h"
 #include "standin.h"

@@ -15,13 +15,13 @@
 #include <string>
 #include <vector>
 
-#include "app/main.h"
+#include "run/pass.h"
 #include "run/profile_choice.h"
 #include "core/model.h"
 #include "profile/profile.h"
-#include "profile/profile_set.h"
 #include "bench_support.h"
 #include "standin.h"
+#include "profile/stick_rules.h"
 
 // ---- Allocation counter ----------------------------------------------------
 // Only operator new is counted: memory that the C library takes with malloc
@@ -192,7 +192,7 @@ void unchanged_cockpit_pass(benchmark::State& st, const char* profile) {
     run.followed_count = 0;
     std::vector<std::string> unfollowed;
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
-    run.applying = &run.profiles.front().settings;
+    set_applying(run, 0);
     run.applying_index = 0;
     for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = k;
     // Every hat forward: hat 1 and 2 of each stick, and buttons 1 and 5.
@@ -243,7 +243,7 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     }
     profiles.push_back(run.profiles.front());
     run.profiles = std::move(profiles);
-    run.applying = &run.profiles.front().settings;
+    set_applying(run, 0);
     run.applying_index = 0;
     standin::focus.known = true;
     standin::focus.shown = "steam_app_223750";

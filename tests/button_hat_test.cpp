@@ -5,6 +5,8 @@
 #include <sstream>
 
 #include "app/main.h"
+#include "profile/joystick_rule.h"
+#include "run/stick_lacks.h"
 #include "test_support.h"
 #include "app/watch.h"
 
@@ -156,13 +158,13 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
     };
     for (const auto& k : cases) {
         reset_program();
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         run.wait_at_start = k.waiting;
         use_buttons(test_profile(), 1, 2, 3, k.highest_button);
         if (k.pov_hat) {
             run.profiles.emplace_back();
             run.profiles.back().settings.hat = k.pov_hat;
-            run.applying = &run.profiles.front().settings;
+            set_applying(run, 0);
         }
         standin::num_devs = 3;
         standin::devices = {stick(0x1F, 8, "Pedals"), stick(0, 24, "Box"), stick(0x10, 40, "Throttle")};

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "test_support.h"
+#include "profile/stick_rules.h"
 
 namespace {
 
@@ -111,6 +112,46 @@ TEST_F(choice_match, the_service_names_a_stick_no_further_than_its_name_field) {
     EXPECT_EQ(matches((std::string(MAXPNAMELEN, 'N') + "N").c_str(), 0, full), 0);
     EXPECT_EQ(cut.name, "Pad");
     EXPECT_EQ(matches("Hidden", 1, cut), 0);
+}
+
+// A followed stick keeps its value's text for the messages and the rule
+// parsed from it, and a stick given another value forgets the rule of the
+// one before.
+TEST(followed_rule, keeps_the_text_and_its_parse) {
+    followed_stick stick;
+    for (const char* value : {"T.16000M#2", "044F:B10A", "3", "/dev/input/event3", ""}) {
+        set_stick_rule(stick, value);
+        rule parsed;
+        ASSERT_TRUE(parse_joystick_choice(value, parsed)) << value;
+        EXPECT_EQ(stick.rule.value, value);
+        EXPECT_EQ(stick.rule.kind, parsed.kind) << value;
+        EXPECT_EQ(stick.rule.id, parsed.id) << value;
+        EXPECT_EQ(stick.rule.mid, parsed.mid) << value;
+        EXPECT_EQ(stick.rule.pid, parsed.pid) << value;
+        EXPECT_EQ(stick.rule.text, parsed.text) << value;
+        EXPECT_EQ(stick.rule.nth, parsed.nth) << value;
+    }
+}
+
+// The run's sticks get their rules parsed where the profiles give them.
+TEST_F(choice_match, each_followed_stick_of_the_profiles_has_its_rule) {
+    std::vector<loaded_profile> profiles(1);
+    profiles[0].settings.joystick_choice = "Stick#2";
+    profiles[0].settings.joystick_set = true;
+    profiles[0].settings.sections.emplace_back();
+    profiles[0].settings.sections[0].joystick_choice = "044F:0404";
+    profiles[0].settings.sections[0].joystick_set = true;
+    followed_stick sticks[max_sticks];
+    int count = 0;
+    std::vector<std::string> unfollowed;
+    assign_sticks(profiles, sticks, count, true, unfollowed);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(sticks[0].rule.kind, rule::by_name);
+    EXPECT_EQ(sticks[0].rule.text, "stick");
+    EXPECT_EQ(sticks[0].rule.nth, 2);
+    EXPECT_EQ(sticks[1].rule.kind, rule::by_usb_ids);
+    EXPECT_EQ(sticks[1].rule.mid, 0x044F);
+    EXPECT_EQ(sticks[1].rule.pid, 0x0404);
 }
 
 }  // namespace

@@ -3,8 +3,10 @@
 #include <sstream>
 
 #include "app/watch.h"
-#include "profile/profile_set.h"
+#include "run/pass_wait.h"
+#include "profile/joystick_rule.h"
 #include "test_support.h"
+#include "profile/stick_rules.h"
 
 namespace {
 
@@ -145,7 +147,7 @@ TEST_F(discovery, the_profile_chooses_the_joystick) {
     };
     for (const auto& k : cases) {
         reset_program();
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         standin::num_devs = 16;
         standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
         int result = -1;
@@ -165,7 +167,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
     const char* choices[] = {"2", "5", "Warthog", "044F:B10A#2", "#3", "/dev/input/event1"};
     for (const char* choice : choices) {
         reset_program();
-        run.sticks[0].joystick_choice = choice;
+        set_stick_rule(run.sticks[0], choice);
         standin::num_devs = 3;
         standin::device pedals = stick(0x0F, 0, "Pedals");
         standin::device hat = stick(0x10, 8, "Stick");
@@ -187,7 +189,7 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
 }
 
 TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
-    run.sticks[0].joystick_choice = "Small";
+    set_stick_rule(run.sticks[0], "Small");
     test_profile().button_no = 5;
     standin::num_devs = 2;
     standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
@@ -253,7 +255,7 @@ TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
     run.profiles.emplace_back();
     run.profiles.back().path = "b.ini";
     run.profiles.back().settings.hat = 2;
-    run.applying = &run.profiles.front().settings;
+    set_applying(run, 0);
     standin::num_devs = 1;
     standin::devices = {stick(0x10, 4, "Stick")};
     int result = -1;
@@ -328,14 +330,14 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
     };
     for (const auto& k : cases) {
         reset_program();
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         run.wait_at_start = k.waiting;
         run.profiles.front().path = "a.ini";
         if (k.several) {
             run.profiles.emplace_back();
             run.profiles.back().path = "b.ini";
             run.profiles.back().settings.hat = k.hat;
-            run.applying = &run.profiles.front().settings;
+            set_applying(run, 0);
         } else {
             test_profile().hat = k.hat;
         }
@@ -471,7 +473,7 @@ protected:
         test_profile().print_log = 0;
         standin::num_devs = 16;
         standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
-        run.sticks[0].joystick_choice = "stick";
+        set_stick_rule(run.sticks[0], "stick");
         capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
         standin::joy_calls.clear();
     }
@@ -611,7 +613,7 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
     for (const auto& k : cases) {
         reset_program();
         test_profile().print_log = 0;
-        run.sticks[0].joystick_choice = k.choice;
+        set_stick_rule(run.sticks[0], k.choice);
         test_profile().button_no = k.button_no;
         standin::num_devs = 16;
         standin::devices = {back, back};

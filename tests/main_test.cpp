@@ -9,39 +9,7 @@
 
 namespace {
 
-const int L = 1, R = 2, U = 4, F = 16, B = 32;
-
-class wanted_mask : public program_test {
-protected:
-    void SetUp() override {
-        program_test::SetUp();
-        // A different mask in every cell, so that the cell taken shows.
-        for (int s = 0; s < 8; ++s) {
-            test_profile().profile[0][s] = s + 1;
-            test_profile().profile[1][s] = s + 9;
-        }
-        test_profile().profile_up = 40;
-        run.holds[0].state = 63;  // never wanted: every change(run) is a transition
-    }
-};
-
-TEST_F(wanted_mask, comes_from_the_row_and_sector_of_the_reading) {
-    const struct {
-        DWORD hat;
-        int up;
-        int mask;
-    } cases[] = {
-        {0, 0, 1},      {4499, 0, 1},    {4500, 0, 2},     {35999, 0, 8},    {18000, 0, 5},
-        {0, 1, 9},      {35999, 1, 16},  {4500, 2, 10},    {9000, -1, 11},   {36000, 0, 0},
-        {65534, 0, 0},  {65535, 0, 0},   {65536, 0, 0},    {36000, 1, 40},   {65535, 1, 40},
-        {65536, 7, 40}, {4294967295u, 1, 40},
-    };
-    for (const auto& c : cases) {
-        run.holds[0].state = 63;
-        change(run, 0, c.hat, c.up);
-        EXPECT_EQ(run.holds[0].state, c.mask) << c.hat << " " << c.up;
-    }
-}
+const int L = 1, R = 2, F = 16;
 
 class poll : public program_test {
 protected:
@@ -50,56 +18,6 @@ protected:
         run.sticks[0].joyid = 0;
     }
 };
-
-TEST_F(poll, the_road_of_one_event) {
-    test_profile().print_log = 1;
-    test_profile().button_no = 2;
-    test_profile().profile[1][7] = F | L | U;
-    standin::pov = 31500;
-    standin::button_word = 2;
-    captured c = capture([] { poll_pass(run); });
-    EXPECT_EQ(c.err, "Dir  315 up\n");
-    EXPECT_EQ(c.out, "LUF\n");
-    EXPECT_EQ(sent_events(), (std::vector<std::string>{"down L", "down U", "down F"}));
-    EXPECT_EQ(run.holds[0].state, 21);
-
-    standin::sent.clear();
-    c = capture([] { poll_pass(run); });  // same readings: nothing
-    EXPECT_EQ(c.out + c.err, "");
-    EXPECT_TRUE(standin::sent.empty());
-
-    standin::pov = 65535;
-    standin::button_word = 0;
-    c = capture([] { poll_pass(run); });
-    EXPECT_EQ(c.err, "Dir  off   \n-R\n-D\n-B\n");
-    EXPECT_EQ(c.out, " None\n");
-    EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F", "down R", "up R", "down D",
-                                                       "up D", "down B", "up B", "down Home", "up Home"}));
-}
-
-TEST_F(poll, an_unplugged_stick_releases_the_keys_instead_of_holding_forward) {
-    test_profile().profile[0][0] = F;
-    test_profile().profile[0][2] = R;
-    standin::pov = 9000;
-    poll_pass(run);
-    EXPECT_EQ(run.holds[0].state, R);
-    standin::pos_ex_result = JOYERR_UNPLUGGED;
-    standin::pos_result = JOYERR_UNPLUGGED;
-    poll_pass(run);
-    EXPECT_EQ(run.holds[0].state, 0);
-}
-
-TEST_F(poll, a_profile_without_entries_never_sends_a_key) {
-    test_profile().button_no = 1;
-    const DWORD readings[] = {0, 4500, 9000, 31500, 65535};
-    for (DWORD pov : readings)
-        for (UINT buttons : {0u, 1u}) {
-            standin::pov = pov;
-            standin::button_word = buttons;
-            poll_pass(run);
-        }
-    EXPECT_TRUE(standin::sent.empty());
-}
 
 TEST_F(poll, the_loop_reads_changes_and_then_waits_100_ms_in_every_pass) {
     test_profile().profile[0][0] = F;
@@ -199,14 +117,14 @@ TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
 TEST_F(start, the_keyboard_is_readied_last_and_its_failure_ends_start_up) {
     write("default.ini", "fwd F\n");
     one_stick();
-    standin::keyboard_result = 0;
+    standin::keyboard_result = false;
     captured c;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_TRUE(standin::sent.empty());
     // A start-up that fails before it never gets to the keyboard.
     reset_program();
-    standin::keyboard_result = 0;
+    standin::keyboard_result = false;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
 }

@@ -19,7 +19,7 @@ TEST(model, initial_values_before_main) {
     EXPECT_EQ(at_start.poll_interval, 100);
     EXPECT_TRUE(at_start.profiles.empty());
     EXPECT_EQ(at_start.applying, &no_profile);
-    EXPECT_EQ(at_start.sticks[0].joystick_choice, "");
+    EXPECT_EQ(at_start.sticks[0].rule.value, "");
 }
 
 // What a profile holds before its first line: the values every entry that

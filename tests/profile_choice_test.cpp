@@ -111,7 +111,7 @@ protected:
     void use(std::vector<loaded_profile> profiles) {
         ::run.profiles = std::move(profiles);
         ::run.several = ::run.profiles.size() > 1;
-        ::run.applying = &::run.profiles.front().settings;
+        set_applying(::run, 0);
         ::run.applying_index = 0;
         ::run.sticks[0].joyid = 0;
         standin::num_devs = 1;

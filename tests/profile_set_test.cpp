@@ -190,7 +190,7 @@ TEST_F(profile_set_start, the_run_settings_come_from_the_profile_that_sets_them)
     write("b.ini", "fwd R\njoystick Stick\npoll 20\n");
     captured out;
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "a.ini", "b.ini"}, out), 1) << out.err;
-    EXPECT_EQ(::run.sticks[0].joystick_choice, "Stick");
+    EXPECT_EQ(::run.sticks[0].rule.value, "Stick");
     EXPECT_EQ(::run.poll_interval, 20);
     ASSERT_EQ(::run.profiles.size(), 2u);
     EXPECT_EQ(::run.profiles[0].settings.profile[0][0], L);

@@ -1,7 +1,7 @@
 // A profile takes effect when it is saved: real files in a scratch folder,
 // the folder's change told by the stand-in's wait, the keys and the
 // messages looked at after each pass.
-#include "run/reload.h"
+#include "run/saved_switch.h"
 
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -203,6 +203,23 @@ TEST_F(reload, a_save_of_no_plain_file_or_too_large_a_one_is_told_once_and_the_o
     EXPECT_TRUE(::run.refused.empty());
 }
 
+// A change to the folder makes the reading due reload_settle_ms later; the
+// changes that follow before it is read move it no later.
+TEST_F(reload, the_reading_comes_due_the_settle_time_after_the_first_change) {
+    DWORD at = 0;
+    EXPECT_FALSE(reading_due_at(::run, at));
+    const DWORD first = standin::now_ms;
+    for (DWORD after : {0u, 40u, 99u}) {
+        standin::now_ms = first + after;
+        note_folder_change(::run);
+        ASSERT_TRUE(reading_due_at(::run, at)) << after;
+        EXPECT_EQ(at, first + reload_settle_ms) << after;
+        EXPECT_FALSE(reload_due(::run)) << after;
+    }
+    standin::now_ms = first + reload_settle_ms;
+    EXPECT_TRUE(reload_due(::run));
+}
+
 // The profiles are read while another thread holds the transition lock,
 // as the stop handler does while it lets the keys go: the reading takes no
 // lock, so that a reading that takes its time never holds up a stop.
@@ -327,7 +344,7 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
               "poll 20 takes effect at the next start; until then it stays 50\n"
               "joystick Other takes effect at the next start; until then it stays the first with a hat\n");
     EXPECT_EQ(::run.poll_interval, 50);
-    EXPECT_EQ(::run.sticks[0].joystick_choice, "");
+    EXPECT_EQ(::run.sticks[0].rule.value, "");
     EXPECT_EQ(::run.applying->button_no, 2);
     // Told once: a later save that leaves them as they are says nothing of
     // them.

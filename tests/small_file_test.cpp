@@ -83,7 +83,9 @@ TEST_F(small_files, what_is_no_plain_file_or_too_large_is_not_read_and_named) {
         small_file file;
         EXPECT_EQ(read_small_file(c.name, max_profile_bytes, file), c.result) << c.name;
         EXPECT_EQ(file.kind, c.kind) << c.name;
-        if (c.result != small_file_result::read) EXPECT_EQ(file.bytes, "") << c.name;
+        if (c.result != small_file_result::read) {
+            EXPECT_EQ(file.bytes, "") << c.name;
+        }
 
         profile_settings settings;
         std::string text, error;

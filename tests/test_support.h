@@ -17,7 +17,9 @@
 #include "run/interrupt.h"
 #include "app/main.h"
 #include "run/discovery.h"
+#include "run/hat_pass.h"
 #include "run/joystick.h"
+#include "run/pass.h"
 #include "core/model.h"
 #include "platform/platform_extras.h"
 #include "profile/profile.h"
@@ -65,7 +67,7 @@ inline int start_up(int argc, char** argv) { return start_up_with(run, parse_com
 inline void reset_program() {
     run = run_state{};
     run.profiles.emplace_back();
-    run.applying = &run.profiles.front().settings;
+    set_applying(run, 0);
     keys_released = false;
     standin::reset();
 }
@@ -75,8 +77,10 @@ inline void reset_program() {
 inline void getstatus(DWORD& hat, int& but) {
     read_sticks(run);
     const hat_settings& first = hat_at(*run.applying, 0);
-    hat_reading(run, first, hat, but);
-    trace_hat(run, first, run.holds[0], hat, but);
+    bool up_button = false;
+    hat_reading(run, first, hat, up_button);
+    but = up_button;
+    trace_hat(run, first, run.holds[0], hat, up_button);
 }
 
 // Passes and waits as the loop makes them (a save read in the wait), for

@@ -4,8 +4,12 @@
 #include <utility>
 
 #include "platform/shown_text.h"
-#include "run/discovery.h"
+#include "platform/stick.h"
 #include "profile/profile_set.h"
+#include "run/discovery.h"
+#include "run/stick_lacks.h"
+#include "run/stick_messages.h"
+#include "run/stick_search.h"
 
 namespace {
 
@@ -39,6 +43,21 @@ std::string needs(const hat_settings& p, const stick_to_use* sticks) {
     std::string up_button = p.button_no > 0 ? ", up button " + std::to_string(p.button_no) : "";
     if (!button_on_another_stick(p)) return text + up_button + found_on(sticks[p.stick]);
     return text + found_on(sticks[p.stick]) + up_button + found_on(sticks[p.button_stick]);
+}
+
+// The stick a start would choose for followed stick `k`, quietly: its id
+// and description; -1 when none is plugged in. A stick the rule names at
+// which a start would stop (its hats past the first the joystick service
+// alone cannot show, or it has too few buttons for a hat of buttons) is
+// the one, so that stick_lacks says so of each profile that asks for what
+// it lacks.
+int stick_to_check(const run_state& run, int k, stick_info& info) {
+    passed_over_sticks passed;
+    int id = search_sticks(run, k, quiet_choice, info, passed);
+    int stopped_at = passed.hat_unseen_id >= 0 ? passed.hat_unseen_id : passed.short_id;
+    if (id >= 0 || stopped_at < 0) return id;
+    bool by_name = run.sticks[k].rule.kind == joystick_choice_rule::by_name;
+    return stick_describe(stopped_at, info, by_name) ? stopped_at : -1;
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include "app/main.h"
 
 #include <iostream>
-#include <string>
-#include <utility>
 
 #include "app/check.h"
 #include "platform/clock.h"
@@ -10,11 +8,9 @@
 #include "run/console_window.h"
 #include "run/interrupt.h"
 #include "run/discovery.h"
-#include "run/joystick.h"
-#include "run/keyboard.h"
-#include "run/press.h"
 #include "core/model.h"
 #include "app/options.h"
+#include "run/pass.h"
 #include "platform/platform_extras.h"
 #include "run/profile_choice.h"
 #include "profile/profile_set.h"
@@ -22,15 +18,15 @@
 #include "run/single_run.h"
 #include "app/watch.h"
 
-int start_up_with(run_state& run, const command_line& command) {
-    if (!read_profiles(run, command.profiles)) return 0;
+bool start_up_with(run_state& run, const command_line& command) {
+    if (!read_profiles(run, command.profiles)) return false;
     // Before the joystick and the keyboard: a second hatkeys sends nothing.
-    if (!claim_single_run()) return 0;
+    if (!claim_single_run()) return false;
     run.wait_at_start = command.mode == program_mode::wait;
-    if (!prepare_joystick(run) || !open_keyboard()) return 0;
+    if (!prepare_joystick(run) || !open_keyboard()) return false;
     start_following(run);
     watch_profile_folders(run);
-    return 1;
+    return true;
 }
 
 void keep_window_open() {
@@ -61,106 +57,6 @@ int run_program(int argc, char** argv) {
     bool to_be_read = status != 0 || command.mode == program_mode::check;
     if (to_be_read && own_console) keep_window_open();
     return status;
-}
-
-void change(run_state& run, int i, DWORD hat_dir, int up_button) {
-    int cell = -1;
-    if (hat_dir <= max_hat_reading) {
-        int row = up_button ? 1 : 0;
-        cell = row * total_sectors + static_cast<int>(hat_dir / sector_width);
-    } else if (up_button) {
-        cell = up_cell;
-    }
-    move_hat(run, i, cell);
-}
-
-namespace {
-
-bool went_away(const run_state& run, int k) { return k >= 0 && run.sticks[k].went_away; }
-
-// Every hat of the profile that applies, from its stick's last reading; a
-// hat whose stick reads what it read, and whose up button (which may be
-// another stick's) is as it was, when the hat's keys were chosen by the
-// same tables is left as it is.
-void change_hats(run_state& run, bool traced) {
-    const int hats = hat_count(*run.applying);
-    for (int i = 0; i < hats; ++i) {
-        const hat_settings& hat = hat_at(*run.applying, i);
-        hat_hold& hold = run.holds[i];
-        // A stick that stops answering, the hat's or its up button's, ends
-        // what the hat's mode words hold or wait for: no toggle stays on, no
-        // long press comes, nothing is tapped as the hat reads centred.
-        if (went_away(run, hat.stick) || went_away(run, hat.button_stick)) end_presses(run, i, false);
-        const stick_reading& reading = reading_of(run, hat);
-        // An up button of the hat's own stick is in its reading already.
-        if (hold.chosen_from == run.tables_made && hold.chosen_at == reading &&
-            (!button_on_another_stick(hat) || hold.chosen_button == up_button_of(run, hat)))
-            continue;
-        hold.chosen_from = run.tables_made;
-        hold.chosen_at = reading;
-        DWORD hat_dir = hat_centred;
-        int button_pressed = 0;
-        hat_reading(run, hat, hat_dir, button_pressed);
-        hold.chosen_button = button_pressed;
-        if (traced) trace_hat(run, hat, run.holds[i], hat_dir, button_pressed);
-        change(run, i, hat_dir, button_pressed);
-    }
-    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].went_away = false;
-}
-
-}  // namespace
-
-void poll_pass(run_state& run) {
-    // A saved profile and the focused program's profile first, so that the
-    // reading takes the up buttons and the change the tables of the profile
-    // that applies now.
-    bool focus_asked = false;
-    if (run.following_focus || run.reload_pending) {
-        // Read outside the lock, so that a stop lets the keys go meanwhile.
-        saved_profiles saved = read_saved_profiles(run);
-        if (begin_transition()) {
-            switch_to_saved(run, std::move(saved), true);
-            focus_asked = follow_focus_unless_resting(run, stick_resting(run));
-        }
-        end_transition();
-    }
-    read_sticks(run);
-    // The stick moved after a rest that left the focus unasked: asked now,
-    // before its first keys, and read with the profile that applies.
-    if (!focus_asked && run.following_focus && !stick_resting(run)) {
-        if (begin_transition()) follow_focus(run);
-        end_transition();
-    }
-    // What fell due before the reading first: a hat that stayed its
-    // long_time has its long press, whatever it does now.
-    if (begin_transition()) {
-        run_due_presses(run);
-        change_hats(run, true);
-    }
-    end_transition();
-}
-
-void take_saved_profiles(run_state& run) {
-    // The hats as the last pass read them, with the tables that apply now:
-    // the keys follow the save at once, and the stick is not read for it.
-    saved_profiles saved = read_saved_profiles(run);
-    if (!saved.taken) return;
-    if (begin_transition() && switch_to_saved(run, std::move(saved), true)) change_hats(run, false);
-    end_transition();
-}
-
-void take_due_work(run_state& run) {
-    if (reload_due(run)) take_saved_profiles(run);
-    DWORD in_ms = 0;
-    if (next_press_due(run, in_ms) && in_ms == 0) {
-        if (begin_transition()) run_due_presses(run);
-        end_transition();
-    }
-}
-
-void wait_between_passes(run_state& run) {
-    pass_wait wait = begin_wait(run);
-    while (wait_on(run, wait)) take_due_work(run);
 }
 
 void polling_loop(run_state& run) {

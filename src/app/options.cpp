@@ -1,10 +1,12 @@
 #include "app/options.h"
 
+#include <cstdio>
 #include <iostream>
 
-#include "platform/shown_text.h"
-#include "run/discovery.h"
 #include "platform/platform_extras.h"
+#include "platform/shown_text.h"
+#include "platform/stick.h"
+#include "run/stick_messages.h"
 
 #ifndef HATKEYS_VERSION
 #define HATKEYS_VERSION "unknown"
@@ -111,6 +113,29 @@ int show_help() {
               << readme_place << ") gives the first steps, and\n"
                  "docs/profile.md beside it explains every key. editor.html beside the README\n"
                  "edits a profile in the browser: click a sector of the hat, press its keys." << std::endl;
+    return 0;
+}
+
+// hatkeys --list: a line for each joystick id that answers, "0 044F:B10A
+// 16 buttons POV Stick (its other name) at /dev/input/event7".
+int list_joysticks() {
+    int count = stick_count();
+    int listed = 0;
+    for (int i = 0; i < count; ++i) {
+        stick_info info;
+        if (!stick_describe(i, info, true)) continue;
+        char ids[16];
+        std::snprintf(ids, sizeof ids, "%04X:%04X", static_cast<unsigned>(info.vendor),
+                      static_cast<unsigned>(info.product));
+        std::cout << i << " " << ids << " " << info.buttons << " buttons " << hats_shown(info.hats) << " "
+                  << shown_text(info.name);
+        if (!info.other_name.empty() && info.other_name != info.name)
+            std::cout << " (" << shown_text(info.other_name) << ")";
+        if (!info.path.empty()) std::cout << " at " << shown_text(info.path);
+        std::cout << std::endl;
+        ++listed;
+    }
+    if (!listed) std::cerr << no_joysticks_found() << std::endl;
     return 0;
 }
 

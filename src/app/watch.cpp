@@ -10,12 +10,13 @@
 #include "profile/joystick_rule.h"
 #include "platform/clock.h"
 #include "run/discovery.h"
-#include "run/joystick.h"
+#include "run/stick_messages.h"
+#include "run/pass.h"
 #include "core/model.h"
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"
 #include "profile/profile_set.h"
-#include "run/reload.h"
+#include "run/saved_switch.h"
 #include "platform/stop_handler.h"
 
 namespace {
@@ -277,7 +278,7 @@ int watch_joystick(run_state& run, const command_line& command) {
     std::vector<watched_stick> watched = followed_watched(run);
     std::vector<std::string> not_watched = add_other_sticks(run, run.followed_count, watched);
     if (watched.empty()) {
-        std::cerr << "No joysticks found" << std::endl;
+        std::cerr << no_joysticks_found() << std::endl;
         return 1;
     }
     waited_sticks others = announce_watched(run, watched, not_watched, has_profile);

@@ -9,10 +9,24 @@
 #include "platform.h"
 #include "platform/stick.h"
 
+// A "joystick" value as a rule (profile/joystick_rule.h parses it): an id,
+// the USB ids, a device's path or a part of its name, and which of the
+// devices it names to take.
+struct joystick_choice_rule {
+    enum kind_t { first_with_hat, by_id, by_usb_ids, by_path, by_name } kind = first_with_hat;
+    UINT id = 0;            // by_id
+    WORD mid = 0, pid = 0;  // by_usb_ids
+    std::string text;       // by_path: the path; by_name: the name part, in lower case
+    int nth = 1;            // take the nth device that matches (and has a hat), in id order
+    // The "joystick" value it was parsed from, as messages quote it
+    // (empty: the first with the profiles' hat).
+    std::string value;
+};
+
 struct followed_stick {
-    // The profiles' "joystick" value that chooses it; empty: the first with
-    // the profiles' hat.
-    std::string joystick_choice;
+    // The rule of the profiles' "joystick" value that chooses it, with the
+    // value itself (set_stick_rule).
+    joystick_choice_rule rule;
     int joyid = -1;   // its id while one is chosen, else -1
     stick_info info;  // what it is, as it was taken
     // Start-up checked the up button against its buttons (--watch, which

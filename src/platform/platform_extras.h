@@ -89,9 +89,9 @@ void wake_within(DWORD ms);
 // since their readings cannot change then.
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms);
 
-// Makes the keyboard ready for the first key event: 1, or 0 after printing
-// what stops it and what to do about it. Windows needs nothing.
-int open_keyboard();
+// Makes the keyboard ready for the first key event: true, or false after
+// printing what stops it and what to do about it. Windows needs nothing.
+bool open_keyboard();
 
 struct key_name;
 

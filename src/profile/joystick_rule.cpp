@@ -36,15 +36,16 @@ bool contains(const std::string& name, const std::string& part) {
 
 }  // namespace
 
-int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) {
+bool parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) {
     rule = joystick_choice_rule();
-    if (value.empty()) return 1;
+    rule.value = value;
+    if (value.empty()) return true;
     std::string base = value;
     std::size_t hash = value.rfind('#');
     if (hash != std::string::npos && std::all_of(value.begin() + hash + 1, value.end(), is_digit)) {
         // "#N" ends the value; "#" alone, "#0" or a huge N cannot be meant.
         std::string n = value.substr(hash + 1);
-        if (n.empty() || n.size() > 2 || n == "0" || n == "00") return 0;
+        if (n.empty() || n.size() > 2 || n == "0" || n == "00") return false;
         rule.nth = std::stoi(n);
         base = value.substr(0, hash);
     }
@@ -61,12 +62,12 @@ int parse_joystick_choice(const std::string& value, joystick_choice_rule& rule) 
     } else {
         rule.text = ascii_lowered(base);
     }
-    return 1;
+    return true;
 }
 
-int choice_matches(const joystick_choice_rule& rule, int id, const stick_info& info) {
+bool choice_matches(const joystick_choice_rule& rule, int id, const stick_info& info) {
     switch (rule.kind) {
-    case joystick_choice_rule::first_with_hat: return 1;
+    case joystick_choice_rule::first_with_hat: return true;
     case joystick_choice_rule::by_id: return id >= 0 && static_cast<UINT>(id) == rule.id;
     case joystick_choice_rule::by_usb_ids: return info.vendor == rule.mid && info.product == rule.pid;
     case joystick_choice_rule::by_path:
@@ -74,5 +75,9 @@ int choice_matches(const joystick_choice_rule& rule, int id, const stick_info& i
         return !info.path.empty() && info.path == stick_path_of(rule.text);
     case joystick_choice_rule::by_name: return contains(info.name, rule.text) || contains(info.other_name, rule.text);
     }
-    return 0;
+    return false;
+}
+
+void set_stick_rule(followed_stick& stick, const std::string& value) {
+    parse_joystick_choice(value, stick.rule);
 }

@@ -11,49 +11,16 @@
 #include "platform/platform_extras.h"
 #include "platform/watched_folder.h"
 #include "platform/shown_text.h"
+#include "profile/joystick_rule.h"
 #include "profile/profile.h"
+#include "profile/profile_files.h"
+#include "profile/stick_rules.h"
 
 namespace {
 
 // How long an empty profile is given to be written before it is taken as
 // empty: an editor's save is whole by then.
 const DWORD empty_profile_wait_ms = 100;
-
-// Name order as a file manager shows it: upper and lower case alike, and
-// only where that ties, by the bytes.
-bool name_before(const std::string& a, const std::string& b) {
-    auto less_folded = [](char x, char y) { return ascii_lower(x) < ascii_lower(y); };
-    if (std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), less_folded)) return true;
-    if (std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(), less_folded)) return false;
-    return a < b;
-}
-
-// Notepad saves "dcs.ini" typed as a file name as "dcs.ini.txt" while its
-// type is "Text documents", and Explorer hides the ".txt".
-bool is_txt_profile_name(const std::string& name) { return ends_in(name, ".ini.txt"); }
-
-// The files of `folder` whose names pass `wanted`, in name order, each
-// joined with the folder's path: every one that is there and no folder, so
-// that a named pipe or a device called dcs.ini is named by the reader's
-// message rather than passed over (a link counts as what it leads to).
-// None for a folder that cannot be read.
-template <typename Wanted>
-std::vector<std::string> files_in_folder(const std::string& folder, Wanted wanted) {
-    std::vector<std::string> names;
-    std::error_code no_throw;
-    for (std::filesystem::directory_iterator it(folder, no_throw), end; !no_throw && it != end; it.increment(no_throw)) {
-        std::string name = it->path().filename().string();
-        std::error_code gone;
-        std::filesystem::file_type type = it->status(gone).type();
-        bool file = type != std::filesystem::file_type::directory && type != std::filesystem::file_type::not_found &&
-                    type != std::filesystem::file_type::none;
-        if (wanted(name) && file) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), name_before);
-    std::vector<std::string> paths;
-    for (const std::string& name : names) paths.push_back((std::filesystem::path(folder) / name).string());
-    return paths;
-}
 
 // Reads each of `paths` as a profile; prints the message of each that
 // fails. true when every one was read and accepted.
@@ -103,38 +70,6 @@ std::string set_differently(const loaded_profile& a, const loaded_profile& b, co
 
 }  // namespace
 
-bool is_folder(const std::string& path) {
-    std::error_code no_throw;
-    return std::filesystem::is_directory(path, no_throw);
-}
-
-std::vector<std::pair<std::string, bool>> profile_files(const std::vector<std::string>& sources, bool several,
-                                                        std::vector<std::string>& empty_folders) {
-    std::vector<std::pair<std::string, bool>> files;
-    for (const std::string& source : sources) {
-        if (!several || !is_folder(source)) {
-            files.emplace_back(source, false);
-            continue;
-        }
-        std::vector<std::string> in_folder = profiles_in_folder(source);
-        if (in_folder.empty()) empty_folders.push_back(source);
-        for (std::string& path : in_folder) files.emplace_back(std::move(path), true);
-    }
-    return files;
-}
-
-std::vector<std::string> profiles_in_folder(const std::string& folder) { return files_in_folder(folder, is_ini_name); }
-
-std::vector<std::string> txt_profiles_in_folder(const std::string& folder) {
-    return files_in_folder(folder, is_txt_profile_name);
-}
-
-std::string txt_profile_line(const std::string& path) {
-    std::string name = std::filesystem::path(path).filename().string();
-    name.resize(name.size() - 4);  // the ".txt"
-    return path + " is not read: its name ends in .txt, which Windows hides; rename it to " + name;
-}
-
 std::string profile_message(const std::string& path, const std::string& error, int error_line, bool named) {
     if (!named) return error;
     if (error_line > 0) return path + ":" + std::to_string(error_line) + ": " + error;
@@ -176,62 +111,6 @@ bool profiles_fit(const std::vector<loaded_profile>& profiles, std::string& erro
         }
     }
     return true;
-}
-
-std::string default_joystick(const std::vector<loaded_profile>& profiles) {
-    for (const loaded_profile& p : profiles)
-        if (p.settings.joystick_set) return p.settings.joystick_choice;
-    return "";
-}
-
-std::string joystick_rule_of(const hat_settings& hat, const std::string& default_rule) {
-    return hat.joystick_set ? hat.joystick_choice : default_rule;
-}
-
-std::string button_rule_of(const hat_settings& hat, const std::string& default_rule) {
-    return hat.button_joystick_set ? hat.button_joystick_choice : joystick_rule_of(hat, default_rule);
-}
-
-namespace {
-
-// The followed stick of `rule` among sticks[0] to sticks[count - 1], added
-// when `may_add` and there is room; else -1, with the rule in `unfollowed`.
-int stick_of_rule(const std::string& rule, followed_stick* sticks, int& count, bool may_add,
-                  std::vector<std::string>& unfollowed) {
-    int k = 0;
-    while (k < count && sticks[k].joystick_choice != rule) ++k;
-    if (k < count) return k;
-    if (may_add && count < max_sticks) {
-        sticks[count].joystick_choice = rule;
-        return count++;
-    }
-    if (std::find(unfollowed.begin(), unfollowed.end(), rule) == unfollowed.end()) unfollowed.push_back(rule);
-    return -1;
-}
-
-}  // namespace
-
-void assign_sticks(profile_settings& p, const std::string& default_rule, followed_stick* sticks, int& count,
-                   bool may_add, std::vector<std::string>& unfollowed) {
-    for (hat_settings& hat : hats_of(p)) {
-        int k = stick_of_rule(joystick_rule_of(hat, default_rule), sticks, count, may_add, unfollowed);
-        // One stick and a profile of one hat: the hat reads that stick with
-        // its new tables, whatever its rule. Else it sends nothing until the
-        // next start rather than read another stick.
-        if (k < 0 && count == 1 && hat_count(p) == 1) k = 0;
-        hat.stick = k;
-        // An up button on a stick the run does not follow reads up.
-        hat.button_stick = hat.button_joystick_set
-                               ? stick_of_rule(hat.button_joystick_choice, sticks, count, may_add, unfollowed)
-                               : k;
-    }
-}
-
-void assign_sticks(std::vector<loaded_profile>& profiles, followed_stick* sticks, int& count, bool may_add,
-                   std::vector<std::string>& unfollowed) {
-    std::string default_rule = default_joystick(profiles);
-    for (loaded_profile& p : profiles) assign_sticks(p.settings, default_rule, sticks, count, may_add, unfollowed);
-    if (count == 0) count = 1;
 }
 
 std::string default_profile_path() {
@@ -283,16 +162,16 @@ void take_profile_set(run_state& run, profile_set_reading set) {
     assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
 }
 
-int read_profiles(run_state& run, const std::vector<std::string>& named) {
+bool read_profiles(run_state& run, const std::vector<std::string>& named) {
     profile_set_reading set = read_profile_set(named, false);
-    if (!set.all_read) return 0;
+    if (!set.all_read) return false;
     std::string error;
     if (!profiles_fit(set.profiles, error)) {
         std::cerr << shown_text(error) << std::endl;
-        return 0;
+        return false;
     }
     take_profile_set(run, std::move(set));
-    return 1;
+    return true;
 }
 
 int run_poll_of(const std::vector<loaded_profile>& profiles) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "profile/profile_set.h"
+#include "profile/profile_files.h"
 
 std::vector<watched_folder> watched_folders_of(const std::vector<std::string>& sources, bool several) {
     std::vector<watched_folder> folders;

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "platform/shown_text.h"
-#include "profile/profile_set.h"
+#include "profile/profile_files.h"
 
 namespace {
 

@@ -1,10 +1,8 @@
 #include "run/joystick.h"
 
-#include <iomanip>
 #include <iostream>
 #include <string>
 
-#include "core/button_hat.h"
 #include "platform/clock.h"
 #include "run/console_window.h"
 #include "run/discovery.h"
@@ -12,7 +10,6 @@
 #include "core/model.h"
 #include "platform/shown_text.h"
 #include "platform/platform_extras.h"
-#include "run/reload.h"
 #include "platform/stick.h"
 
 namespace {
@@ -47,16 +44,16 @@ void find_followed_again(run_state& run, int searching) {
 
 // At each pass while stick `k` is lost, and at most every search_every_ms
 // (every search_soon_every_ms for search_soon_for_ms after a joystick device
-// arrived): looks through the joysticks again, quietly. 1 when it is back
-// and its joyid names it. Out of line: the pass of a stick that is there
-// stays short.
-[[gnu::noinline]] int search_again(run_state& run, int k) {
+// arrived): looks through the joysticks again, quietly. true when it is
+// back and its joyid names it. Out of line: the pass of a stick that is
+// there stays short.
+[[gnu::noinline]] bool search_again(run_state& run, int k) {
     followed_stick& stick = run.sticks[k];
     DWORD now = now_ms();
     // Soon after a device arrived, more often: the service may show it only
     // some time later (Wine's reads its list at most every 2 s).
     bool arrived_lately = stick.arrival_seen && now - stick.last_arrival < search_soon_for_ms;
-    if (now - stick.last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return 0;
+    if (now - stick.last_search < (arrived_lately ? search_soon_every_ms : search_every_ms)) return false;
     stick.last_search = now;
     // The ids may be handed out only once: without this a stick plugged back
     // in is never seen.
@@ -70,11 +67,11 @@ void find_followed_again(run_state& run, int searching) {
     if (!passed_over.empty() && passed_over != stick.passed_over)
         std::cerr << shown_text(passed_over) << "; not taken, still looking" << std::endl;
     stick.passed_over = passed_over;
-    if (id < 0) return 0;
-    take_joystick(run, k, id, info);
+    if (id < 0) return false;
+    take_found_stick(run, k, id, info);
     stick.lost = false;
     stick.failing = false;
-    return 1;
+    return true;
 }
 
 // Counts a failed hat query; a second of them loses the joystick.
@@ -103,47 +100,15 @@ void query(run_state& run, followed_stick& stick, stick_reading& reading) {
     }
 }
 
-// Whether followed stick `k` answers: it is not lost, and its last reading
-// did not fail.
-bool answers(const run_state& run, int k) { return k >= 0 && !run.sticks[k].lost && !run.sticks[k].failing; }
+}  // namespace
 
-// Whether a stick is lost or its readings fail: the wait must not outlast
-// the interval then.
-bool any_lost_or_failing(run_state& run) {
+bool any_lost_or_failing(const run_state& run) {
     for (int k = 0; k < run.followed_count; ++k)
-        if (!answers(run, k)) return true;
+        if (!stick_answers(run, k)) return true;
     return false;
 }
 
-// The last reading of followed stick `k`; at rest for -1, a stick the run
-// does not follow.
-const stick_reading& reading_of_stick(const run_state& run, int k) {
-    static const stick_reading at_rest;
-    return k < 0 ? at_rest : run.sticks[k].last_reading;
-}
-
-}  // namespace
-
-const stick_reading& reading_of(const run_state& run, const hat_settings& p) { return reading_of_stick(run, p.stick); }
-
-int up_button_of(const run_state& run, const hat_settings& p) {
-    // A hat whose stick is away holds nothing, not even its centred hat's
-    // "up" for a button held on another stick.
-    if (button_on_another_stick(p) && !answers(run, p.stick)) return 0;
-    // Numbers past the last button have no bit: they read released. So does
-    // every button of a stick that is away, whose reading is at rest.
-    int button_no = p.button_no;
-    return button_no > 0 && button_no <= max_buttons &&
-           reading_of_stick(run, p.button_stick).buttons[static_cast<std::size_t>(button_no - 1)];
-}
-
-void hat_reading(run_state& run, const hat_settings& p, DWORD& hat, int& but) {
-    const stick_reading& reading = reading_of(run, p);
-    hat = p.hat > 0 ? reading.hat[p.hat - 1] : button_hat_reading(reading.buttons, p.hat_buttons);
-    but = up_button_of(run, p);
-}
-
-bool stick_resting(run_state& run) {
+bool stick_resting(const run_state& run) {
     for (int i = 0; i < max_profile_hats; ++i) {
         const hat_hold& hold = run.holds[i];
         if (hold.state != 0 || !hold.held_names.empty() || hat_presses_pending(run, i)) return false;
@@ -163,107 +128,13 @@ void read_sticks(run_state& run) {
     }
 }
 
-void trace_hat(run_state& run, const hat_settings& p, hat_hold& hold, DWORD hat, int but) {
-    if (!run.applying->print_log) return;
-    if (hat == hold.prev_hat && but == hold.prev_but) return;
-    // The first hat's lines bare; a section's after its name.
-    if (!p.name.empty()) std::cerr << "[" << shown_text(p.name) << "] ";
-    if (hat == hat_centred) {
-        std::cerr << "Dir  off ";
-    } else {
-        std::cerr << "Dir " << std::setw(4) << hat / 100 << " ";
-    }
-    std::cerr << (but ? "up" : "  ") << std::endl;
-    hold.prev_hat = hat;
-    hold.prev_but = but;
-}
-
-pass_wait begin_wait(run_state& run, const waited_sticks* also) {
-    // The joystick service may take in a report some milliseconds after the
-    // platform told us of it: until the reading shows a change, read again
-    // every recheck_after_ms, a few times.
-    waited_sticks waited;
-    bool changed = false;
+void note_device_arrival(run_state& run) {
+    DWORD now = now_ms();
     for (int k = 0; k < run.followed_count; ++k) {
-        const followed_stick& stick = run.sticks[k];
-        changed = changed || stick.reading_changed;
-        if (stick.lost) {
-            waited.lost_one = true;
-        } else {
-            waited.ids[waited.count++] = stick.joyid;
-        }
+        followed_stick& stick = run.sticks[k];
+        if (!stick.lost) continue;
+        stick.last_arrival = now;
+        stick.arrival_seen = true;
+        stick.last_search = now - search_every_ms;
     }
-    for (int i = 0; also && i < also->count && waited.count < max_sticks; ++i) waited.ids[waited.count++] = also->ids[i];
-    if (changed || waited.lost_one) {
-        run.rechecks_left = 0;
-    } else if (run.woken_by_input) {
-        run.rechecks_left = recheck_tries;
-    }
-    DWORD max_ms = static_cast<DWORD>(run.poll_interval);
-    // Sticks that rest and ring at every change have nothing new to read
-    // until one rings: the pass at the end of each interval would cost a
-    // wake-up (under Wine a round trip to its server) for nothing.
-    bool all_ring = !any_lost_or_failing(run) && stick_resting(run);
-    for (int i = 0; all_ring && i < waited.count; ++i) all_ring = stick_rings(waited.ids[i]);
-    if (max_ms < rest_wait_ms && all_ring) max_ms = rest_wait_ms;
-    bool short_wait = run.rechecks_left > 0 && recheck_after_ms < max_ms;
-    if (short_wait) {
-        --run.rechecks_left;
-        max_ms = recheck_after_ms;
-    }
-    // Windows' default timer makes a short wait last about 15.6 ms: the
-    // short waits, and the waits for a timed press, hold a fine timer while
-    // they last. Below the default interval the loop holds one for the
-    // whole run already.
-    DWORD press_in = 0;
-    bool fine = short_wait || next_press_due(run, press_in);
-    if (run.poll_interval >= default_poll_interval && fine != run.fine_timer_held) {
-        if (fine) {
-            begin_fine_timer();
-        } else {
-            end_fine_timer();
-        }
-        run.fine_timer_held = fine;
-    }
-    return {waited, now_ms(), max_ms};
-}
-
-bool wait_on(run_state& run, pass_wait& wait) {
-    // A saved profile is read when it is due, however long the stick rests,
-    // and a timed press's next key event is sent when it is due. That is
-    // the caller's work alone: it does it and waits on for the rest of the
-    // interval, and no pass reads the stick for them.
-    wake_cause cause;
-    DWORD press_in = 0;
-    for (;;) {
-        DWORD spent = now_ms() - wait.started;
-        DWORD limit = spent < wait.max_ms ? wait.max_ms - spent : 0;
-        if (next_press_due(run, press_in)) {
-            // Its own time, also where the platform would wait on while the
-            // stick rests.
-            wake_within(press_in);
-            if (press_in < limit) limit = press_in;
-        }
-        cause = wait_for_input(wait.sticks, reload_wait_limit(run, limit));
-        if (cause != wake_cause::files_changed) break;
-        note_folder_change(run);
-    }
-    run.woken_by_input = cause == wake_cause::joystick_input;
-    if (cause == wake_cause::devices_changed) {
-        DWORD now = now_ms();
-        for (int k = 0; k < run.followed_count; ++k) {
-            followed_stick& stick = run.sticks[k];
-            if (!stick.lost) continue;
-            stick.last_arrival = now;
-            stick.arrival_seen = true;
-            stick.last_search = now - search_every_ms;
-        }
-    }
-    if (cause != wake_cause::timeout) return false;
-    return reload_due(run) || (next_press_due(run, press_in) && press_in == 0);
-}
-
-void wait_for_joystick(run_state& run, const waited_sticks* also) {
-    pass_wait wait = begin_wait(run, also);
-    wait_on(run, wait);
 }

@@ -2,29 +2,25 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <filesystem>
 #include <iostream>
 #include <string>
-#include <system_error>
 #include <utility>
 #include <vector>
 
 #include "platform/clock.h"
-#include "run/discovery.h"
+#include "run/stick_lacks.h"
 #include "run/gone_folders.h"
-#include "run/keyboard.h"
-#include "run/press.h"
 #include "core/model.h"
-#include "platform/shown_text.h"
 #include "platform/platform_extras.h"
+#include "platform/shown_text.h"
 #include "profile/profile.h"
-#include "run/profile_choice.h"
 #include "profile/profile_set.h"
 #include "profile/watched_names.h"
+#include "profile/stick_rules.h"
 
 namespace {
 
-const loaded_profile* in_force(run_state& run, const std::string& path) {
+const loaded_profile* in_force(const run_state& run, const std::string& path) {
     for (const loaded_profile& p : run.profiles)
         if (p.path == path) return &p;
     return nullptr;
@@ -124,17 +120,14 @@ void note_folder_change(run_state& run) {
     run.reload_at = now_ms() + reload_settle_ms;
 }
 
-DWORD reload_wait_limit(run_state& run, DWORD max_ms) {
-    if (!run.reload_pending) return max_ms;
-    DWORD left = run.reload_at - now_ms();
-    if (static_cast<LONG>(left) < 0) left = 0;
-    // Told as the reading's own time: a platform that waits on while the
-    // stick rests wakes for it, whatever is left of the interval.
-    wake_within(left);
-    return left < max_ms ? left : max_ms;
+bool reading_due_at(const run_state& run, DWORD& at) {
+    at = run.reload_at;
+    return run.reload_pending;
 }
 
-bool reload_due(run_state& run) { return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0; }
+bool reload_due(const run_state& run) {
+    return run.reload_pending && static_cast<LONG>(now_ms() - run.reload_at) >= 0;
+}
 
 saved_profiles read_saved_profiles(run_state& run) {
     saved_profiles saved;
@@ -168,88 +161,4 @@ saved_profiles read_saved_profiles(run_state& run) {
     assign_sticks(profiles, run.sticks, run.followed_count, false, saved.unfollowed);
     saved.taken = true;
     return saved;
-}
-
-bool reload_if_due(run_state& run, bool sends_keys) { return switch_to_saved(run, read_saved_profiles(run), sends_keys); }
-
-bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys) {
-    if (!saved.taken) return false;
-    std::vector<loaded_profile>& profiles = saved.profiles;
-    const std::vector<std::string>& reloaded = saved.reloaded;
-    const std::vector<std::string>& added = saved.added;
-    const std::vector<std::string>& removed = saved.removed;
-    const std::vector<std::string>& unfollowed = saved.unfollowed;
-
-    // What the profiles ask of the run, before this save and after it: a
-    // change waits for the next start, and is told once.
-    int poll = 0, poll_before = 0;
-    std::string joystick, joystick_before;
-    run_settings_of(profiles, poll, joystick);
-    run_settings_of(run.profiles, poll_before, joystick_before);
-    std::vector<std::string> rules_before;
-    each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
-        rules_before.push_back(joystick_rule_of(hat, joystick_before));
-        rules_before.push_back(button_rule_of(hat, joystick_before));
-    });
-
-    // The profile in force: its path, and whether its text changed.
-    std::string applying_path = run.applying_index >= 0 ? run.profiles[static_cast<std::size_t>(run.applying_index)].path : "";
-    bool applying_changed =
-        std::find(reloaded.begin(), reloaded.end(), applying_path) != reloaded.end() ||
-        std::find(removed.begin(), removed.end(), applying_path) != removed.end();
-
-    // Key up for what the old tables held, as they sent it, before they go.
-    if (applying_changed) release_keys(run);
-    run.profiles = std::move(profiles);
-    int index = -1;
-    for (std::size_t i = 0; i < run.profiles.size(); ++i)
-        if (run.profiles[i].path == applying_path) index = static_cast<int>(i);
-    set_applying(run, index);
-
-    for (const std::string& path : reloaded) std::cout << "Reloaded profile " << shown_text(path) << std::endl;
-    for (const std::string& path : added) std::cout << "Added profile " << shown_text(path) << std::endl;
-    for (const std::string& path : removed) std::cout << "Removed profile " << shown_text(path) << std::endl;
-    if (poll != run.poll_interval && poll != poll_before)
-        std::cerr << "poll " << poll << " takes effect at the next start; until then it stays " << run.poll_interval
-                  << std::endl;
-    const std::string& first_rule = run.sticks[0].joystick_choice;
-    for (const std::string& rule : unfollowed) {
-        if (std::find(rules_before.begin(), rules_before.end(), rule) != rules_before.end()) continue;
-        // Its hats read the one stick (one hat where the run follows one
-        // stick: assign_sticks), or nothing.
-        bool inert = false, of_hats = false;
-        each_hat(run.profiles, [&](const hat_settings& hat, const loaded_profile&) {
-            bool of_hat = joystick_rule_of(hat, joystick) == rule;
-            of_hats = of_hats || of_hat;
-            inert = inert || (hat.stick < 0 && of_hat);
-        });
-        if (!of_hats) {
-            // Only up buttons are on it.
-            std::cerr << "button-joystick " << shown_text(rule)
-                      << " takes effect at the next start; until then its up buttons read up" << std::endl;
-            continue;
-        }
-        std::cerr << "joystick " << (rule.empty() ? "(the first with a hat)" : shown_text(rule))
-                  << " takes effect at the next start; until then "
-                  << (inert ? std::string("its hats send nothing")
-                            : "it stays " + (first_rule.empty() ? std::string("the first with a hat")
-                                                                : shown_text(first_rule)))
-                  << std::endl;
-    }
-
-    // Which profile applies now: the focused program's may be another one.
-    if (!sends_keys) return true;
-    start_following(run);
-    if (run.following_focus) {
-        // For the focus of the last switch. The focus is taken here only when
-        // it is followed from this save on; one that changed since the last
-        // switch is follow_focus's, next in the pass, which tells it.
-        if (!run.focus_seen) note_focus(run, current_focus());
-        int now = profile_for(run.profiles, run.last_focus);
-        bool applying_left = !applying_path.empty() && run.applying_index < 0;
-        if (now != run.applying_index || applying_left) apply_profile(run, now, run.last_focus, true);
-    } else if (run.applying_index < 0) {
-        apply_profile(run, 0, focus_info{}, false);
-    }
-    return true;
 }

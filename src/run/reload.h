@@ -18,16 +18,17 @@ const DWORD reload_settle_ms = 100;
 // named on the command line, or the folder of a profile file) are watched.
 void watch_profile_folders(run_state& run);
 
-// A wait told of files_changed: the profiles are read again once
-// reload_settle_ms have passed since the first change not yet read.
+// A watched folder changed (a wait ended with files_changed): the profiles
+// are read again once reload_settle_ms have passed since the first change
+// not yet read.
 void note_folder_change(run_state& run);
 
-// The longest the next wait may last (at most max_ms) so that a reading
-// that is due is not missed; tells the platform when the reading is due.
-DWORD reload_wait_limit(run_state& run, DWORD max_ms);
+// Whether a reading of the profiles is pending; then `at` is when it falls
+// due, on now_ms's clock.
+bool reading_due_at(const run_state& run, DWORD& at);
 
 // Whether the reading is due now.
-bool reload_due(run_state& run);
+bool reload_due(const run_state& run);
 
 // The profiles as a save leaves them, read and checked but not yet the
 // run's.
@@ -49,15 +50,3 @@ struct saved_profiles {
 // Outside the transition lock: the reading may take its time, and a stop
 // lets the keys go meanwhile.
 saved_profiles read_saved_profiles(run_state& run);
-
-// Makes `saved` the run's profiles, under the transition lock: when the
-// profile in force changed or left, its keys are released first, as at a
-// switch; "Reloaded profile PATH" (and "Added", "Removed") on standard
-// output. joystick and poll stay as they were at start. `sends_keys`: the
-// profile that applies is chosen again (the focused program's may be
-// another one now); --watch sends no key and chooses none. true when the
-// profiles changed.
-bool switch_to_saved(run_state& run, saved_profiles saved, bool sends_keys);
-
-// Both in turn, for --watch, which holds no key and so takes no lock.
-bool reload_if_due(run_state& run, bool sends_keys);

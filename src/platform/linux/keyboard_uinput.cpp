@@ -68,8 +68,8 @@ int write_key(int code, int value) {
 
 }  // namespace
 
-int open_keyboard() {
-    if (keyboard_fd >= 0) return 1;
+bool open_keyboard() {
+    if (keyboard_fd >= 0) return true;
     int fd = open("/dev/uinput", O_WRONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         int error = errno;
@@ -77,17 +77,17 @@ int open_keyboard() {
                   << "hatkeys types through /dev/uinput without root: install its udev rule 70-hatkeys.rules, "
                      "run \"sudo modprobe uinput\" and log in again (see \"On Linux\" in the README)."
                   << std::endl;
-        return 0;
+        return false;
     }
     if (!create_device(fd)) {
         int error = errno;
         close(fd);  // takes with it whatever was set up
         std::cerr << "Cannot create the keyboard \"hatkeys\" on /dev/uinput: " << std::strerror(error) << std::endl;
-        return 0;
+        return false;
     }
     keyboard_fd = fd;
     settle();
-    return 1;
+    return true;
 }
 
 bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {

@@ -127,7 +127,7 @@ std::string joystick_other_name(UINT id, const JOYCAPSA&) {
 
 std::string joystick_path(UINT id) { return id < devices.size() ? devices[id].path : ""; }
 
-int open_keyboard() {
+bool open_keyboard() {
     ++keyboard_opens;
     return keyboard_result;
 }

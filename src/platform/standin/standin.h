@@ -117,8 +117,8 @@ struct platform_state {
     // timer's period of 1 ms taken and given back).
     std::vector<int> timer_periods;
 
-    // open_keyboard answers this (1: ready), and counts its calls.
-    int keyboard_result = 1;
+    // open_keyboard answers this (true: ready), and counts its calls.
+    bool keyboard_result = true;
     int keyboard_opens = 0;
 
     // wait_for_input: every call as the ids of its sticks, whether one is
@@ -217,7 +217,7 @@ inline DWORD& last_error = state.last_error;
 inline std::vector<DWORD>& sleeps = state.sleeps;
 inline DWORD& now_ms = state.now_ms;
 inline std::vector<int>& timer_periods = state.timer_periods;
-inline int& keyboard_result = state.keyboard_result;
+inline bool& keyboard_result = state.keyboard_result;
 inline int& keyboard_opens = state.keyboard_opens;
 inline std::deque<early_wake>& early_wakes = state.early_wakes;
 inline std::function<void()>& on_wait = state.on_wait;

@@ -52,7 +52,7 @@ std::string joystick_other_name(UINT id, const JOYCAPSA& caps) {
 
 std::string joystick_path(UINT) { return ""; }
 
-int open_keyboard() { return 1; }
+bool open_keyboard() { return true; }
 
 const char* const readme_place = "README.md in the program's folder";
 
