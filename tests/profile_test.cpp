@@ -680,21 +680,21 @@ const button_joystick_case button_joystick_cases[] = {
     {"without_a_button_line", "fwd F\nbutton-joystick Stick\n",
      "Invalid key button-joystick: it says which joystick the up button is on, and the hat has no up button (a "
      "button line)",
-     2},
+     2, 0, ""},
     {"with_button_0", "button-joystick Stick\nbutton 0\n",
      "Invalid key button-joystick: it says which joystick the up button is on, and the hat has no up button (a "
      "button line)",
-     1},
+     1, 0, ""},
     {"a_section_without_a_button_line", "fwd F\nbutton 3\n[Coolie]\njoystick Throttle\nbutton-joystick Stick\n[Castle]\n",
      "Invalid key button-joystick in section [Coolie]: it says which joystick the up button is on, and the hat has no "
      "up button (a button line)",
-     5},
+     5, 0, ""},
     {"the_up_button_of_its_own_stick_among_its_buttons",
      "[Castle]\njoystick Throttle\nhat buttons 5 6 7 8\nbutton 7\nbutton-joystick Throttle\n",
-     "Invalid value buttons 5 6 7 8 of a key hat: button 7 is the up button", 3},
-    {"a_bad_count", "button 2\nbutton-joystick Stick#0\n", "Invalid value Stick#0 of a key button-joystick", 2},
-    {"misspelt", "button 2\nbutton-joystik Stick\n", "Invalid key button-joystik", 2},
-    {"without_a_value", "button 2\nbutton-joystick\n", "Invalid Entry button-joystick", 2},
+     "Invalid value buttons 5 6 7 8 of a key hat: button 7 is the up button", 3, 0, ""},
+    {"a_bad_count", "button 2\nbutton-joystick Stick#0\n", "Invalid value Stick#0 of a key button-joystick", 2, 0, ""},
+    {"misspelt", "button 2\nbutton-joystik Stick\n", "Invalid key button-joystik", 2, 0, ""},
+    {"without_a_value", "button 2\nbutton-joystick\n", "Invalid Entry button-joystick", 2, 0, ""},
 };
 
 void PrintTo(const button_joystick_case& c, std::ostream* os) { *os << c.name; }
