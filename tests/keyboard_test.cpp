@@ -47,7 +47,7 @@ struct transition {
     const char* err;
 };
 
-const int L = 1, R = 2, U = 4, D = 8, F = 16, B = 32;
+const int L = 1, R = 2, U = 4, F = 16, B = 32;
 
 const transition transitions[] = {
     {0, F, {"down F"}, "F\n", ""},

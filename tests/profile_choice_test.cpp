@@ -128,7 +128,7 @@ protected:
     captured out;
 };
 
-const int L = 1, R = 2, U = 4, F = 16;
+const int L = 1, U = 4, F = 16;
 
 TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_is) {
     use({profile_of("dcs.ini", "program DCS.exe\nfwd FU\n"),
