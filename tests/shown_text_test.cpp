@@ -101,7 +101,9 @@ TEST(shown_text, any_bytes_at_all_are_shown_safe_and_a_second_time_unchanged) {
         EXPECT_TRUE(terminal_safe(shown, why)) << "seed " << seed << ": " << why;
         EXPECT_EQ(shown_text(shown), shown) << "seed " << seed;
         // Only what is escaped grows: a text that is safe already stays.
-        if (terminal_safe(text, why)) EXPECT_EQ(shown, text) << "seed " << seed;
+        if (terminal_safe(text, why)) {
+            EXPECT_EQ(shown, text) << "seed " << seed;
+        }
     }
 }
 
