@@ -68,7 +68,7 @@ const int frames_per_iteration = 1000;  // 48 kB, within a pipe's 64 kB
 // the batch's `passes` passes are made.
 void read_batches(benchmark::State& st, const std::vector<input_event>& events, unsigned long passes_each) {
     standin::reset();
-    standin::record = false;
+    standin::state.record = false;
     std::istringstream profile("fwd F\nbck B\n");
     if (!use_profile(profile)) {
         st.SkipWithError("the profile was refused");
@@ -97,8 +97,8 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
             read_events(stick);
             while (stick.frames.next()) {
                 const stick_reading& now = stick.frames.current();
-                standin::pov = now.hat[0];
-                standin::button_word = static_cast<UINT>((now.buttons & low_32).to_ulong());
+                standin::state.pov = now.hat[0];
+                standin::state.button_word = static_cast<UINT>((now.buttons & low_32).to_ulong());
                 poll_pass(run);
                 ++passes;
             }
@@ -106,7 +106,7 @@ void read_batches(benchmark::State& st, const std::vector<input_event>& events, 
     }
     close(pipe_fds[0]);
     close(pipe_fds[1]);
-    standin::record = true;
+    standin::state.record = true;
     if (!whole || stick.gone || run.holds[0].state != 0) st.SkipWithError("the pipe did not carry the events");
     st.SetItemsProcessed(static_cast<int64_t>(st.iterations() * events.size()));
     st.counters["passes_per_event"] =

@@ -105,7 +105,7 @@ const char pass_profile[] =
 // counts its calls but stores nothing.
 bool prepare_pass(benchmark::State& st, const char* profile = pass_profile) {
     standin::reset();
-    standin::record = false;
+    standin::state.record = false;
     std::istringstream in(profile);
     if (!use_profile(in)) {
         st.SkipWithError("the pass profile was refused");
@@ -119,14 +119,14 @@ bool prepare_pass(benchmark::State& st, const char* profile = pass_profile) {
 // Per-iteration counters from the totals taken around the timing loop.
 struct pass_counts {
     unsigned long allocs = allocs_now();
-    unsigned long queries = standin::joy_call_count;
-    unsigned long events = standin::send_call_count;
+    unsigned long queries = standin::state.joy_call_count;
+    unsigned long events = standin::state.send_call_count;
 
     void report(benchmark::State& st) const {
         const auto avg = benchmark::Counter::kAvgIterations;
         st.counters["allocs_per_pass"] = benchmark::Counter(double(allocs_now() - allocs), avg);
-        st.counters["queries_per_pass"] = benchmark::Counter(double(standin::joy_call_count - queries), avg);
-        st.counters["events_per_pass"] = benchmark::Counter(double(standin::send_call_count - events), avg);
+        st.counters["queries_per_pass"] = benchmark::Counter(double(standin::state.joy_call_count - queries), avg);
+        st.counters["events_per_pass"] = benchmark::Counter(double(standin::state.send_call_count - events), avg);
     }
 };
 
@@ -134,14 +134,14 @@ struct pass_counts {
 // With `profile`, another profile whose forward holds letters.
 void unchanged_pass(benchmark::State& st, const char* profile) {
     if (!prepare_pass(st, profile)) return;
-    standin::pov = 0;
+    standin::state.pov = 0;
     poll_pass(run);  // takes hold of F once, outside the measurement
     const int held = run.holds[0].state;
 
     pass_counts counts;
     for (auto _ : st) poll_pass(run);
     counts.report(st);
-    standin::record = true;
+    standin::state.record = true;
     if (held == 0 || run.holds[0].state != held) st.SkipWithError("the held mask changed");
 }
 void BM_UnchangedPass(benchmark::State& st) { unchanged_pass(st, pass_profile); }
@@ -171,10 +171,10 @@ const char cockpit_profile_button_elsewhere[] =
 
 void unchanged_cockpit_pass(benchmark::State& st, const char* profile) {
     standin::reset();
-    standin::record = false;
-    standin::num_devs = 3;
-    standin::devices.resize(3);
-    for (standin::device& d : standin::devices) {
+    standin::state.record = false;
+    standin::state.num_devs = 3;
+    standin::state.devices.resize(3);
+    for (standin::device& d : standin::state.devices) {
         d.caps = JOYCAPS_HASPOV;
         d.buttons = 16;
         d.report_hats = 2;
@@ -196,7 +196,7 @@ void unchanged_cockpit_pass(benchmark::State& st, const char* profile) {
     run.applying_index = 0;
     for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = k;
     // Every hat forward: hat 1 and 2 of each stick, and buttons 1 and 5.
-    for (standin::device& d : standin::devices) {
+    for (standin::device& d : standin::state.devices) {
         d.report.hat[0] = 0;
         d.report.hat[1] = 0;
         d.report.buttons.set(0);
@@ -209,7 +209,7 @@ void unchanged_cockpit_pass(benchmark::State& st, const char* profile) {
     pass_counts counts;
     for (auto _ : st) poll_pass(run);
     counts.report(st);
-    standin::record = true;
+    standin::state.record = true;
     if (run.followed_count != 3 || held != 6) st.SkipWithError("not three sticks with six hats holding keys");
 }
 
@@ -245,10 +245,10 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     run.profiles = std::move(profiles);
     set_applying(run, 0);
     run.applying_index = 0;
-    standin::focus.known = true;
-    standin::focus.shown = "steam_app_223750";
-    standin::focus.names = {"steam_app_223750", "steam_app_223750", "Game-Win64-Shipping.exe"};
-    standin::pov = 0;
+    standin::state.focus.known = true;
+    standin::state.focus.shown = "steam_app_223750";
+    standin::state.focus.names = {"steam_app_223750", "steam_app_223750", "Game-Win64-Shipping.exe"};
+    standin::state.pov = 0;
     // The first pass chooses the profile, says so and takes hold of L,
     // outside the measurement; its line is not the benchmark's output.
     std::ostringstream said;
@@ -261,7 +261,7 @@ void BM_UnchangedPassFollowingFocus(benchmark::State& st) {
     pass_counts counts;
     for (auto _ : st) poll_pass(run);
     counts.report(st);
-    standin::record = true;
+    standin::state.record = true;
     if (run.holds[0].state != held || run.applying_index != 1) st.SkipWithError("the profile or the held mask changed");
 }
 BENCHMARK(BM_UnchangedPassFollowingFocus);
@@ -275,7 +275,7 @@ BENCHMARK(BM_UnchangedPassFollowingFocus);
 template <typename Took>
 bool flipping_passes(benchmark::State& st, Took took) {
     const DWORD readings[2] = {31500, JOY_POVCENTERED};
-    standin::pov = readings[1];
+    standin::state.pov = readings[1];
     poll_pass(run);
 
     pass_counts counts;
@@ -283,12 +283,12 @@ bool flipping_passes(benchmark::State& st, Took took) {
     bool followed = true;
     for (auto _ : st) {
         const unsigned i = n++ & 1;
-        standin::pov = readings[i];
+        standin::state.pov = readings[i];
         poll_pass(run);
         followed &= took(i);
     }
     counts.report(st);
-    standin::record = true;
+    standin::state.record = true;
     return followed;
 }
 
@@ -311,14 +311,14 @@ const char named_profile[] =
 
 void BM_UnchangedPassNamedKeys(benchmark::State& st) {
     if (!prepare_pass(st, named_profile)) return;
-    standin::pov = 0;
+    standin::state.pov = 0;
     poll_pass(run);
     const key_chord held = run.holds[0].held_names;
 
     pass_counts counts;
     for (auto _ : st) poll_pass(run);
     counts.report(st);
-    standin::record = true;
+    standin::state.record = true;
     if (held.empty() || run.holds[0].held_names != held) st.SkipWithError("the named keys held changed");
 }
 BENCHMARK(BM_UnchangedPassNamedKeys);
@@ -345,15 +345,15 @@ BENCHMARK(BM_UnchangedPassTimedProfile);
 
 void BM_UnchangedPassRepeatUnderWay(benchmark::State& st) {
     if (!prepare_pass(st, timed_profile)) return;
-    standin::pov = 9000;  // right: a repeat, its first tap down
+    standin::state.pov = 9000;  // right: a repeat, its first tap down
     poll_pass(run);
-    standin::now_ms += 50;  // its key up is due and sent; the next tap waits
+    standin::state.now_ms += 50;  // its key up is due and sent; the next tap waits
     poll_pass(run);
 
     pass_counts counts;
     for (auto _ : st) poll_pass(run);
     counts.report(st);
-    standin::record = true;
+    standin::state.record = true;
     if (run.holds[0].repeat < 0) st.SkipWithError("no repeat under way");
 }
 BENCHMARK(BM_UnchangedPassRepeatUnderWay);
@@ -365,16 +365,16 @@ void BM_TapDownAndUp(benchmark::State& st) {
     if (!prepare_pass(st, timed_profile)) return;
     pass_counts counts;
     for (auto _ : st) {
-        standin::pov = 31500;
+        standin::state.pov = 31500;
         poll_pass(run);
-        standin::pov = JOY_POVCENTERED;
+        standin::state.pov = JOY_POVCENTERED;
         poll_pass(run);
-        standin::now_ms += 100;
+        standin::state.now_ms += 100;
         take_due_work(run);
     }
     counts.report(st);
-    standin::record = true;
-    if (standin::send_call_count != 2 * static_cast<unsigned long>(st.iterations()))
+    standin::state.record = true;
+    if (standin::state.send_call_count != 2 * static_cast<unsigned long>(st.iterations()))
         st.SkipWithError("not one key down and up a cycle");
 }
 BENCHMARK(BM_TapDownAndUp);

@@ -166,8 +166,8 @@ TEST_F(button_hat_run, the_stick_chosen_has_the_hats_buttons_and_needs_no_hat_of
             run.profiles.back().settings.hat = k.pov_hat;
             set_applying(run, 0);
         }
-        standin::num_devs = 3;
-        standin::devices = {stick(0x1F, 8, "Pedals"), stick(0, 24, "Box"), stick(0x10, 40, "Throttle")};
+        standin::state.num_devs = 3;
+        standin::state.devices = {stick(0x1F, 8, "Pedals"), stick(0, 24, "Box"), stick(0x10, 40, "Throttle")};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, k.result) << k.what;
@@ -190,11 +190,11 @@ TEST_F(button_hat_run, no_stick_at_all_names_the_buttons_wanted) {
 TEST_F(button_hat_run, the_buttons_move_the_keys_as_a_hat_does_and_the_up_button_switches_the_layer) {
     std::istringstream in("hat buttons 5 6 7 8\nbutton 2\nfwd F\nfwd-right FR\nright R\nup-right U\nup D\n");
     ASSERT_EQ(load_test_profile(in), 1);
-    standin::num_devs = 1;
-    standin::devices = {stick(0x10, 8, "Stick")};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick(0x10, 8, "Stick")};
     ASSERT_EQ(capture([] { EXPECT_EQ(prepare_joystick(run), 1); }).err, "16 16\n");
     // The service's hat plays no part: it points back all along.
-    standin::pov = 18000;
+    standin::state.pov = 18000;
     const struct {
         UINT buttons;  // the button word: bit n - 1 for button n
         int state;
@@ -209,15 +209,15 @@ TEST_F(button_hat_run, the_buttons_move_the_keys_as_a_hat_does_and_the_up_button
         {0, 0},
     };
     for (const auto& s : steps) {
-        standin::button_word = s.buttons;
+        standin::state.button_word = s.buttons;
         capture([] { poll_pass(run); });
         EXPECT_EQ(run.holds[0].state, s.state) << s.buttons;
     }
 }
 
 TEST_F(button_hat_run, a_saved_profile_asks_for_buttons_the_stick_has) {
-    standin::num_devs = 1;
-    standin::devices = {stick(0x10, 8, "Stick")};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick(0x10, 8, "Stick")};
     ASSERT_EQ(capture([] { EXPECT_EQ(prepare_joystick(run), 1); }).err, "16 16\n");
     profile_settings p;
     use_buttons(p, 1, 2, 3, 8);

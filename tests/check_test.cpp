@@ -189,19 +189,19 @@ TEST_P(check_run, prints_a_line_for_each_profile_and_sends_nothing) {
             write(file.first, file.second);
         }
     }
-    standin::devices = c.sticks;
-    standin::num_devs = static_cast<UINT>(c.sticks.size());
+    standin::state.devices = c.sticks;
+    standin::state.num_devs = static_cast<UINT>(c.sticks.size());
     std::vector<std::string> args = {"hatkeys", "--check"};
     args.insert(args.end(), c.args.begin(), c.args.end());
     captured out;
     EXPECT_EQ(run_with_args(run_program, args, out), c.status);
     EXPECT_EQ(out.out, c.out);
     EXPECT_EQ(out.err, c.err);
-    EXPECT_TRUE(standin::sent.empty());
-    EXPECT_EQ(standin::keyboard_opens, 0);
-    EXPECT_EQ(standin::focus_watch_starts, 0);
-    EXPECT_TRUE(standin::watched_folders.empty());
-    for (const auto& call : standin::joy_calls)
+    EXPECT_TRUE(standin::state.sent.empty());
+    EXPECT_EQ(standin::state.keyboard_opens, 0);
+    EXPECT_EQ(standin::state.focus_watch_starts, 0);
+    EXPECT_TRUE(standin::state.watched_folders.empty());
+    for (const auto& call : standin::state.joy_calls)
         EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA")
             << "a stick was read: " << call.function;
 }

@@ -70,7 +70,7 @@ protected:
         for (const char* sub : {"exe", "exe/profiles"}) ASSERT_EQ(mkdir(sub, 0755), 0);
         beside = dir_ + "/exe/default.ini";
         in_profiles = dir_ + "/exe/profiles/default.ini";
-        standin::profile_places = {beside, in_profiles};
+        standin::state.profile_places = {beside, in_profiles};
     }
     static std::string chosen(std::vector<std::string> args) {
         std::vector<char*> argv;
@@ -111,20 +111,20 @@ TEST_F(profile_places, a_folder_is_no_profile_elsewhere_but_counts_here) {
 
 TEST_F(profile_places, a_profile_found_elsewhere_is_named_and_read) {
     write(in_profiles, "fwd B\n");
-    standin::num_devs = 1;
+    standin::state.num_devs = 1;
     standin::device d;
     d.caps = JOYCAPS_HASPOV;
     d.name = "Stick";
-    standin::devices = {d};
+    standin::state.devices = {d};
     captured c;
     EXPECT_EQ(run_with_args(start_up, {"hatkeys"}, c), 1);
     EXPECT_EQ(c.out, "Using profile " + in_profiles + "\nFound joystick 0 Stick with 0 buttons and POV\n");
     EXPECT_EQ(test_profile().profile[0][0], 32);
     // A path given is never named, even when it is one of the places.
     reset_program();
-    standin::profile_places = {beside, in_profiles};
-    standin::num_devs = 1;
-    standin::devices = {d};
+    standin::state.profile_places = {beside, in_profiles};
+    standin::state.num_devs = 1;
+    standin::state.devices = {d};
     EXPECT_EQ(run_with_args(start_up, {"hatkeys", in_profiles}, c), 1);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 0 buttons and POV\n");
 }
@@ -150,23 +150,23 @@ TEST_F(profile_places, a_failed_start_in_a_console_of_its_own_waits_for_a_key) {
     };
     for (const auto& c : cases) {
         reset_program();
-        standin::own_console = c.own_console;
+        standin::state.own_console = c.own_console;
         captured out;
         EXPECT_EQ(run_with_args(run_program, c.args, out), c.status) << c.args.back();
         EXPECT_EQ(out.err, c.err) << c.args.back();
-        EXPECT_EQ(standin::key_waits, c.key_waits) << c.args.back();
-        EXPECT_TRUE(standin::joy_calls.empty()) << c.args.back();
+        EXPECT_EQ(standin::state.key_waits, c.key_waits) << c.args.back();
+        EXPECT_TRUE(standin::state.joy_calls.empty()) << c.args.back();
     }
     // The up button's message, then what the stick has, and the empty line.
     reset_program();
     write("default.ini", "button 5\n");
-    standin::own_console = true;
-    standin::num_devs = 1;
+    standin::state.own_console = true;
+    standin::state.num_devs = 1;
     standin::device d;
     d.caps = JOYCAPS_HASPOV;
     d.buttons = 4;
     d.name = "Stick";
-    standin::devices = {d};
+    standin::state.devices = {d};
     captured out;
     EXPECT_EQ(run_with_args(run_program, {"hatkeys"}, out), 1);
     EXPECT_EQ(out.err, "16 16\nInvalud number of up button 5\nJoystick 0 Stick has 4 buttons: the up button of the first hat is "

@@ -56,30 +56,30 @@ TEST_F(console_news, a_failed_start_shows_its_window_before_it_asks_for_a_key) {
     };
     for (const auto& c : cases) {
         reset_program();
-        standin::own_console = c.own_console;
-        standin::console_look.exists = true;
-        standin::console_look.minimised = c.minimised;
+        standin::state.own_console = c.own_console;
+        standin::state.console_look.exists = true;
+        standin::state.console_look.minimised = c.minimised;
         captured out;
         run_with_args(run_program, c.args, out);
-        EXPECT_EQ(standin::console_events, c.expected) << c.args.back() << " own " << c.own_console;
+        EXPECT_EQ(standin::state.console_events, c.expected) << c.args.back() << " own " << c.own_console;
     }
 }
 
 TEST_F(console_news, a_lost_stick_flashes_once_for_each_loss) {
     write("default.ini", "fwd F\n");
     one_stick();
-    standin::own_console = true;
-    standin::console_look.exists = true;
-    standin::console_look.minimised = true;
-    standin::sleeps_before_stop = 90;
-    standin::on_wait = [] {
+    standin::state.own_console = true;
+    standin::state.console_look.exists = true;
+    standin::state.console_look.minimised = true;
+    standin::state.sleeps_before_stop = 90;
+    standin::state.on_wait = [] {
         // Gone after a few passes, back some seconds later, and gone again.
-        std::size_t pass = standin::waits.size();
-        if (pass == 3 || pass == 50) standin::pos_ex_result = standin::pos_result = JOYERR_UNPLUGGED;
-        if (pass == 30) standin::pos_ex_result = standin::pos_result = JOYERR_NOERROR;
+        std::size_t pass = standin::state.waits.size();
+        if (pass == 3 || pass == 50) standin::state.pos_ex_result = standin::state.pos_result = JOYERR_UNPLUGGED;
+        if (pass == 30) standin::state.pos_ex_result = standin::state.pos_result = JOYERR_NOERROR;
     };
     captured out = capture([] {
-        run.own_console = standin::own_console;
+        run.own_console = standin::state.own_console;
         ASSERT_EQ(start_up_with(run, command_line{}), 1);
         try {
             polling_loop(run);
@@ -87,7 +87,7 @@ TEST_F(console_news, a_lost_stick_flashes_once_for_each_loss) {
         }
     });
     EXPECT_EQ(out.err, "16 16\nLost joystick 0 Stick, looking for it again\nLost joystick 0 Stick, looking for it again\n");
-    EXPECT_EQ(standin::console_events, (events{"flash once", "flash once"}));
+    EXPECT_EQ(standin::state.console_events, (events{"flash once", "flash once"}));
 }
 
 }  // namespace

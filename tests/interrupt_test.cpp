@@ -18,15 +18,15 @@ protected:
         program_test::SetUp();
         run.sticks[0].joyid = 0;
         install_interrupt_handler(run);
-        standin::ctrl_handlers.clear();
+        standin::state.ctrl_handlers.clear();
     }
 };
 
 TEST_F(interrupt, the_loop_installs_the_handler_before_its_first_pass) {
-    standin::sleeps_before_stop = 1;
+    standin::state.sleeps_before_stop = 1;
     EXPECT_THROW(polling_loop(run), standin::stop_loop);
-    ASSERT_EQ(standin::ctrl_handlers.size(), 1u);
-    EXPECT_EQ(standin::ctrl_handlers[0], &release_on_interrupt);
+    ASSERT_EQ(standin::state.ctrl_handlers.size(), 1u);
+    EXPECT_EQ(standin::state.ctrl_handlers[0], &release_on_interrupt);
 }
 
 TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
@@ -37,27 +37,27 @@ TEST_F(interrupt, releases_exactly_the_held_keys_and_nothing_after) {
         install_interrupt_handler(run);
         test_profile().profile[0][7] = L | U | F;
         test_profile().profile[0][4] = B;
-        standin::pov = 31500;
+        standin::state.pov = 31500;
         poll_pass(run);
-        standin::sent.clear();
+        standin::state.sent.clear();
         captured c = capture([&] { EXPECT_FALSE(release_on_interrupt(event)); });
         EXPECT_EQ(sent_events(), (std::vector<std::string>{"up L", "up U", "up F"})) << static_cast<int>(event);
         EXPECT_EQ(c.out + c.err, "");
         EXPECT_EQ(run.holds[0].state, 0);
 
         // The loop may still run a pass before the process ends: it sends nothing.
-        standin::sent.clear();
-        standin::pov = 18000;
+        standin::state.sent.clear();
+        standin::state.pov = 18000;
         poll_pass(run);
-        standin::pov = 65535;
+        standin::state.pov = 65535;
         poll_pass(run);
-        EXPECT_TRUE(standin::sent.empty()) << static_cast<int>(event);
+        EXPECT_TRUE(standin::state.sent.empty()) << static_cast<int>(event);
     }
 }
 
 TEST_F(interrupt, with_nothing_held_sends_nothing) {
     EXPECT_FALSE(release_on_interrupt(stop_cause::ctrl_c));
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 TEST_F(interrupt, a_second_event_releases_nothing_twice) {
@@ -80,20 +80,20 @@ TEST_F(interrupt, racing_the_loop_leaves_no_key_down) {
         std::thread loop([&] {
             for (int pass = 0; !stop; ++pass) {
                 // Only the loop thread writes the reading the stand-in answers.
-                standin::pov = pass % 3 == 0 ? 0 : pass % 3 == 1 ? 9000 : 65535;
+                standin::state.pov = pass % 3 == 0 ? 0 : pass % 3 == 1 ? 9000 : 65535;
                 poll_pass(run);
             }
         });
         std::this_thread::sleep_for(std::chrono::microseconds(trial * 7));
         release_on_interrupt(stop_cause::ctrl_c);
-        std::size_t after_release = standin::sent.size();
+        std::size_t after_release = standin::state.sent.size();
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         stop = true;
         loop.join();
 
-        EXPECT_EQ(standin::sent.size(), after_release) << "a key event after the release, trial " << trial;
+        EXPECT_EQ(standin::state.sent.size(), after_release) << "a key event after the release, trial " << trial;
         std::set<const key_name*> down;
-        for (const standin::key_sent& e : standin::sent) {
+        for (const standin::key_sent& e : standin::state.sent) {
             if (e.down) {
                 down.insert(e.key);
             } else {

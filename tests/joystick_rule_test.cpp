@@ -101,10 +101,10 @@ TEST_F(choice_match, by_id_usb_ids_name_and_path) {
 TEST_F(choice_match, the_service_names_a_stick_no_further_than_its_name_field) {
     // The joystick service's record holds 32 bytes of name, with or without
     // a NUL; the stick's name is what comes before the first NUL.
-    standin::num_devs = 2;
-    standin::devices.resize(2);
-    standin::devices[0].name = std::string(MAXPNAMELEN, 'N');
-    standin::devices[1].name = std::string("Pad\0Hidden", 10);
+    standin::state.num_devs = 2;
+    standin::state.devices.resize(2);
+    standin::state.devices[0].name = std::string(MAXPNAMELEN, 'N');
+    standin::state.devices[1].name = std::string("Pad\0Hidden", 10);
     stick_info full, cut;
     ASSERT_TRUE(stick_describe(0, full, false));
     ASSERT_TRUE(stick_describe(1, cut, false));

@@ -20,7 +20,7 @@ standin::device failing(MMRESULT code) {
 
 std::vector<UINT> queried_ids() {
     std::vector<UINT> ids;
-    for (const auto& call : standin::joy_calls)
+    for (const auto& call : standin::state.joy_calls)
         if (call.function == "joyGetDevCapsA") ids.push_back(call.id);
     return ids;
 }
@@ -33,13 +33,13 @@ TEST_F(discovery, no_ids_means_no_query_and_the_not_found_message) {
     EXPECT_EQ(run.sticks[0].joyid, -1);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
     EXPECT_EQ(c.out, "");
-    ASSERT_EQ(standin::joy_calls.size(), 1u);
-    EXPECT_EQ(standin::joy_calls[0].function, "joyGetNumDevs");
+    ASSERT_EQ(standin::state.joy_calls.size(), 1u);
+    EXPECT_EQ(standin::state.joy_calls[0].function, "joyGetNumDevs");
 }
 
 TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
-    standin::num_devs = 16;
-    standin::devices = {failing(JOYERR_PARMS), failing(JOYERR_UNPLUGGED), stick(0x0F, 8, "Pedals"),
+    standin::state.num_devs = 16;
+    standin::state.devices = {failing(JOYERR_PARMS), failing(JOYERR_UNPLUGGED), stick(0x0F, 8, "Pedals"),
                         stick(0x1F, 12, "Stick"), stick(0x10, 20, "Second")};
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(run); });
@@ -48,7 +48,7 @@ TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
     EXPECT_EQ(c.err, "15 16\n31 16\n");
     EXPECT_EQ(c.out, "Found joystick 3 Stick with 12 buttons and POV\n");
     EXPECT_EQ(queried_ids(), (std::vector<UINT>{0, 1, 2, 3}));
-    for (const auto& call : standin::joy_calls) {
+    for (const auto& call : standin::state.joy_calls) {
         if (call.function == "joyGetDevCapsA") {
             EXPECT_EQ(call.size, 404u);
         }
@@ -56,21 +56,21 @@ TEST_F(discovery, failing_ids_are_passed_over_and_the_first_hat_wins) {
 }
 
 TEST_F(discovery, start_up_takes_the_first_hat_without_reading_it) {
-    standin::num_devs = 16;
-    standin::devices = {stick(0x1F, 4, "Stick")};
-    standin::devices[0].read_result = JOYERR_UNPLUGGED;
+    standin::state.num_devs = 16;
+    standin::state.devices = {stick(0x1F, 4, "Stick")};
+    standin::state.devices[0].read_result = JOYERR_UNPLUGGED;
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 1);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     std::vector<std::string> functions;
-    for (const auto& call : standin::joy_calls) functions.push_back(call.function);
+    for (const auto& call : standin::state.joy_calls) functions.push_back(call.function);
     EXPECT_EQ(functions, (std::vector<std::string>{"joyGetNumDevs", "joyGetDevCapsA"}));
 }
 
 TEST_F(discovery, no_device_with_a_hat) {
-    standin::num_devs = 3;
-    standin::devices = {stick(0x0F, 4, "A"), failing(JOYERR_PARMS), stick(0x2F, 4, "B")};
+    standin::state.num_devs = 3;
+    standin::state.devices = {stick(0x0F, 4, "A"), failing(JOYERR_PARMS), stick(0x2F, 4, "B")};
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
@@ -92,9 +92,9 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
     for (const auto& k : cases) {
         reset_program();
         test_profile().button_no = k.button_no;
-        standin::num_devs = 2;
+        standin::state.num_devs = 2;
         // The second device would have enough buttons; it is never looked at.
-        standin::devices = {stick(JOYCAPS_HASPOV, k.buttons, "X"), stick(JOYCAPS_HASPOV, 64, "Y")};
+        standin::state.devices = {stick(JOYCAPS_HASPOV, k.buttons, "X"), stick(JOYCAPS_HASPOV, 64, "Y")};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, k.result) << k.button_no;
@@ -105,13 +105,13 @@ TEST_F(discovery, the_up_button_must_exist_on_the_first_hat) {
 }
 
 TEST_F(discovery, a_full_name_field_is_printed_without_running_past_it) {
-    standin::num_devs = 1;
-    standin::devices = {stick(JOYCAPS_HASPOV, 4, std::string(32, 'N'))};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick(JOYCAPS_HASPOV, 4, std::string(32, 'N'))};
     captured c = capture([] { prepare_joystick(run); });
     EXPECT_EQ(c.out, "Found joystick 0 " + std::string(32, 'N') + " with 4 buttons and POV\n");
     reset_program();
-    standin::num_devs = 1;
-    standin::devices = {stick(JOYCAPS_HASPOV, 4, std::string("Short\0Hidden", 12))};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick(JOYCAPS_HASPOV, 4, std::string("Short\0Hidden", 12))};
     c = capture([] { prepare_joystick(run); });
     EXPECT_EQ(c.out, "Found joystick 0 Short with 4 buttons and POV\n");
 }
@@ -148,14 +148,14 @@ TEST_F(discovery, the_profile_chooses_the_joystick) {
     for (const auto& k : cases) {
         reset_program();
         set_stick_rule(run.sticks[0], k.choice);
-        standin::num_devs = 16;
-        standin::devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
+        standin::state.num_devs = 16;
+        standin::state.devices = {failing(JOYERR_PARMS), throttle, no_hat, left, right};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, 1) << k.choice;
         EXPECT_EQ(run.sticks[0].joyid, k.id) << k.choice;
         EXPECT_EQ(c.err, k.err) << k.choice;
-        const standin::device& d = standin::devices[k.id];
+        const standin::device& d = standin::state.devices[k.id];
         EXPECT_EQ(c.out, "Found joystick " + std::to_string(k.id) + " " + d.name + " with " +
                              std::to_string(d.buttons) + " buttons and POV\n")
             << k.choice;
@@ -168,12 +168,12 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
     for (const char* choice : choices) {
         reset_program();
         set_stick_rule(run.sticks[0], choice);
-        standin::num_devs = 3;
+        standin::state.num_devs = 3;
         standin::device pedals = stick(0x0F, 0, "Pedals");
         standin::device hat = stick(0x10, 8, "Stick");
         hat.mid = 0x044F;
         hat.pid = 0xB10A;
-        standin::devices = {hat, stick(0x10, 2, "Pad"), pedals};
+        standin::state.devices = {hat, stick(0x10, 2, "Pad"), pedals};
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, 0) << choice;
@@ -191,8 +191,8 @@ TEST_F(discovery, a_choice_that_matches_nothing_with_a_hat) {
 TEST_F(discovery, the_up_button_must_exist_on_the_chosen_joystick) {
     set_stick_rule(run.sticks[0], "Small");
     test_profile().button_no = 5;
-    standin::num_devs = 2;
-    standin::devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
+    standin::state.num_devs = 2;
+    standin::state.devices = {stick(0x10, 12, "Big"), stick(0x10, 4, "Small")};
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
@@ -233,8 +233,8 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
             test_profile().hat = k.hat;
             test_profile().button_no = k.button_no;
             run.wait_at_start = waiting;  // the stick is there: waiting would not help
-            standin::num_devs = 3;
-            standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, k.buttons, "Stick"),
+            standin::state.num_devs = 3;
+            standin::state.devices = {stick(0x0F, 4, "Pedals"), stick(0x10, k.buttons, "Stick"),
                                 stick(0x10, 128, "Other")};
             int result = -1;
             captured c = capture([&] { result = prepare_joystick(run); });
@@ -242,7 +242,7 @@ TEST_F(discovery, what_the_joystick_service_cannot_show_ends_the_start) {
             EXPECT_EQ(c.out, k.out) << k.hat << " " << k.button_no;
             EXPECT_EQ(c.err, k.err) << k.hat << " " << k.button_no;
             EXPECT_EQ(run.sticks[0].lost, 0);
-            for (const auto& call : standin::joy_calls)
+            for (const auto& call : standin::state.joy_calls)
                 EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
         }
     }
@@ -256,8 +256,8 @@ TEST_F(discovery, the_hat_of_every_profile_counts_and_its_file_is_named) {
     run.profiles.back().path = "b.ini";
     run.profiles.back().settings.hat = 2;
     set_applying(run, 0);
-    standin::num_devs = 1;
-    standin::devices = {stick(0x10, 4, "Stick")};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick(0x10, 4, "Stick")};
     int result = -1;
     captured c = capture([&] { result = prepare_joystick(run); });
     EXPECT_EQ(result, 0);
@@ -290,8 +290,8 @@ TEST_F(discovery, a_pov_on_a_stick_without_one_names_the_hat_and_its_line) {
         std::vector<std::string> unfollowed;
         run.followed_count = 0;
         assign_sticks(run.profiles, run.sticks, run.followed_count, true, unfollowed);
-        standin::num_devs = 2;
-        standin::devices = {stick(0x0F, 4, "Pedals"), stick(0x10, 4, "Stick")};
+        standin::state.num_devs = 2;
+        standin::state.devices = {stick(0x0F, 4, "Pedals"), stick(0x10, 4, "Stick")};
         std::string hint = k.hint;
         if (!hint.empty())
             hint += ", which has no POV: \"hat buttons F R B L\" in its lines reads four of its buttons as a hat "
@@ -341,8 +341,8 @@ TEST_F(discovery, no_stick_with_the_hat_names_the_hat) {
         } else {
             test_profile().hat = k.hat;
         }
-        standin::num_devs = 1;
-        standin::devices = {stick(0x0F, 4, "Pedals")};  // no hat at all
+        standin::state.num_devs = 1;
+        standin::state.devices = {stick(0x0F, 4, "Pedals")};  // no hat at all
         int result = -1;
         captured c = capture([&] { result = prepare_joystick(run); });
         EXPECT_EQ(result, k.result) << k.hat << " " << k.choice << " " << k.several << k.waiting;
@@ -358,8 +358,8 @@ protected:
     }
     // One reading; returns the pair and what the trace wrote.
     captured read(DWORD pov, UINT buttons, DWORD& hat, int& but) {
-        standin::pov = pov;
-        standin::button_word = buttons;
+        standin::state.pov = pov;
+        standin::state.button_word = buttons;
         hat = 0;
         but = 0;
         return capture([&] { getstatus(hat, but); });
@@ -370,13 +370,13 @@ TEST_F(polling, makes_the_two_queries_for_the_chosen_id) {
     DWORD hat;
     int but;
     read(9000, 0, hat, but);
-    ASSERT_EQ(standin::joy_calls.size(), 2u);
-    EXPECT_EQ(standin::joy_calls[0].function, "joyGetPosEx");
-    EXPECT_EQ(standin::joy_calls[0].id, 2u);
-    EXPECT_EQ(standin::joy_calls[0].size, 52u);
-    EXPECT_EQ(standin::joy_calls[0].flags, JOY_RETURNPOV | JOY_RETURNPOVCTS);
-    EXPECT_EQ(standin::joy_calls[1].function, "joyGetPos");
-    EXPECT_EQ(standin::joy_calls[1].id, 2u);
+    ASSERT_EQ(standin::state.joy_calls.size(), 2u);
+    EXPECT_EQ(standin::state.joy_calls[0].function, "joyGetPosEx");
+    EXPECT_EQ(standin::state.joy_calls[0].id, 2u);
+    EXPECT_EQ(standin::state.joy_calls[0].size, 52u);
+    EXPECT_EQ(standin::state.joy_calls[0].flags, JOY_RETURNPOV | JOY_RETURNPOVCTS);
+    EXPECT_EQ(standin::state.joy_calls[1].function, "joyGetPos");
+    EXPECT_EQ(standin::state.joy_calls[1].id, 2u);
     EXPECT_EQ(hat, 9000u);
     EXPECT_EQ(but, 0);
 }
@@ -401,15 +401,15 @@ TEST_F(polling, the_up_button_is_its_bit_of_the_button_word) {
 
 TEST_F(polling, a_failed_query_reads_as_a_centred_hat_and_a_released_button) {
     test_profile().button_no = 1;
-    standin::pos_ex_result = JOYERR_UNPLUGGED;
-    standin::pos_result = JOYERR_UNPLUGGED;
+    standin::state.pos_ex_result = JOYERR_UNPLUGGED;
+    standin::state.pos_result = JOYERR_UNPLUGGED;
     DWORD hat;
     int but;
     read(0, 1, hat, but);
     EXPECT_EQ(hat, 65535u);
     EXPECT_EQ(but, 0);
     // Each query counts on its own: a good hat with a failed button query.
-    standin::pos_ex_result = JOYERR_NOERROR;
+    standin::state.pos_ex_result = JOYERR_NOERROR;
     read(4500, 1, hat, but);
     EXPECT_EQ(hat, 4500u);
     EXPECT_EQ(but, 0);
@@ -471,27 +471,27 @@ protected:
     void SetUp() override {
         program_test::SetUp();
         test_profile().print_log = 0;
-        standin::num_devs = 16;
-        standin::devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
+        standin::state.num_devs = 16;
+        standin::state.devices = {stick(0x10, 4, "Pad"), stick(0x1F, 8, "Stick")};
         set_stick_rule(run.sticks[0], "stick");
         capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
-        standin::joy_calls.clear();
+        standin::state.joy_calls.clear();
     }
     // One reading, `ms` after the last one.
     captured read(DWORD ms, DWORD& hat, int& but) {
-        standin::now_ms += ms;
+        standin::state.now_ms += ms;
         return capture([&] { getstatus(hat, but); });
     }
     std::vector<std::string> calls() {
         std::vector<std::string> out;
-        for (const auto& c : standin::joy_calls) out.push_back(c.function + " " + std::to_string(c.id));
-        standin::joy_calls.clear();
+        for (const auto& c : standin::state.joy_calls) out.push_back(c.function + " " + std::to_string(c.id));
+        standin::state.joy_calls.clear();
         return out;
     }
     void unplug() {
-        standin::pos_ex_result = JOYERR_UNPLUGGED;
-        standin::pos_result = JOYERR_UNPLUGGED;
-        standin::devices[1].caps_result = JOYERR_UNPLUGGED;
+        standin::state.pos_ex_result = JOYERR_UNPLUGGED;
+        standin::state.pos_result = JOYERR_UNPLUGGED;
+        standin::state.devices[1].caps_result = JOYERR_UNPLUGGED;
     }
 };
 
@@ -499,8 +499,8 @@ TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_aga
     test_profile().button_no = 2;
     DWORD hat;
     int but;
-    standin::pov = 9000;
-    standin::button_word = 2;
+    standin::state.pov = 9000;
+    standin::state.button_word = 2;
     EXPECT_EQ(read(100, hat, but).err, "");
     EXPECT_EQ(hat, 9000u);
     EXPECT_EQ(but, 1);
@@ -535,11 +535,11 @@ TEST_F(reconnect, a_second_of_failed_queries_loses_the_stick_and_it_is_found_aga
         EXPECT_EQ(calls(), search) << second;
     }
     // Plugged back in at id 3: found at the next search, which reads it at once.
-    standin::devices.resize(4);
-    standin::devices[3] = stick(0x1F, 8, "Stick");
-    standin::pos_ex_result = JOYERR_NOERROR;
-    standin::pos_result = JOYERR_NOERROR;
-    standin::pov = 18000;
+    standin::state.devices.resize(4);
+    standin::state.devices[3] = stick(0x1F, 8, "Stick");
+    standin::state.pos_ex_result = JOYERR_NOERROR;
+    standin::state.pos_result = JOYERR_NOERROR;
+    standin::state.pov = 18000;
     c = read(999, hat, but);
     EXPECT_EQ(c.out + c.err, "");
     EXPECT_TRUE(calls().empty());
@@ -615,17 +615,17 @@ TEST_F(reconnect, while_looking_a_device_counts_only_when_it_answers_a_reading) 
         test_profile().print_log = 0;
         set_stick_rule(run.sticks[0], k.choice);
         test_profile().button_no = k.button_no;
-        standin::num_devs = 16;
-        standin::devices = {back, back};
+        standin::state.num_devs = 16;
+        standin::state.devices = {back, back};
         capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
-        for (auto& d : standin::devices) d.read_result = JOYERR_PARMS;
+        for (auto& d : standin::state.devices) d.read_result = JOYERR_PARMS;
         DWORD hat;
         int but;
         read(100, hat, but);
         read(1000, hat, but);
         ASSERT_EQ(run.sticks[0].lost, 1) << k.what;
-        standin::devices = k.devices;
-        standin::pov = 27000;
+        standin::state.devices = k.devices;
+        standin::state.pov = 27000;
         calls();
         captured c = read(1000, hat, but);
         std::vector<std::string> expected = search_calls(k.search);
@@ -652,13 +652,13 @@ TEST_F(reconnect, no_found_line_while_the_stick_is_away_then_back_where_the_serv
     // Wine's service: the gone stick stays listed at its id until a query
     // reaches an empty id; the list is read again then, and the stick, once
     // plugged back in, answers at the id its place in the list gives it.
-    standin::devices[1].read_result = JOYERR_PARMS;
-    standin::pos_ex_result = JOYERR_PARMS;
+    standin::state.devices[1].read_result = JOYERR_PARMS;
+    standin::state.pos_ex_result = JOYERR_PARMS;
     DWORD hat;
     int but;
     read(100, hat, but);
     EXPECT_EQ(read(1000, hat, but).err, "Lost joystick 1 Stick, looking for it again\n");
-    standin::pos_ex_result = JOYERR_NOERROR;
+    standin::state.pos_ex_result = JOYERR_NOERROR;
     calls();
     for (int second = 0; second < 5; ++second) {
         captured c = read(1000, hat, but);
@@ -666,7 +666,7 @@ TEST_F(reconnect, no_found_line_while_the_stick_is_away_then_back_where_the_serv
         EXPECT_EQ(calls(), search_calls("c0 c1 r1 c2-15")) << second;
     }
     // Read again with the stick back: it sorts before the pad now.
-    standin::devices = {stick(0x1F, 8, "Stick"), stick(0x10, 4, "Pad")};
+    standin::state.devices = {stick(0x1F, 8, "Stick"), stick(0x10, 4, "Pad")};
     captured c = read(1000, hat, but);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 8 buttons and POV\n");
     EXPECT_EQ(calls(), (std::vector<std::string>{"joyConfigChanged 0", "joyGetNumDevs 0", "joyGetDevCapsA 0",
@@ -682,15 +682,15 @@ TEST_F(reconnect, after_an_arrival_the_search_comes_four_times_a_second_for_thre
     ASSERT_EQ(run.sticks[0].lost, 1);
     read(400, hat, but);  // a search a second from the loss: this pass is not one
     calls();
-    standin::early_wakes = {{0, wake_cause::devices_changed}};
+    standin::state.early_wakes = {{0, wake_cause::devices_changed}};
     run.poll_interval = 50;
     wait_for_joystick(run);
-    DWORD arrival = standin::now_ms;
+    DWORD arrival = standin::state.now_ms;
     std::vector<DWORD> searches;  // ms after the arrival
     for (int pass = 0; pass < 100; ++pass) {
         read(pass ? 50 : 0, hat, but);
         std::vector<std::string> made = calls();
-        if (!made.empty() && made.front() == "joyConfigChanged 0") searches.push_back(standin::now_ms - arrival);
+        if (!made.empty() && made.front() == "joyConfigChanged 0") searches.push_back(standin::state.now_ms - arrival);
     }
     std::vector<DWORD> expected;
     for (DWORD t = 0; t < 3000; t += 250) expected.push_back(t);
@@ -705,7 +705,7 @@ TEST_F(reconnect, failures_with_a_good_reading_between_are_no_loss) {
     for (int round = 0; round < 5; ++round) {
         unplug();
         for (int pass = 0; pass < 9; ++pass) EXPECT_EQ(read(100, hat, but).err, "");
-        standin::pos_ex_result = JOYERR_NOERROR;
+        standin::state.pos_ex_result = JOYERR_NOERROR;
         EXPECT_EQ(read(100, hat, but).err, "");
     }
     EXPECT_EQ(run.sticks[0].lost, 0);
@@ -718,7 +718,7 @@ TEST_F(reconnect, the_trace_shows_the_lost_stick_as_centred) {
     test_profile().print_log = 1;
     DWORD hat;
     int but;
-    standin::pov = 0;
+    standin::state.pov = 0;
     EXPECT_EQ(read(100, hat, but).err, "Dir    0   \n");
     unplug();
     EXPECT_EQ(read(100, hat, but).err, "Dir  off   \n");
@@ -756,19 +756,19 @@ TEST_F(reconnect, a_stick_without_the_up_button_says_why_once_and_the_search_goe
         ASSERT_EQ(run.sticks[0].lost, 1) << k.what;
         // Only this stick matches the rule now; it is said once, not at
         // every search.
-        standin::devices[1] = k.comes;
-        standin::pos_ex_result = JOYERR_NOERROR;
+        standin::state.devices[1] = k.comes;
+        standin::state.pos_ex_result = JOYERR_NOERROR;
         captured c = read(1000, hat, but);
         EXPECT_EQ(c.out, "") << k.what;
         EXPECT_EQ(c.err, k.said) << k.what;
         EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
         EXPECT_EQ(run.sticks[0].lost, 1) << k.what;
         // It goes and comes back: said again.
-        standin::devices[1].caps_result = JOYERR_UNPLUGGED;
+        standin::state.devices[1].caps_result = JOYERR_UNPLUGGED;
         EXPECT_EQ(read(1000, hat, but).err, "") << k.what;
-        standin::devices[1].caps_result = JOYERR_NOERROR;
+        standin::state.devices[1].caps_result = JOYERR_NOERROR;
         EXPECT_EQ(read(1000, hat, but).err, k.said) << k.what;
-        standin::devices[1] = k.fits;
+        standin::state.devices[1] = k.fits;
         c = read(1000, hat, but);
         EXPECT_EQ(c.out, "Found joystick 1 Stick with " + std::to_string(k.fits.buttons) + " buttons and POV\n")
             << k.what;
@@ -778,7 +778,7 @@ TEST_F(reconnect, a_stick_without_the_up_button_says_why_once_and_the_search_goe
 }
 
 TEST_F(reconnect, the_clock_may_wrap_around) {
-    standin::now_ms = 0xFFFFFF00u;
+    standin::state.now_ms = 0xFFFFFF00u;
     unplug();
     DWORD hat;
     int but;
@@ -799,14 +799,14 @@ TEST_F(reconnect, the_wait_names_the_stick_and_an_arrival_while_lost_searches_at
     calls();
     // An arrival ends the wait early: the next pass searches, though the
     // last search was only a moment ago.
-    standin::early_wakes = {{3, wake_cause::joystick_input}, {2, wake_cause::devices_changed}};
+    standin::state.early_wakes = {{3, wake_cause::joystick_input}, {2, wake_cause::devices_changed}};
     wait_for_joystick(run);
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_TRUE(calls().empty());
     wait_for_joystick(run);
     EXPECT_EQ(capture([&] { getstatus(hat, but); }).err, "");
     EXPECT_EQ(calls().front(), "joyConfigChanged 0");
-    EXPECT_EQ(standin::waits,
+    EXPECT_EQ(standin::state.waits,
               (std::vector<standin::wait_call>{{{1}, false, 10}, {{}, true, 10}, {{}, true, 10}}));
 }
 
@@ -863,28 +863,28 @@ TEST_F(doorbell, a_pass_woken_by_a_report_that_reads_no_change_reads_again_soon)
         run.poll_interval = k.poll;
         test_profile().button_no = 1;
         run.sticks[0].joyid = 0;
-        standin::num_devs = 1;
-        standin::devices = {stick(0x10, 8, "Stick")};
-        standin::early_wakes.assign(k.wakes.begin(), k.wakes.end());
+        standin::state.num_devs = 1;
+        standin::state.devices = {stick(0x10, 8, "Stick")};
+        standin::state.early_wakes.assign(k.wakes.begin(), k.wakes.end());
         DWORD hat;
         int but;
         for (std::size_t pass = 0; pass < k.passes.size(); ++pass) {
             if (pass > 0) wait_for_joystick(run);
-            standin::pov = k.passes[pass].pov;
-            standin::button_word = k.passes[pass].buttons;
+            standin::state.pov = k.passes[pass].pov;
+            standin::state.button_word = k.passes[pass].buttons;
             getstatus(hat, but);
             EXPECT_EQ(hat, k.passes[pass].pov) << k.what;
         }
         wait_for_joystick(run);
         std::vector<DWORD> waits;
-        for (const auto& wait : standin::waits) {
+        for (const auto& wait : standin::state.waits) {
             EXPECT_EQ(wait.ids, std::vector<int>{0}) << k.what;
             EXPECT_FALSE(wait.lost_one) << k.what;
             waits.push_back(wait.max_ms);
         }
         EXPECT_EQ(waits, k.waits) << k.what;
-        EXPECT_EQ(standin::timer_periods, k.timer) << k.what;
-        EXPECT_TRUE(standin::early_wakes.empty()) << k.what;
+        EXPECT_EQ(standin::state.timer_periods, k.timer) << k.what;
+        EXPECT_TRUE(standin::state.early_wakes.empty()) << k.what;
     }
 }
 
@@ -913,41 +913,41 @@ TEST_F(doorbell, a_stick_that_rings_at_every_change_waits_up_to_a_second_while_i
         run.poll_interval = k.poll;
         test_profile().button_no = 1;
         run.sticks[0].joyid = 0;
-        standin::num_devs = 1;
-        standin::devices = {stick(0x10, 8, "Stick")};
-        standin::devices[0].rings = k.rings;
-        standin::devices[0].read_result = k.read_result;
-        standin::pov = k.pov;
-        standin::button_word = k.buttons;
+        standin::state.num_devs = 1;
+        standin::state.devices = {stick(0x10, 8, "Stick")};
+        standin::state.devices[0].rings = k.rings;
+        standin::state.devices[0].read_result = k.read_result;
+        standin::state.pov = k.pov;
+        standin::state.button_word = k.buttons;
         DWORD hat;
         int but;
         getstatus(hat, but);
         wait_for_joystick(run);
-        ASSERT_EQ(standin::waits.size(), 1u) << k.what;
-        EXPECT_EQ(standin::waits[0].max_ms, k.wait) << k.what;
+        ASSERT_EQ(standin::state.waits.size(), 1u) << k.what;
+        EXPECT_EQ(standin::state.waits[0].max_ms, k.wait) << k.what;
     }
 }
 
 TEST_F(doorbell, a_lost_stick_is_not_read_again_after_a_report) {
     run.poll_interval = 100;
-    standin::num_devs = 16;
-    standin::devices = {stick(0x10, 4, "Stick")};
+    standin::state.num_devs = 16;
+    standin::state.devices = {stick(0x10, 4, "Stick")};
     capture([] { ASSERT_EQ(prepare_joystick(run), 1); });
-    standin::devices[0].read_result = JOYERR_UNPLUGGED;
+    standin::state.devices[0].read_result = JOYERR_UNPLUGGED;
     DWORD hat;
     int but;
     capture([&] {
         getstatus(hat, but);
-        standin::now_ms += 1000;
+        standin::state.now_ms += 1000;
         getstatus(hat, but);
     });
     ASSERT_EQ(run.sticks[0].lost, 1);
     // Another joystick's report, while the stick is away.
-    standin::early_wakes = {{5, wake_cause::joystick_input}};
+    standin::state.early_wakes = {{5, wake_cause::joystick_input}};
     wait_for_joystick(run);
     getstatus(hat, but);
     wait_for_joystick(run);
-    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{}, true, 100}, {{}, true, 100}}));
+    EXPECT_EQ(standin::state.waits, (std::vector<standin::wait_call>{{{}, true, 100}, {{}, true, 100}}));
 }
 
 // Several sticks at once, as the stand-in gives them to the loop: each
@@ -957,10 +957,10 @@ class several_sticks : public program_test {};
 
 TEST_F(several_sticks, each_reads_its_own_report_and_is_followed_once_until_a_rescan) {
     const int total = max_sticks + 1;
-    standin::num_devs = total;
-    standin::devices.assign(total, stick(JOYCAPS_HASPOV, 16, "Stick"));
+    standin::state.num_devs = total;
+    standin::state.devices.assign(total, stick(JOYCAPS_HASPOV, 16, "Stick"));
     for (int id = 0; id < total; ++id) {
-        standin::device& d = standin::devices[static_cast<std::size_t>(id)];
+        standin::device& d = standin::state.devices[static_cast<std::size_t>(id)];
         d.report_hats = 2;
         d.report.hat[1] = static_cast<DWORD>(1000 * id);
         d.report.buttons[static_cast<std::size_t>(id)] = true;
@@ -977,9 +977,9 @@ TEST_F(several_sticks, each_reads_its_own_report_and_is_followed_once_until_a_re
     stick_open(2);
     for (int id = 3; id < total; ++id) stick_open(id);
     stick_open(1);  // one too many
-    EXPECT_EQ(standin::followed, (std::vector<int>{2, 0, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(standin::state.followed, (std::vector<int>{2, 0, 3, 4, 5, 6, 7, 8}));
     stick_rescan();
-    EXPECT_TRUE(standin::followed.empty());
+    EXPECT_TRUE(standin::state.followed.empty());
 }
 
 }  // namespace
@@ -996,11 +996,11 @@ protected:
         stick_and_throttle();
         write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Stick\nup-fwd KeyB\n");
     }
-    standin::device& stick_device() { return standin::devices[0]; }
-    standin::device& throttle() { return standin::devices[1]; }
+    standin::device& stick_device() { return standin::state.devices[0]; }
+    standin::device& throttle() { return standin::state.devices[1]; }
     std::vector<std::string> take_sent() {
         std::vector<std::string> events = sent_events();
-        standin::sent.clear();
+        standin::state.sent.clear();
         return events;
     }
 };
@@ -1061,19 +1061,19 @@ TEST_F(button_on_another_stick, a_saved_profile_takes_a_followed_stick_at_once_a
     // Onto the throttle, which the run follows: the throttle's button 4,
     // held, is the layer at once.
     write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Throttle\nup-fwd KeyB\n");
-    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    standin::state.early_wakes.push_back({2, wake_cause::files_changed});
     c = loop_passes(300);
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyA", "down KeyB"}));
     // Past the last button of the stick it names: refused, naming that stick.
     write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 9\nbutton-joystick Stick\nup-fwd KeyB\n");
-    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    standin::state.early_wakes.push_back({2, wake_cause::files_changed});
     c = loop_passes(300);
     EXPECT_EQ(c.err, "p.ini: [Coolie]: Joystick 0 Stick has 8 buttons, too few for up button 9; the profile stays as it was\n");
     EXPECT_TRUE(take_sent().empty());
     // Onto pedals that the run does not follow: told, and the button reads up.
     write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Pedals\nup-fwd KeyB\n");
-    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    standin::state.early_wakes.push_back({2, wake_cause::files_changed});
     c = loop_passes(300);
     EXPECT_EQ(c.err, "button-joystick Pedals takes effect at the next start; until then its up buttons read up\n");
     EXPECT_EQ(take_sent(), (std::vector<std::string>{"up KeyB", "down KeyA"}));
@@ -1084,7 +1084,7 @@ TEST_F(button_on_another_stick, a_saved_profile_takes_a_followed_stick_at_once_a
 
 TEST_F(button_on_another_stick, watch_shows_the_buttons_of_the_stick_of_the_button) {
     stick_device().report.buttons.set(3);
-    standin::sleeps_before_stop = 1;
+    standin::state.sleeps_before_stop = 1;
     command_line command;
     command.mode = program_mode::watch;
     command.profile_given = true;
@@ -1138,9 +1138,9 @@ class button_stick_at_start : public scratch_folder_test, public testing::WithPa
 
 TEST_P(button_stick_at_start, is_chosen_by_its_rule_or_says_why_not) {
     const button_stick_start& c = GetParam();
-    standin::devices = c.sticks;
-    standin::num_devs = static_cast<UINT>(c.sticks.size());
-    for (standin::device& d : standin::devices) d.report_hats = d.caps ? 2 : 0;
+    standin::state.devices = c.sticks;
+    standin::state.num_devs = static_cast<UINT>(c.sticks.size());
+    for (standin::device& d : standin::state.devices) d.report_hats = d.caps ? 2 : 0;
     write("p.ini", "[Coolie]\njoystick Throttle\nhat 2\nfwd KeyA\nbutton 4\nbutton-joystick Stick\nup-fwd KeyB\n");
     captured out;
     std::vector<std::string> args = {"hatkeys", "p.ini"};

@@ -15,23 +15,23 @@ TEST_F(key_injection, the_letters_keys_go_in_the_form_of_the_profiles_mode) {
         key_form form;
     } cases[] = {{1, key_form::navigation}, {0, key_form::keypad}, {7, key_form::navigation}};
     for (const auto& c : cases) {
-        standin::sent.clear();
+        standin::state.sent.clear();
         test_profile().use_extended = c.use_extended;
         press(run, VK_PRIOR);
         unpress(run, VK_PRIOR);
-        ASSERT_EQ(standin::sent.size(), 2u);
-        for (const standin::key_sent& e : standin::sent) {
+        ASSERT_EQ(standin::state.sent.size(), 2u);
+        for (const standin::key_sent& e : standin::state.sent) {
             EXPECT_STREQ(e.key->name, "PageUp");
             EXPECT_EQ(e.form, c.form) << c.use_extended;
         }
-        EXPECT_TRUE(standin::sent[0].down);
-        EXPECT_FALSE(standin::sent[1].down);
+        EXPECT_TRUE(standin::state.sent[0].down);
+        EXPECT_FALSE(standin::state.sent[1].down);
     }
 }
 
 TEST_F(key_injection, a_refused_event_prints_its_code_in_decimal_and_hex) {
-    standin::send_result = 0;
-    standin::last_error = 26;
+    standin::state.send_result = 0;
+    standin::state.last_error = 26;
     captured c = capture([] { unpress(run, VK_LEFT); });
     EXPECT_EQ(c.out, "Error = 26 1a\n");
     EXPECT_EQ(c.err, "");
@@ -107,15 +107,15 @@ TEST_F(key_injection, numpad_mode_sends_no_extended_flag_not_even_for_home) {
     test_profile().use_extended = 0;
     run.holds[0].state = L | U | F;
     update_state(run, 0);
-    ASSERT_EQ(standin::sent.size(), 11u);
-    for (const standin::key_sent& e : standin::sent) EXPECT_EQ(e.form, key_form::keypad) << e.key->name;
+    ASSERT_EQ(standin::state.sent.size(), 11u);
+    for (const standin::key_sent& e : standin::state.sent) EXPECT_EQ(e.form, key_form::keypad) << e.key->name;
 }
 
 TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_going_up) {
     run.holds[0].state = F;
     update_state(run, 0);
-    const standin::key_sent& down = standin::sent[1];
-    const standin::key_sent& up = standin::sent[2];
+    const standin::key_sent& down = standin::state.sent[1];
+    const standin::key_sent& up = standin::state.sent[2];
     EXPECT_EQ(down.key, up.key);
     EXPECT_EQ(down.form, up.form);
     EXPECT_TRUE(down.down);
@@ -123,8 +123,8 @@ TEST_F(key_injection, a_key_down_and_its_key_up_differ_only_in_going_up) {
 }
 
 TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
-    standin::send_result = 0;
-    standin::last_error = 5;
+    standin::state.send_result = 0;
+    standin::state.last_error = 5;
     test_profile().print_log = 1;
     captured c = capture([] {
         update_state(run, L | F);
@@ -134,7 +134,7 @@ TEST_F(key_injection, refused_events_each_print_in_order_among_the_trace) {
     for (int i = 0; i < 8; ++i) eight_errors += "Error = 5 5\n";
     EXPECT_EQ(c.out, "Error = 5 5\nLError = 5 5\nF\n" + eight_errors + " None\n");
     EXPECT_EQ(c.err, "-R\n-B\n");
-    EXPECT_EQ(standin::sent.size(), 10u);
+    EXPECT_EQ(standin::state.sent.size(), 10u);
     EXPECT_EQ(run.holds[0].state, 0);  // the new mask is taken all the same
 }
 
@@ -231,7 +231,7 @@ TEST_P(named_key_transition, sends_the_events_in_order_with_its_trace) {
     EXPECT_EQ(c.err, t.err);
     EXPECT_EQ(run.holds[0].state, t.wanted_letters);
     EXPECT_TRUE(run.holds[0].held_names == wanted);
-    for (const standin::key_sent& e : standin::sent)
+    for (const standin::key_sent& e : standin::state.sent)
         if (e.key->virtual_key == 0) {
             EXPECT_EQ(e.form, key_form::named) << e.key->name;
         }
@@ -242,16 +242,16 @@ INSTANTIATE_TEST_SUITE_P(table, named_key_transition, testing::ValuesIn(named_tr
 
 TEST_F(key_injection, named_keys_go_by_name_in_either_mode_and_the_home_tap_in_the_modes_form) {
     for (int use_extended : {1, 0}) {
-        standin::sent.clear();
+        standin::state.sent.clear();
         test_profile().use_extended = use_extended;
         run.holds[0].held_names = chord("ArrowUp+Home");
         update_keys(run, 0, 0, key_chord());
-        ASSERT_EQ(standin::sent.size(), 4u);
-        EXPECT_EQ(standin::sent[0].form, key_form::named);
-        EXPECT_EQ(standin::sent[1].form, key_form::named);
+        ASSERT_EQ(standin::state.sent.size(), 4u);
+        EXPECT_EQ(standin::state.sent[0].form, key_form::named);
+        EXPECT_EQ(standin::state.sent[1].form, key_form::named);
         key_form letters = use_extended ? key_form::navigation : key_form::keypad;
-        EXPECT_EQ(standin::sent[2].form, letters);
-        EXPECT_EQ(standin::sent[3].form, letters);
+        EXPECT_EQ(standin::state.sent[2].form, letters);
+        EXPECT_EQ(standin::state.sent[3].form, letters);
     }
 }
 
@@ -266,7 +266,7 @@ TEST_F(key_injection, release_lets_every_key_go_without_any_tap) {
         {0, "", {}},
     };
     for (const auto& c : cases) {
-        standin::sent.clear();
+        standin::state.sent.clear();
         test_profile().centre = centre_tap::keys;
         test_profile().centre_keys = chord("KeyC");
         run.holds[0].state = c.letters;

@@ -21,11 +21,11 @@ protected:
 
 TEST_F(poll, the_loop_reads_changes_and_then_waits_100_ms_in_every_pass) {
     test_profile().profile[0][0] = F;
-    standin::pov = 0;
-    standin::sleeps_before_stop = 3;
+    standin::state.pov = 0;
+    standin::state.sleeps_before_stop = 3;
     EXPECT_THROW(polling_loop(run), standin::stop_loop);
-    EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, 100)));
-    EXPECT_EQ(standin::joy_calls.size(), 6u);
+    EXPECT_EQ(standin::state.sleeps, (std::vector<DWORD>(3, 100)));
+    EXPECT_EQ(standin::state.joy_calls.size(), 6u);
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
 }
 
@@ -40,11 +40,11 @@ TEST_F(poll, the_profile_sets_the_wait_and_short_waits_get_a_fine_timer) {
         reset_program();
         run.sticks[0].joyid = 0;
         run.poll_interval = c.interval;
-        standin::sleeps_before_stop = 3;
+        standin::state.sleeps_before_stop = 3;
         EXPECT_THROW(polling_loop(run), standin::stop_loop);
-        EXPECT_EQ(standin::sleeps, (std::vector<DWORD>(3, static_cast<DWORD>(c.interval)))) << c.interval;
-        EXPECT_EQ(standin::timer_periods, c.periods) << c.interval;
-        EXPECT_EQ(standin::joy_calls.size(), 6u) << c.interval;
+        EXPECT_EQ(standin::state.sleeps, (std::vector<DWORD>(3, static_cast<DWORD>(c.interval)))) << c.interval;
+        EXPECT_EQ(standin::state.timer_periods, c.periods) << c.interval;
+        EXPECT_EQ(standin::state.joy_calls.size(), 6u) << c.interval;
     }
 }
 
@@ -58,7 +58,7 @@ TEST_F(start, without_an_argument_reads_default_ini) {
     captured c;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.err, "Failed to read file default.ini\n");
-    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_TRUE(standin::state.joy_calls.empty());
 
     write("default.ini", "fwd F\nbutton 4\n");
     one_stick();
@@ -88,7 +88,7 @@ TEST_F(start, every_argument_is_a_profile) {
     captured c;
     EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini", "c.ini"}, c), 0);
     EXPECT_EQ(c.err, "Failed to read file c.ini\n");
-    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_TRUE(standin::state.joy_calls.empty());
     EXPECT_EQ(run({"hatkeys", "a.ini", "b.ini"}, c), 1);
     ASSERT_EQ(::run.profiles.size(), 2u);
     EXPECT_EQ(::run.profiles[0].settings.profile[0][0], L);
@@ -102,7 +102,7 @@ TEST_F(start, a_bad_profile_ends_before_any_joystick_is_looked_at) {
     EXPECT_EQ(run({"hatkeys", "bad.ini"}, c), 0);
     EXPECT_EQ(c.err, "Invalid combination of F and B for bck\n");
     EXPECT_EQ(c.out, "");
-    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_TRUE(standin::state.joy_calls.empty());
 }
 
 TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
@@ -111,20 +111,20 @@ TEST_F(start, a_good_profile_without_a_joystick_shows_only_discovery) {
     EXPECT_EQ(run({"hatkeys", "good.ini"}, c), 0);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
     EXPECT_EQ(c.out, "");
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 TEST_F(start, the_keyboard_is_readied_last_and_its_failure_ends_start_up) {
     write("default.ini", "fwd F\n");
     one_stick();
-    standin::keyboard_result = false;
+    standin::state.keyboard_result = false;
     captured c;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
     // A start-up that fails before it never gets to the keyboard.
     reset_program();
-    standin::keyboard_result = false;
+    standin::state.keyboard_result = false;
     EXPECT_EQ(run({"hatkeys"}, c), 0);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");
 }
@@ -135,8 +135,8 @@ TEST_F(start, a_folder_without_profiles_is_named) {
     EXPECT_EQ(run({"hatkeys", "."}, c), 0);
     EXPECT_EQ(c.err, "No profiles (*.ini files) in folder .\n");
     EXPECT_EQ(c.out, "");
-    EXPECT_TRUE(standin::joy_calls.empty());
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.joy_calls.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 }  // namespace

@@ -24,7 +24,7 @@ standin::device device(UINT caps, UINT buttons, const std::string& name, WORD mi
 }
 
 TEST_F(options, list_shows_every_id_that_answers) {
-    standin::num_devs = 16;
+    standin::state.num_devs = 16;
     standin::device failing;
     failing.caps_result = JOYERR_UNPLUGGED;
     standin::device throttle = device(0x1F, 14, "T.16000M", 0x044F, 0xB10A);
@@ -32,7 +32,7 @@ TEST_F(options, list_shows_every_id_that_answers) {
     standin::device pad = device(0x10, 0, "Pad", 0xABCD, 0x0001);
     pad.other_name = "Pad";  // the same name twice is shown once
     pad.path = "/dev/input/event4";
-    standin::devices = {failing, device(0x0F, 3, "Pedals", 0x06A3, 0x0763), throttle, pad,
+    standin::state.devices = {failing, device(0x0F, 3, "Pedals", 0x06A3, 0x0763), throttle, pad,
                         device(0x10, 4, std::string(MAXPNAMELEN, 'N'), 1, 1)};
     test_profile().profile[0][0] = 16;  // a profile plays no part
     captured c;
@@ -43,14 +43,14 @@ TEST_F(options, list_shows_every_id_that_answers) {
               "3 ABCD:0001 0 buttons POV Pad at /dev/input/event4\n"
               "4 0001:0001 4 buttons POV " + std::string(MAXPNAMELEN, 'N') + "\n");
     EXPECT_EQ(c.err, "");
-    for (const auto& call : standin::joy_calls)
+    for (const auto& call : standin::state.joy_calls)
         EXPECT_TRUE(call.function == "joyGetNumDevs" || call.function == "joyGetDevCapsA") << call.function;
     EXPECT_EQ(::run.sticks[0].joyid, -1);
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 TEST_F(options, list_without_joysticks_says_so) {
-    standin::num_devs = 16;
+    standin::state.num_devs = 16;
     captured c;
     EXPECT_EQ(run({"hatkeys", "--list"}, c), 0);
     EXPECT_EQ(c.out, "");
@@ -79,7 +79,7 @@ TEST_F(options, help_and_version) {
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(run({"hatkeys", "--version"}, c), 0);
     EXPECT_EQ(c.out, "hatkeys " HATKEYS_TEST_VERSION "\n");
-    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_TRUE(standin::state.joy_calls.empty());
 }
 
 TEST_F(options, anything_else_is_a_profile_path) {
@@ -90,7 +90,7 @@ TEST_F(options, anything_else_is_a_profile_path) {
         EXPECT_EQ(run(args, c), -1) << args.back();
         EXPECT_EQ(c.out + c.err, "");
     }
-    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_TRUE(standin::state.joy_calls.empty());
 }
 
 TEST_F(options, a_mistyped_option_is_named_not_read_as_a_profile) {
@@ -102,8 +102,8 @@ TEST_F(options, a_mistyped_option_is_named_not_read_as_a_profile) {
         EXPECT_EQ(c.err, "Unknown option " + args[1] + "; hatkeys --help lists the options\n");
         EXPECT_EQ(c.out, "");
     }
-    EXPECT_TRUE(standin::joy_calls.empty());
-    EXPECT_EQ(standin::keyboard_opens, 0);
+    EXPECT_TRUE(standin::state.joy_calls.empty());
+    EXPECT_EQ(standin::state.keyboard_opens, 0);
     // The command line is outside text too.
     captured c;
     EXPECT_EQ(run({"hatkeys", "--\x1b]0;x\x07\nLost"}, c), 1);
@@ -111,11 +111,11 @@ TEST_F(options, a_mistyped_option_is_named_not_read_as_a_profile) {
 }
 
 TEST_F(options, list_shows_the_devices_names_with_control_characters_escaped) {
-    standin::num_devs = 1;
+    standin::state.num_devs = 1;
     standin::device pad = device(0x10, 4, "Pad\x1b[2J", 0xABCD, 0x0001);
     pad.other_name = "Pad\x1b]52;c;b3duZWQ=\x07\n0 0000:0000 9 buttons POV Forged";
     pad.path = "/dev/input/event4\r";
-    standin::devices = {pad};
+    standin::state.devices = {pad};
     captured c;
     EXPECT_EQ(run({"hatkeys", "--list"}, c), 0);
     EXPECT_EQ(c.out, "0 ABCD:0001 4 buttons POV Pad\\x1b[2J (Pad\\x1b]52;c;b3duZWQ=\\x07\\x0a0 0000:0000 9 buttons POV "

@@ -23,21 +23,21 @@ TEST_F(one_pass, the_road_of_one_event) {
     test_profile().print_log = 1;
     test_profile().button_no = 2;
     test_profile().profile[1][7] = F | L | U;
-    standin::pov = 31500;
-    standin::button_word = 2;
+    standin::state.pov = 31500;
+    standin::state.button_word = 2;
     captured c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.err, "Dir  315 up\n");
     EXPECT_EQ(c.out, "LUF\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down L", "down U", "down F"}));
     EXPECT_EQ(run.holds[0].state, 21);
 
-    standin::sent.clear();
+    standin::state.sent.clear();
     c = capture([] { poll_pass(run); });  // same readings: nothing
     EXPECT_EQ(c.out + c.err, "");
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 
-    standin::pov = 65535;
-    standin::button_word = 0;
+    standin::state.pov = 65535;
+    standin::state.button_word = 0;
     c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.err, "Dir  off   \n-R\n-D\n-B\n");
     EXPECT_EQ(c.out, " None\n");
@@ -48,11 +48,11 @@ TEST_F(one_pass, the_road_of_one_event) {
 TEST_F(one_pass, an_unplugged_stick_releases_the_keys_instead_of_holding_forward) {
     test_profile().profile[0][0] = F;
     test_profile().profile[0][2] = R;
-    standin::pov = 9000;
+    standin::state.pov = 9000;
     poll_pass(run);
     EXPECT_EQ(run.holds[0].state, R);
-    standin::pos_ex_result = JOYERR_UNPLUGGED;
-    standin::pos_result = JOYERR_UNPLUGGED;
+    standin::state.pos_ex_result = JOYERR_UNPLUGGED;
+    standin::state.pos_result = JOYERR_UNPLUGGED;
     poll_pass(run);
     EXPECT_EQ(run.holds[0].state, 0);
 }
@@ -62,11 +62,11 @@ TEST_F(one_pass, a_profile_without_entries_never_sends_a_key) {
     const DWORD readings[] = {0, 4500, 9000, 31500, 65535};
     for (DWORD pov : readings)
         for (UINT buttons : {0u, 1u}) {
-            standin::pov = pov;
-            standin::button_word = buttons;
+            standin::state.pov = pov;
+            standin::state.button_word = buttons;
             poll_pass(run);
         }
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 // A saved profile's reading and a timed press due in one wait: each ends
@@ -103,28 +103,28 @@ TEST_F(due_in_the_wait, a_save_and_a_timed_press_each_at_its_own_time) {
         captured out;
         ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, out), 1) << out.err;
         run.poll_interval = 1000;
-        standin::pov = 0;
-        const DWORD t0 = standin::now_ms;
+        standin::state.pov = 0;
+        const DWORD t0 = standin::state.now_ms;
         capture([] { poll_pass(run); });
         write("p.ini", c.saved);
-        standin::joy_calls.clear();
-        standin::waits.clear();
-        standin::wake_withins.clear();
-        standin::early_wakes.push_back({30, wake_cause::files_changed});
+        standin::state.joy_calls.clear();
+        standin::state.waits.clear();
+        standin::state.wake_withins.clear();
+        standin::state.early_wakes.push_back({30, wake_cause::files_changed});
         out = capture([] { wait_between_passes(run); });
         EXPECT_EQ(out.out, "Reloaded profile p.ini\n") << c.what;
         std::vector<std::string> events;
-        for (const standin::key_sent& e : standin::sent)
+        for (const standin::key_sent& e : standin::state.sent)
             events.push_back(std::to_string(e.at - t0) + (e.down ? " down " : " up ") + e.key->name);
         EXPECT_EQ(events, c.events) << c.what;
         std::vector<DWORD> waits;
-        for (const standin::wait_call& w : standin::waits) waits.push_back(w.max_ms);
+        for (const standin::wait_call& w : standin::state.waits) waits.push_back(w.max_ms);
         EXPECT_EQ(waits, c.waits) << c.what;
         // The platform was told the due work's time at every wait but the
         // last, which had none.
-        EXPECT_EQ(standin::wake_withins, std::vector<DWORD>(c.waits.begin(), c.waits.end() - 1)) << c.what;
-        EXPECT_EQ(standin::now_ms - t0, 1000u) << c.what;
-        EXPECT_TRUE(standin::joy_calls.empty()) << c.what;
+        EXPECT_EQ(standin::state.wake_withins, std::vector<DWORD>(c.waits.begin(), c.waits.end() - 1)) << c.what;
+        EXPECT_EQ(standin::state.now_ms - t0, 1000u) << c.what;
+        EXPECT_TRUE(standin::state.joy_calls.empty()) << c.what;
     }
 }
 

@@ -43,11 +43,11 @@ TEST_F(pass_wait_test, ends_at_its_time_its_cause_or_its_due_work_and_goes_on_af
     for (const auto& c : cases) {
         reset_program();
         run.sticks[0].joyid = 0;
-        for (const standin::early_wake& w : c.wakes) standin::early_wakes.push_back(w);
+        for (const standin::early_wake& w : c.wakes) standin::state.early_wakes.push_back(w);
         due_work due;
         due.pending = c.due;
-        due.at = standin::now_ms + static_cast<DWORD>(c.due_in);
-        const DWORD started = standin::now_ms;
+        due.at = standin::state.now_ms + static_cast<DWORD>(c.due_in);
+        const DWORD started = standin::state.now_ms;
         pass_wait wait = begin_wait(run, due);
         // The opposite of what the wait should say of its end.
         run.woken_by_input = !c.woken_by_input;
@@ -59,10 +59,10 @@ TEST_F(pass_wait_test, ends_at_its_time_its_cause_or_its_due_work_and_goes_on_af
         } while (ends.back() != wait_end::over && ends.size() < 10);
         EXPECT_EQ(ends, c.ends) << c.what;
         std::vector<DWORD> waits;
-        for (const standin::wait_call& w : standin::waits) waits.push_back(w.max_ms);
+        for (const standin::wait_call& w : standin::state.waits) waits.push_back(w.max_ms);
         EXPECT_EQ(waits, c.waits) << c.what;
-        EXPECT_EQ(standin::wake_withins, c.told) << c.what;
-        EXPECT_EQ(standin::now_ms - started, c.ended_at) << c.what;
+        EXPECT_EQ(standin::state.wake_withins, c.told) << c.what;
+        EXPECT_EQ(standin::state.now_ms - started, c.ended_at) << c.what;
         EXPECT_EQ(run.woken_by_input, c.woken_by_input) << c.what;
     }
 }
@@ -89,11 +89,11 @@ TEST_F(pass_wait_test, holds_the_fine_timer_for_due_work_that_keeps_to_the_milli
         for (bool fine : c.fine) {
             due_work due;
             due.pending = fine;
-            due.at = standin::now_ms + 5;
+            due.at = standin::state.now_ms + 5;
             due.fine = fine;
             begin_wait(run, due);
         }
-        EXPECT_EQ(standin::timer_periods, c.periods) << c.interval;
+        EXPECT_EQ(standin::state.timer_periods, c.periods) << c.interval;
     }
 }
 

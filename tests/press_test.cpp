@@ -15,11 +15,11 @@ class press_test : public scratch_folder_test {
 protected:
     void SetUp() override {
         scratch_folder_test::SetUp();
-        standin::num_devs = 1;
+        standin::state.num_devs = 1;
         standin::device d = stick(JOYCAPS_HASPOV, 8, "Stick");
         d.report_hats = 2;
         d.rings = true;
-        standin::devices = {d};
+        standin::state.devices = {d};
     }
 
     // Starts on `text` as p.ini; the clock's time then is 0 of events().
@@ -28,8 +28,8 @@ protected:
         captured c;
         ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
         loop_passes(0);
-        standin::sent.clear();
-        t0_ = standin::now_ms;
+        standin::state.sent.clear();
+        t0_ = standin::state.now_ms;
     }
 
     // What the stick reads from `at` ms on: its two hats and its buttons.
@@ -46,26 +46,26 @@ protected:
         std::size_t next = 0;
         auto apply = [&] {
             const move& m = moves[next++];
-            stick_reading& r = standin::devices[0].report;
+            stick_reading& r = standin::state.devices[0].report;
             r.hat[0] = m.hat;
             r.hat[1] = m.hat2;
             r.buttons = m.buttons;
         };
-        for (const move& m : moves) standin::reports_at.push_back(t0_ + m.at);
-        standin::on_report = apply;
+        for (const move& m : moves) standin::state.reports_at.push_back(t0_ + m.at);
+        standin::state.on_report = apply;
         // A move at the start is there for the first pass.
-        while (!standin::reports_at.empty() && standin::reports_at.front() == standin::now_ms) {
-            standin::reports_at.pop_front();
+        while (!standin::state.reports_at.empty() && standin::state.reports_at.front() == standin::state.now_ms) {
+            standin::state.reports_at.pop_front();
             apply();
         }
         captured c = capture([&] {
             do {
                 poll_pass(::run);
                 wait_between_passes(::run);
-            } while (static_cast<LONG>(standin::now_ms - (t0_ + until)) < 0);
+            } while (static_cast<LONG>(standin::state.now_ms - (t0_ + until)) < 0);
             poll_pass(::run);
         });
-        standin::on_report = nullptr;
+        standin::state.on_report = nullptr;
         return c;
     }
 
@@ -73,7 +73,7 @@ protected:
     // start in ms; a letter's key in numpad mode as its keypad key.
     std::vector<std::string> events() const {
         std::vector<std::string> out;
-        for (const standin::key_sent& e : standin::sent) {
+        for (const standin::key_sent& e : standin::state.sent) {
             const key_name* k = e.form == key_form::keypad ? keypad_twin(*e.key) : e.key;
             out.push_back(std::to_string(e.at - t0_) + (e.down ? " down " : " up ") + k->name);
         }
@@ -126,8 +126,8 @@ TEST_F(press_test, a_long_press_sends_the_short_keys_before_long_time_and_the_lo
     // from then on until the hat leaves.
     play({{0, left}, {299, centred}, {500, left}, {800, right}, {900, centred}}, 1000);
     EXPECT_EQ(events(), (lines{"299 down KeyA", "349 up KeyA", "800 down KeyB", "800 up KeyB"}));
-    standin::sent.clear();
-    t0_ = standin::now_ms;
+    standin::state.sent.clear();
+    t0_ = standin::state.now_ms;
     play({{0, left}, {450, centred}}, 500);
     EXPECT_EQ(events(), (lines{"300 down KeyB", "450 up KeyB"}));
 }
@@ -195,7 +195,7 @@ TEST_F(press_test, a_stop_lets_go_of_a_toggle_a_hold_and_a_press_under_way) {
     start("fwd toggle KeyC\ntap-time 500\nbck KeyA long KeyG\n[Coolie]\nhat 2\nfwd tap KeyD\nbck hold KeyE\n");
     play({{0, fwd}, {50, centred}, {100, centred, 0, fwd}, {150, back, 0, back}}, 200);
     install_interrupt_handler(::run);
-    const std::string stop = std::to_string(standin::now_ms - t0_);
+    const std::string stop = std::to_string(standin::state.now_ms - t0_);
     capture([] { release_on_interrupt(stop_cause::ctrl_c); });
     // The long press waited for comes neither short nor long.
     play({}, 600);
@@ -206,8 +206,8 @@ TEST_F(press_test, a_stop_lets_go_of_a_toggle_a_hold_and_a_press_under_way) {
 TEST_F(press_test, an_unplugged_stick_lets_go_of_its_toggle_and_sends_no_short_press) {
     start("fwd toggle KeyC\nbck KeyA long KeyB\n[Coolie]\nhat 2\nfwd toggle KeyD\n");
     play({{0, fwd, 0, fwd}, {50, centred}, {100, back}}, 150);
-    standin::devices[0].read_result = JOYERR_UNPLUGGED;
-    const std::string unplugged = std::to_string(standin::now_ms - t0_);
+    standin::state.devices[0].read_result = JOYERR_UNPLUGGED;
+    const std::string unplugged = std::to_string(standin::state.now_ms - t0_);
     play({}, 400);
     EXPECT_EQ(events(), (lines{"0 down KeyC", "0 down KeyD", unplugged + " up KeyC", unplugged + " up KeyD"}));
 }
@@ -216,8 +216,8 @@ TEST_F(press_test, a_save_lets_go_of_a_toggle) {
     start("fwd toggle KeyC\n");
     play({{0, fwd}, {50, centred}}, 100);
     write("p.ini", "fwd toggle KeyC\ntap-time 40\n");
-    standin::early_wakes.push_back({1, wake_cause::files_changed});
-    const DWORD saved = standin::now_ms - t0_ + 1;
+    standin::state.early_wakes.push_back({1, wake_cause::files_changed});
+    const DWORD saved = standin::state.now_ms - t0_ + 1;
     play({}, saved + reload_settle_ms + 100);
     EXPECT_EQ(events(), (lines{"0 down KeyC", std::to_string(saved + reload_settle_ms) + " up KeyC"}));
 }
@@ -226,7 +226,7 @@ TEST_F(press_test, a_bad_save_of_a_press_mode_keeps_the_profile_and_its_toggle) 
     start("fwd toggle KeyC\n");
     play({{0, fwd}, {50, centred}}, 100);
     write("p.ini", "fwd toggle KeyC\nrepeat-time 400\n");
-    standin::early_wakes.push_back({1, wake_cause::files_changed});
+    standin::state.early_wakes.push_back({1, wake_cause::files_changed});
     captured c = play({}, 100 + reload_settle_ms + 100);
     EXPECT_EQ(c.err, "p.ini:2: Invalid value 400 of a key repeat-time: two times are needed, the delay and the "
                      "interval, each from 20 to 5000 ms; the profile stays as it was\n");
@@ -239,42 +239,42 @@ TEST_F(press_test, another_profile_taking_over_lets_go_of_a_toggle) {
     ::run.profiles.clear();
     captured c;
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini", "game.ini"}, c), 1) << c.err;
-    standin::focus.known = true;
-    standin::focus.shown = "other.exe";
-    standin::focus.names = {"other.exe"};
+    standin::state.focus.known = true;
+    standin::state.focus.shown = "other.exe";
+    standin::state.focus.names = {"other.exe"};
     play({{0, fwd}, {50, centred}}, 100);
-    standin::focus.shown = "game.exe";
-    standin::focus.names = {"game.exe"};
+    standin::state.focus.shown = "game.exe";
+    standin::state.focus.names = {"game.exe"};
     // The next pass asks the focus.
-    const std::string switched = std::to_string(standin::now_ms - t0_);
+    const std::string switched = std::to_string(standin::state.now_ms - t0_);
     play({}, 300);
     EXPECT_EQ(events(), (lines{"0 down KeyC", switched + " up KeyC"}));
 }
 
 TEST_F(press_test, the_wait_ends_for_the_next_press_alone_and_holds_the_fine_timer_only_meanwhile) {
     start("fwd tap F1\n");
-    standin::waits.clear();
+    standin::state.waits.clear();
     play({{0, fwd}, {10, centred}}, 2000);
     std::vector<DWORD> waits;
-    for (const standin::wait_call& w : standin::waits) waits.push_back(w.max_ms);
+    for (const standin::wait_call& w : standin::state.waits) waits.push_back(w.max_ms);
     // The hat's report at 10, the key up at 50, then asleep at rest.
     // The interval's rest after it.
     EXPECT_EQ(waits, (std::vector<DWORD>{50, 40, 60, 1000, 1000}));
-    EXPECT_EQ(standin::wake_withins, (std::vector<DWORD>{50, 40}));
-    EXPECT_EQ(standin::timer_periods, (std::vector<int>{1, -1}));
+    EXPECT_EQ(standin::state.wake_withins, (std::vector<DWORD>{50, 40}));
+    EXPECT_EQ(standin::state.timer_periods, (std::vector<int>{1, -1}));
     EXPECT_EQ(events(), (lines{"0 down F1", "50 up F1"}));
 }
 
 TEST_F(press_test, a_timed_key_event_in_the_wait_reads_no_stick) {
     start("fwd tap F1\n");
-    standin::devices[0].report.hat[0] = fwd;
+    standin::state.devices[0].report.hat[0] = fwd;
     capture([] { poll_pass(::run); });
-    standin::joy_calls.clear();
-    standin::waits.clear();
+    standin::state.joy_calls.clear();
+    standin::state.waits.clear();
     capture([] { wait_between_passes(::run); });
     EXPECT_EQ(events(), (lines{"0 down F1", "50 up F1"}));
-    EXPECT_EQ(standin::waits.size(), 2u);  // to the key up, then the rest of the interval
-    EXPECT_TRUE(standin::joy_calls.empty());
+    EXPECT_EQ(standin::state.waits.size(), 2u);  // to the key up, then the rest of the interval
+    EXPECT_TRUE(standin::state.joy_calls.empty());
 }
 
 TEST_F(press_test, the_trace_shows_each_timed_press_down_and_up) {

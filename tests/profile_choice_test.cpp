@@ -114,15 +114,15 @@ protected:
         set_applying(::run, 0);
         ::run.applying_index = 0;
         ::run.sticks[0].joyid = 0;
-        standin::num_devs = 1;
-        standin::devices.resize(1);
+        standin::state.num_devs = 1;
+        standin::state.devices.resize(1);
         out = capture([] { start_following(run); });
     }
     // One pass with the focus and the hat as given; what it wrote.
     captured pass(const focus_info& focus, DWORD hat) {
-        standin::focus = focus;
-        standin::pov = hat;
-        standin::sent.clear();
+        standin::state.focus = focus;
+        standin::state.pov = hat;
+        standin::state.sent.clear();
         return capture([] { poll_pass(run); });
     }
     captured out;
@@ -134,7 +134,7 @@ TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_i
     use({profile_of("dcs.ini", "program DCS.exe\nfwd FU\n"),
          profile_of("il2.ini", "program Il-2.exe\nfwd FL\nmode numpad\n"),
          profile_of("other.ini", "fwd R\n")});
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
     EXPECT_EQ(out.err + out.out, "");
 
     captured c = pass(focus_on("DCS.exe"), 0);
@@ -147,9 +147,9 @@ TEST_F(switching, releases_first_then_applies_the_new_profile_to_the_hat_as_it_i
     c = pass(focus_on("Il-2.exe"), 0);
     EXPECT_EQ(c.out, "Profile il2.ini for Il-2.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up U", "up F", "down L", "down F"}));
-    ASSERT_EQ(standin::sent.size(), 4u);
-    EXPECT_EQ(standin::sent[0].form, key_form::navigation) << "released as it was pressed";
-    EXPECT_EQ(standin::sent[2].form, key_form::keypad) << "pressed as the new profile says";
+    ASSERT_EQ(standin::state.sent.size(), 4u);
+    EXPECT_EQ(standin::state.sent[0].form, key_form::navigation) << "released as it was pressed";
+    EXPECT_EQ(standin::state.sent[2].form, key_form::keypad) << "pressed as the new profile says";
     EXPECT_EQ(::run.holds[0].state, L | F);
 
     // Another program: the fallback.
@@ -172,7 +172,7 @@ TEST_F(switching, back_to_a_profile_of_two_hats_presses_both_hats_keys_again) {
     // The second hat is four buttons; button 1 holds it forward.
     use({profile_of("two.ini", "program Two.exe\nfwd F\n[Buttons]\nhat buttons 1 2 3 4\nfwd L\n"),
          profile_of("one.ini", "program One.exe\nfwd U\n")});
-    standin::button_word = 1;
+    standin::state.button_word = 1;
     captured c = pass(focus_on("Two.exe"), 0);
     EXPECT_EQ(c.out, "Profile two.ini for Two.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down F", "down L"}));
@@ -211,13 +211,13 @@ TEST_F(switching, no_key_at_all_while_no_profile_applies) {
 TEST_F(switching, a_resting_stick_leaves_the_focus_unasked_until_it_moves_or_holds_a_key) {
     // Where asking costs a round trip and nothing told of a change (Windows
     // under Wine, or an exclusive-fullscreen game).
-    standin::focus_may_wait = true;
+    standin::state.focus_may_wait = true;
     use({profile_of("dcs.ini", "program DCS.exe\nfwd F\nup-fwd L\n"), profile_of("il2.ini", "program Il-2.exe\nfwd R\n")});
     captured c = pass(focus_on("DCS.exe"), JOY_POVCENTERED);
     EXPECT_EQ(c.out, "Profile dcs.ini for DCS.exe\n") << "the first pass asks";
-    int asked = standin::focus_asks;
+    int asked = standin::state.focus_asks;
     c = pass(focus_on("Il-2.exe"), JOY_POVCENTERED);
-    EXPECT_EQ(standin::focus_asks, asked) << "at rest";
+    EXPECT_EQ(standin::state.focus_asks, asked) << "at rest";
     EXPECT_EQ(c.out, "");
     // The hat moves: asked before its first key, which is the new program's.
     c = pass(focus_on("Il-2.exe"), 0);
@@ -230,15 +230,15 @@ TEST_F(switching, a_resting_stick_leaves_the_focus_unasked_until_it_moves_or_hol
     // A button down with the hat centred is no rest either: the profile's
     // up button (2) reads with the profile that applies.
     c = pass(focus_on("DCS.exe"), JOY_POVCENTERED);
-    asked = standin::focus_asks;
-    standin::button_word = 2;
+    asked = standin::state.focus_asks;
+    standin::state.button_word = 2;
     c = pass(focus_on("Il-2.exe"), JOY_POVCENTERED);
-    EXPECT_GT(standin::focus_asks, asked);
+    EXPECT_GT(standin::state.focus_asks, asked);
     EXPECT_EQ(c.out, "Profile il2.ini for Il-2.exe\n");
     // Told of a change, or where asking is free, the pass asks at rest too.
-    standin::button_word = 0;
+    standin::state.button_word = 0;
     pass(focus_on("Il-2.exe"), JOY_POVCENTERED);
-    standin::focus_may_wait = false;
+    standin::state.focus_may_wait = false;
     c = pass(focus_on("DCS.exe"), JOY_POVCENTERED);
     EXPECT_EQ(c.out, "Profile dcs.ini for DCS.exe\n");
 }
@@ -253,13 +253,13 @@ TEST_F(switching, the_first_pass_says_which_profile_applies) {
 }
 
 TEST_F(switching, says_once_why_programs_cannot_be_told_apart) {
-    standin::focus_watch_reason = "No DISPLAY: programs cannot be told apart, so only default.ini applies";
+    standin::state.focus_watch_reason = "No DISPLAY: programs cannot be told apart, so only default.ini applies";
     use({profile_of("dcs.ini", "program DCS.exe\n"), profile_of("default.ini", "fwd L\n")});
-    EXPECT_EQ(out.err, standin::focus_watch_reason + "\n");
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(out.err, standin::state.focus_watch_reason + "\n");
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
     captured c = capture([] { start_following(run); });
     EXPECT_EQ(c.err, "");
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
 }
 
 TEST_F(switching, a_program_above_us_is_named_once) {
@@ -297,7 +297,7 @@ TEST_F(switching, debug_names_every_focus_with_the_names_to_match) {
 // nothing is written that was not written before.
 TEST_F(switching, one_profile_without_a_program_line_follows_nothing) {
     use({profile_of("only.ini", "fwd F\n")});
-    EXPECT_EQ(standin::focus_watch_starts, 0);
+    EXPECT_EQ(standin::state.focus_watch_starts, 0);
     captured c = pass(focus_on("firefox.exe"), 0);
     EXPECT_EQ(c.out + c.err, "");
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
@@ -311,9 +311,9 @@ TEST_F(switching, one_profile_without_a_program_line_follows_nothing) {
 // start (the start says nothing new, not even why the focus cannot be
 // told), and the profile applies to all of them: no switch, no key let go.
 TEST_F(switching, debug_without_a_program_line_names_every_focus_and_switches_nothing) {
-    standin::focus_watch_reason = "DISPLAY is not set";
+    standin::state.focus_watch_reason = "DISPLAY is not set";
     use({profile_of("only.ini", "debug yes\nfwd F\n")});
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
     EXPECT_EQ(out.out + out.err, "");
     const struct {
         focus_info focus;

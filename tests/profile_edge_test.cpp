@@ -184,10 +184,10 @@ INSTANTIATE_TEST_SUITE_P(crs_alone, odd_bytes, testing::ValuesIn(cr_cases), case
 // bits stop a read; /proc/self/mem opens for anyone and fails at its first
 // read (nothing is mapped at address 0).
 TEST_F(profile_edge, a_file_that_cannot_be_read_stops_start_up) {
-    standin::num_devs = 1;
+    standin::state.num_devs = 1;
     standin::device d;
     d.caps = JOYCAPS_HASPOV;
-    standin::devices = {d};
+    standin::state.devices = {d};
     std::string program = "hatkeys", path = "/proc/self/mem";
     char* argv[] = {&program[0], &path[0], nullptr};
     int result = -1;
@@ -195,8 +195,8 @@ TEST_F(profile_edge, a_file_that_cannot_be_read_stops_start_up) {
     EXPECT_EQ(result, 0);
     EXPECT_EQ(c.err, "Failed to read the profile\n");
     EXPECT_EQ(c.out, "");
-    EXPECT_TRUE(standin::joy_calls.empty());
-    EXPECT_EQ(standin::send_call_count, 0u);
+    EXPECT_TRUE(standin::state.joy_calls.empty());
+    EXPECT_EQ(standin::state.send_call_count, 0u);
 }
 
 }  // namespace

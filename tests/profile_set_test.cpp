@@ -137,9 +137,9 @@ TEST_P(several_profiles, are_read_and_checked_at_start) {
         EXPECT_EQ(out.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     } else if (!profiles_good) {
         EXPECT_EQ(out.out, "");
-        EXPECT_TRUE(standin::joy_calls.empty()) << "the joystick was looked at after a bad profile";
+        EXPECT_TRUE(standin::state.joy_calls.empty()) << "the joystick was looked at after a bad profile";
     }
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(start, several_profiles, testing::ValuesIn(start_cases),
@@ -170,14 +170,14 @@ TEST_F(profile_set_start, an_empty_profile_is_read_again_a_moment_later) {
     } cases[] = {{"written meanwhile", "fwd R\n", R}, {"still empty", nullptr, 0}};
     for (const auto& c : cases) {
         write("p.ini", "");
-        standin::sleeps.clear();
-        standin::on_sleep = [&](DWORD) {
+        standin::state.sleeps.clear();
+        standin::state.on_sleep = [&](DWORD) {
             if (c.written_meanwhile) write("p.ini", c.written_meanwhile);
         };
         captured out;
         ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, out), 1) << c.what << ": " << out.err;
-        standin::on_sleep = nullptr;
-        EXPECT_EQ(standin::sleeps, std::vector<DWORD>{100}) << c.what;
+        standin::state.on_sleep = nullptr;
+        EXPECT_EQ(standin::state.sleeps, std::vector<DWORD>{100}) << c.what;
         EXPECT_EQ(::run.profiles.front().settings.profile[0][0], c.forward) << c.what;
         EXPECT_EQ(::run.profiles.front().text, c.written_meanwhile ? c.written_meanwhile : "") << c.what;
         reset_program();

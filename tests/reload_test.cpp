@@ -36,18 +36,18 @@ protected:
         args.insert(args.begin(), "hatkeys");
         captured c;
         ASSERT_EQ(run_with_args(start_up, args, c), 1) << c.err;
-        standin::pov = hat;
+        standin::state.pov = hat;
         c = capture([] { poll_pass(run); });
     }
     // The folder changed: the wait that ends with it, then passes and waits
     // until `ms` have passed on the clock. What they sent and wrote.
     captured saved(DWORD ms = 200) {
-        standin::sent.clear();
-        standin::early_wakes.push_back({3, wake_cause::files_changed});
-        DWORD until = standin::now_ms + ms;
+        standin::state.sent.clear();
+        standin::state.early_wakes.push_back({3, wake_cause::files_changed});
+        DWORD until = standin::state.now_ms + ms;
         return capture([&] {
             wait_for_joystick(run);
-            while (static_cast<LONG>(standin::now_ms - until) < 0) {
+            while (static_cast<LONG>(standin::state.now_ms - until) < 0) {
                 poll_pass(run);
                 wait_for_joystick(run);
             }
@@ -62,21 +62,21 @@ TEST_F(reload, a_good_save_releases_the_old_keys_and_applies_the_new_at_once) {
     write("p.ini", "fwd F\n");
     start({"p.ini"}, 0);
     EXPECT_EQ(::run.holds[0].state, F);
-    ASSERT_EQ(standin::watched_folders.size(), 1u);
-    EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"."});
+    ASSERT_EQ(standin::state.watched_folders.size(), 1u);
+    EXPECT_EQ(standin::state.watched_folders[0], std::vector<std::string>{"."});
 
     write("p.ini", "fwd L\nmode numpad\n");
     captured c = saved();
     EXPECT_EQ(c.out, "Reloaded profile p.ini\n");
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down L"}));
-    ASSERT_EQ(standin::sent.size(), 2u);
-    EXPECT_EQ(standin::sent[0].form, key_form::navigation);
-    EXPECT_EQ(standin::sent[1].form, key_form::keypad);
+    ASSERT_EQ(standin::state.sent.size(), 2u);
+    EXPECT_EQ(standin::state.sent[0].form, key_form::navigation);
+    EXPECT_EQ(standin::state.sent[1].form, key_form::keypad);
     // The reading came after the settle, and the waits on the way were cut
     // to it, each told to the platform.
-    ASSERT_FALSE(standin::wake_withins.empty());
-    for (DWORD ms : standin::wake_withins) EXPECT_LE(ms, reload_settle_ms);
+    ASSERT_FALSE(standin::state.wake_withins.empty());
+    for (DWORD ms : standin::state.wake_withins) EXPECT_LE(ms, reload_settle_ms);
 }
 
 TEST_F(reload, the_keys_change_within_half_a_second_however_long_the_stick_rests) {
@@ -84,18 +84,18 @@ TEST_F(reload, the_keys_change_within_half_a_second_however_long_the_stick_rests
     start({"p.ini"}, 0);
     ::run.poll_interval = 1000;  // a long wait at rest
     write("p.ini", "fwd R\n");
-    standin::sent.clear();
-    standin::early_wakes.push_back({3, wake_cause::files_changed});
-    DWORD changed_at = standin::now_ms + 3;
+    standin::state.sent.clear();
+    standin::state.early_wakes.push_back({3, wake_cause::files_changed});
+    DWORD changed_at = standin::state.now_ms + 3;
     capture([] {
         wait_for_joystick(run);
-        while (standin::sent.empty()) {
+        while (standin::state.sent.empty()) {
             poll_pass(run);
-            if (standin::sent.empty()) wait_for_joystick(run);
+            if (standin::state.sent.empty()) wait_for_joystick(run);
         }
     });
-    EXPECT_LE(standin::now_ms - changed_at, 500u);
-    EXPECT_GE(standin::now_ms - changed_at, reload_settle_ms);
+    EXPECT_LE(standin::state.now_ms - changed_at, 500u);
+    EXPECT_GE(standin::state.now_ms - changed_at, reload_settle_ms);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down R"}));
 }
 
@@ -119,23 +119,24 @@ TEST_F(reload, the_loops_wait_reads_a_save_without_a_pass) {
     };
     for (const auto& save : saves) {
         write("p.ini", save.text);
-        standin::sent.clear();
-        standin::waits.clear();
-        standin::wake_withins.clear();
-        unsigned long joystick_calls = standin::joy_call_count;
-        int focus_asks = standin::focus_asks;
-        standin::early_wakes.push_back({30, wake_cause::files_changed});
-        DWORD started = standin::now_ms;
+        standin::state.sent.clear();
+        standin::state.waits.clear();
+        standin::state.wake_withins.clear();
+        unsigned long joystick_calls = standin::state.joy_call_count;
+        int focus_asks = standin::state.focus_asks;
+        standin::state.early_wakes.push_back({30, wake_cause::files_changed});
+        DWORD started = standin::state.now_ms;
         captured c = capture([] { wait_between_passes(run); });
         EXPECT_EQ(c.out, save.out) << save.what;
         EXPECT_EQ(sent_events(), save.events) << save.what;
-        EXPECT_EQ(standin::joy_call_count, joystick_calls) << save.what;
-        EXPECT_EQ(standin::focus_asks, focus_asks) << save.what;
+        EXPECT_EQ(standin::state.joy_call_count, joystick_calls) << save.what;
+        EXPECT_EQ(standin::state.focus_asks, focus_asks) << save.what;
         // The change at 30 ms, the reading at 130, the interval's end at 1000.
-        EXPECT_EQ(standin::now_ms - started, 1000u) << save.what;
-        EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{0}, false, 1000}, {{0}, false, 100}, {{0}, false, 870}}))
+        EXPECT_EQ(standin::state.now_ms - started, 1000u) << save.what;
+        EXPECT_EQ(standin::state.waits,
+                  (std::vector<standin::wait_call>{{{0}, false, 1000}, {{0}, false, 100}, {{0}, false, 870}}))
             << save.what;
-        EXPECT_EQ(standin::wake_withins, std::vector<DWORD>{100}) << save.what;
+        EXPECT_EQ(standin::state.wake_withins, std::vector<DWORD>{100}) << save.what;
     }
     const int L = 1;
     EXPECT_EQ(::run.holds[0].state, L);  // from the hat read before the saves
@@ -208,15 +209,15 @@ TEST_F(reload, a_save_of_no_plain_file_or_too_large_a_one_is_told_once_and_the_o
 TEST_F(reload, the_reading_comes_due_the_settle_time_after_the_first_change) {
     DWORD at = 0;
     EXPECT_FALSE(reading_due_at(::run, at));
-    const DWORD first = standin::now_ms;
+    const DWORD first = standin::state.now_ms;
     for (DWORD after : {0u, 40u, 99u}) {
-        standin::now_ms = first + after;
+        standin::state.now_ms = first + after;
         note_folder_change(::run);
         ASSERT_TRUE(reading_due_at(::run, at)) << after;
         EXPECT_EQ(at, first + reload_settle_ms) << after;
         EXPECT_FALSE(reload_due(::run)) << after;
     }
-    standin::now_ms = first + reload_settle_ms;
+    standin::state.now_ms = first + reload_settle_ms;
     EXPECT_TRUE(reload_due(::run));
 }
 
@@ -228,7 +229,7 @@ TEST_F(reload, the_saved_profiles_are_read_outside_the_transition_lock) {
     start({"p.ini"}, 0);
     write("p.ini", "fwd L\n");
     note_folder_change(::run);
-    standin::now_ms += reload_settle_ms;
+    standin::state.now_ms += reload_settle_ms;
     std::promise<void> locked, done;
     std::thread stop([&] {
         lock_transitions();
@@ -246,7 +247,7 @@ TEST_F(reload, the_saved_profiles_are_read_outside_the_transition_lock) {
     EXPECT_TRUE(saved.taken);
     EXPECT_EQ(saved.reloaded, std::vector<std::string>{"p.ini"});
     // The switch takes the lock, and the keys follow.
-    standin::sent.clear();
+    standin::state.sent.clear();
     captured c = capture([&] {
         if (begin_transition()) switch_to_saved(::run, std::move(saved), true);
         end_transition();
@@ -262,7 +263,7 @@ TEST_F(reload, the_saved_profiles_are_read_outside_the_transition_lock) {
 TEST_F(reload, saved_down_to_one_hat_and_back_the_second_hat_presses_its_keys_again) {
     const char* two = "fwd F\n[Buttons]\nhat buttons 1 2 3 4\nfwd L\n";
     write("p.ini", two);
-    standin::button_word = 1;
+    standin::state.button_word = 1;
     start({"p.ini"}, 0);
     const int L = 1;
     EXPECT_EQ(::run.holds[1].state, L);
@@ -360,7 +361,7 @@ TEST_F(reload, joystick_and_poll_stay_until_the_next_start) {
 }
 
 TEST_F(reload, a_hat_or_button_the_stick_cannot_give_is_a_bad_save) {
-    standin::devices[0].buttons = 48;
+    standin::state.devices[0].buttons = 48;
     write("p.ini", "fwd F\nbutton 2\n");
     start({"p.ini"}, 0);
     const struct {
@@ -393,7 +394,7 @@ TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
     write("p/b.ini", "fwd R\n");
     write("p/notes.txt", "x\n");
     start({"p"}, 0);
-    EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"p"});
+    EXPECT_EQ(standin::state.watched_folders[0], std::vector<std::string>{"p"});
     const int R = 2;
     EXPECT_EQ(::run.holds[0].state, R);
     // Another file of the folder: nothing.
@@ -407,7 +408,7 @@ TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
     EXPECT_EQ(c.out, "Added profile p/a.ini\n");
     ASSERT_EQ(::run.profiles.size(), 2u);
     EXPECT_EQ(::run.profiles[0].path, "p/a.ini");
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
     EXPECT_TRUE(sent_events().empty());
     // A second profile for every program cannot join.
     write("p/c.ini", "fwd B\n");
@@ -429,9 +430,9 @@ TEST_F(reload, in_a_folder_a_new_profile_joins_and_a_deleted_one_leaves) {
 TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
     write("a.ini", "program DCS.exe\nfwd F\n");
     write("b.ini", "fwd L\n");
-    standin::focus.known = true;
-    standin::focus.shown = "DCS.exe";
-    standin::focus.names = {"DCS.exe"};
+    standin::state.focus.known = true;
+    standin::state.focus.shown = "DCS.exe";
+    standin::state.focus.names = {"DCS.exe"};
     start({"a.ini", "b.ini"}, 0);
     EXPECT_EQ(::run.holds[0].state, F);
     write("a.ini", "program Il-2.exe\nfwd F\n");
@@ -445,38 +446,38 @@ TEST_F(reload, a_saved_profile_that_now_matches_the_focus_applies) {
 // again to every program after the second.
 TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
     write("p.ini", "fwd F\n");
-    standin::focus.known = true;
-    standin::focus.shown = "firefox.exe";
-    standin::focus.names = {"firefox.exe"};
+    standin::state.focus.known = true;
+    standin::state.focus.shown = "firefox.exe";
+    standin::state.focus.names = {"firefox.exe"};
     start({"p.ini"}, 0);
     EXPECT_EQ(::run.holds[0].state, F);
-    EXPECT_EQ(standin::focus_watch_starts, 0);
+    EXPECT_EQ(standin::state.focus_watch_starts, 0);
 
     write("p.ini", "program DCS.exe\nfwd F\n");
     captured c = saved();
     EXPECT_EQ(c.out, "Reloaded profile p.ini\nNo profile for firefox.exe: no keys\n");
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(sent_events(), std::vector<std::string>{"up F"});
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
 
-    standin::focus.shown = "DCS.exe";
-    standin::focus.names = {"DCS.exe"};
-    standin::sent.clear();
+    standin::state.focus.shown = "DCS.exe";
+    standin::state.focus.names = {"DCS.exe"};
+    standin::state.sent.clear();
     c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.out, "Profile p.ini for DCS.exe\n");
     EXPECT_EQ(sent_events(), std::vector<std::string>{"down F"});
 
     // Alt+Tab to the browser, and the line taken out while it has the
     // focus: the profile is the fallback now and applies to it.
-    standin::focus.shown = "firefox.exe";
-    standin::focus.names = {"firefox.exe"};
+    standin::state.focus.shown = "firefox.exe";
+    standin::state.focus.names = {"firefox.exe"};
     write("p.ini", "fwd F\nbck B\n");
     c = saved();
     EXPECT_EQ(c.err, "");
     EXPECT_EQ(c.out, "No profile for firefox.exe: no keys\nReloaded profile p.ini\nProfile p.ini for firefox.exe\n");
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down F"}));
     EXPECT_EQ(::run.holds[0].state, F);
-    EXPECT_EQ(standin::focus_watch_starts, 1);
+    EXPECT_EQ(standin::state.focus_watch_starts, 1);
 }
 
 // A save read in the same pass as a change of focus: the new focus is told
@@ -485,19 +486,19 @@ TEST_F(reload, the_only_profile_saved_with_a_program_line_and_without_one) {
 TEST_F(reload, a_save_and_a_new_focus_in_one_pass_are_both_told) {
     write("a.ini", "program A.exe\ndebug yes\nfwd F\n");
     write("b.ini", "fwd L\n");
-    standin::focus.known = true;
-    standin::focus.shown = "A.exe";
-    standin::focus.names = {"A.exe"};
+    standin::state.focus.known = true;
+    standin::state.focus.shown = "A.exe";
+    standin::state.focus.names = {"A.exe"};
     start({"a.ini", "b.ini"}, 0);
     EXPECT_EQ(::run.holds[0].state, F);
 
     write("b.ini", "fwd R\n");
-    standin::sent.clear();
+    standin::state.sent.clear();
     captured c = capture([] { note_folder_change(run); });
-    standin::now_ms += 2 * reload_settle_ms;
-    standin::focus.shown = "B.exe";
-    standin::focus.names = {"B.exe"};
-    standin::focus.above_us = true;
+    standin::state.now_ms += 2 * reload_settle_ms;
+    standin::state.focus.shown = "B.exe";
+    standin::state.focus.names = {"B.exe"};
+    standin::state.focus.above_us = true;
     c = capture([] { poll_pass(run); });
     EXPECT_EQ(c.out, "Reloaded profile b.ini\nFocus on B.exe (names to match: B.exe)\nProfile b.ini for B.exe\n");
     EXPECT_EQ(c.err, "B.exe runs as administrator, and Windows passes it no keys from hatkeys: start hatkeys as "
@@ -573,7 +574,7 @@ TEST_F(reload, the_folder_of_a_profile_named_by_its_path_goes_and_comes_back) {
     write("p/x.ini", "fwd F\n");
     write("other.ini", "program game.exe\nfwd L\n");
     start({"p/x.ini", "other.ini"}, 0);
-    ASSERT_EQ(standin::watched_folders[0], (std::vector<std::string>{"p", "."}));
+    ASSERT_EQ(standin::state.watched_folders[0], (std::vector<std::string>{"p", "."}));
     ASSERT_EQ(std::system("mv p q"), 0);
     captured c = saved();
     EXPECT_EQ(c.out, "");

@@ -70,14 +70,14 @@ protected:
 
     void SetUp() override {
         scratch_folder_test::SetUp();
-        standin::num_devs = sticks;
-        standin::devices.clear();
+        standin::state.num_devs = sticks;
+        standin::state.devices.clear();
         for (int k = 0; k < sticks; ++k) {
             standin::device d = stick(JOYCAPS_HASPOV, static_cast<UINT>(stick_buttons[k]), stick_names[k]);
             d.report_hats = stick_hats[k];
             d.rings = true;
             d.pid = static_cast<WORD>(k + 1);
-            standin::devices.push_back(d);
+            standin::state.devices.push_back(d);
         }
     }
 
@@ -257,7 +257,7 @@ protected:
     void take_events() {
         touched_.clear();
         events_.clear();
-        for (const standin::key_sent& e : standin::sent) {
+        for (const standin::key_sent& e : standin::state.sent) {
             const key_name* k = sent_key(e);
             touched_.insert(k);
             events_ += " " + std::to_string(e.at % 100000) + (e.down ? " down " : " up ") + k->name;
@@ -268,7 +268,7 @@ protected:
                 held_.erase(k);
             }
         }
-        standin::sent.clear();
+        standin::state.sent.clear();
     }
     static std::vector<std::string> names(const key_set& keys) {
         std::vector<std::string> n;
@@ -282,7 +282,8 @@ protected:
     int unplug_or_replug(std::string& what) {
         int k = pick(sticks);
         unplugged_[k] = !unplugged_[k];
-        standin::devices[static_cast<std::size_t>(k)].read_result = unplugged_[k] ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
+        standin::device& stick = standin::state.devices[static_cast<std::size_t>(k)];
+        stick.read_result = unplugged_[k] ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
         what = std::string(unplugged_[k] ? "unplug " : "replug ") + stick_names[k];
         return k;
     }
@@ -291,10 +292,10 @@ protected:
     void focus_on_a_program() {
         const char* const focus[] = {"A.exe", "firefox.exe"};
         focus_ = focus[pick(2)];
-        standin::focus = focus_info{};
-        standin::focus.known = true;
-        standin::focus.shown = focus_;
-        standin::focus.names = {focus_};
+        standin::state.focus = focus_info{};
+        standin::state.focus.known = true;
+        standin::state.focus.shown = focus_;
+        standin::state.focus.names = {focus_};
     }
 
     void play(unsigned seed, int steps) {
@@ -313,18 +314,18 @@ protected:
                 int k = pick(sticks), n = pick(stick_hats[k]);
                 DWORD hat = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
                 hats_[k][n] = hat;
-                standin::devices[static_cast<std::size_t>(k)].report.hat[n] = hat;
+                standin::state.devices[static_cast<std::size_t>(k)].report.hat[n] = hat;
                 what = std::string(stick_names[k]) + " hat " + std::to_string(n + 1) + " " + std::to_string(hat);
                 loop_passes(0);
             } else if (kind < 12) {
                 int k = pick(sticks), n = pick(10);
                 buttons_[k].flip(static_cast<std::size_t>(n));
-                standin::devices[static_cast<std::size_t>(k)].report.buttons = buttons_[k];
+                standin::state.devices[static_cast<std::size_t>(k)].report.buttons = buttons_[k];
                 what = std::string(stick_names[k]) + " button " + std::to_string(n + 1);
                 loop_passes(0);
             } else if (kind < 15) {
                 focus_on_a_program();
-                standin::early_wakes.push_back({1, wake_cause::focus_changed});
+                standin::state.early_wakes.push_back({1, wake_cause::focus_changed});
                 what = "focus " + focus_;
                 keeps_the_tables = false;
                 loop_passes(0);
@@ -333,7 +334,7 @@ protected:
                 // more and fewer hats, and back.
                 model_profile& p = profiles_[static_cast<std::size_t>(pick(2))];
                 p = random_profile(p.file, p.program, 1 + pick(3));
-                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                standin::state.early_wakes.push_back({2, wake_cause::files_changed});
                 what = "good save of " + p.file + " (" + std::to_string(p.hats.size()) + " hats)";
                 keeps_the_tables = false;
                 loop_passes(300);
@@ -342,7 +343,7 @@ protected:
                 const char* bad[] = {"[Castle]\nprogram x\n", "fwd F\n[A]\nfwd B\n", "[]\n", "[A]\nhat 3\n",
                                      "[A]\nhat 2\nbutton-joystick Stick\n"};
                 std::ofstream(file, std::ios::binary) << bad[pick(5)];
-                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                standin::state.early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + file;
                 loop_passes(300);
             } else {
@@ -682,7 +683,7 @@ protected:
     std::string length_fault_;
     std::string history_;
     void check_lengths(bool ending) {
-        for (const standin::key_sent& e : standin::sent) {
+        for (const standin::key_sent& e : standin::state.sent) {
             const key_name* k = e.key;
             if (e.form != key_form::named || !tapped_key(k)) continue;
             int tap = applying() ? profile().tap_time : 0;
@@ -708,10 +709,10 @@ protected:
             do {
                 poll_pass(::run);
                 wait_between_passes(::run);
-            } while (static_cast<LONG>(standin::now_ms - at) < 0);
+            } while (static_cast<LONG>(standin::state.now_ms - at) < 0);
             poll_pass(::run);
         });
-        standin::on_report = nullptr;
+        standin::state.on_report = nullptr;
         model_advance(at);
         model_moves(at);
     }
@@ -722,19 +723,20 @@ protected:
         captured c;
         ASSERT_EQ(run_with_args(start_up, {"hatkeys", "a.ini", "b.ini"}, c), 1) << c.err;
         loop_passes(0);
-        model_now_ = standin::now_ms;
+        model_now_ = standin::state.now_ms;
         for (int step = 0; step < steps; ++step) {
             std::string what;
             bool ending = false;
             int kind = pick(20);
             const model_profile* before = applying();
             auto stick_to = [&](int k) {
-                standin::devices[static_cast<std::size_t>(k)].report.buttons = buttons_[k];
-                for (int n = 0; n < stick_hats[k]; ++n) standin::devices[static_cast<std::size_t>(k)].report.hat[n] = hats_[k][n];
+                standin::device& stick = standin::state.devices[static_cast<std::size_t>(k)];
+                stick.report.buttons = buttons_[k];
+                for (int n = 0; n < stick_hats[k]; ++n) stick.report.hat[n] = hats_[k][n];
             };
             if (kind < 14) {
                 // A move at a time the model picks, or time alone.
-                DWORD at = standin::now_ms + 1 + static_cast<DWORD>(pick(kind < 2 ? 900 : 250));
+                DWORD at = standin::state.now_ms + 1 + static_cast<DWORD>(pick(kind < 2 ? 900 : 250));
                 int k = pick(sticks);
                 if (kind >= 2) {
                     if (pick(2)) {
@@ -746,12 +748,12 @@ protected:
                         buttons_[k].flip(static_cast<std::size_t>(n));
                         what = std::string(stick_names[k]) + " button " + std::to_string(n + 1);
                     }
-                    standin::reports_at.push_back(at);
-                    standin::on_report = [&, k] { stick_to(k); };
+                    standin::state.reports_at.push_back(at);
+                    standin::state.on_report = [&, k] { stick_to(k); };
                 } else {
                     // A report that changes nothing ends the step on time.
                     what = "time";
-                    standin::reports_at.push_back(at);
+                    standin::state.reports_at.push_back(at);
                 }
                 what += " at +" + std::to_string(at - model_now_);
                 run_to(at);
@@ -763,11 +765,11 @@ protected:
                     for (int n = 0; n < max_hats; ++n) hats_[k][n] = JOY_POVCENTERED;
                     buttons_[k].reset();
                 }
-                DWORD at = standin::now_ms + 1 + static_cast<DWORD>(pick(100));
-                standin::reports_at.push_back(at);
-                standin::on_report = [&] { stick_to(0), stick_to(1); };
+                DWORD at = standin::state.now_ms + 1 + static_cast<DWORD>(pick(100));
+                standin::state.reports_at.push_back(at);
+                standin::state.on_report = [&] { stick_to(0), stick_to(1); };
                 run_to(at);
-                DWORD start = standin::now_ms;
+                DWORD start = standin::state.now_ms;
                 if (kind < 16) {
                     focus_on_a_program();
                     what = "focus " + focus_;
@@ -775,7 +777,7 @@ protected:
                     if (applying() != before)
                         for (int h = 0; h < 3; ++h) end_hat(h);
                     loop_passes(0);
-                    model_advance(standin::now_ms);
+                    model_advance(standin::state.now_ms);
                 } else if (kind < 18) {
                     // Read at the end of the settling: the presses under way
                     // go on with the old profile's times until then, and end
@@ -784,14 +786,14 @@ protected:
                     model_profile old = profiles_[which];
                     bool ends = applying() == &profiles_[which];
                     model_profile fresh = random_timed_profile(old.file, old.program);
-                    standin::early_wakes.push_back({2, wake_cause::files_changed});
+                    standin::state.early_wakes.push_back({2, wake_cause::files_changed});
                     what = "good save of " + old.file;
                     loop_passes(300);
                     model_advance(start + 2 + reload_settle_ms);
                     profiles_[which] = fresh;
                     if (ends)
                         for (int h = 0; h < 3; ++h) end_hat(h);
-                    model_advance(standin::now_ms);
+                    model_advance(standin::state.now_ms);
                 } else {
                     int k = unplug_or_replug(what);
                     if (unplugged_[k] && applying())
@@ -800,7 +802,7 @@ protected:
                                 profile().hats[static_cast<std::size_t>(h)].button_stick == k)
                                 end_hat(h);
                     loop_passes(unplugged_[k] ? 1200 : 1300);
-                    model_advance(standin::now_ms);
+                    model_advance(standin::state.now_ms);
                 }
             }
             std::string where = "seed " + std::to_string(seed) + " step " + std::to_string(step) + ": " + what;

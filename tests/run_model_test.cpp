@@ -76,11 +76,11 @@ protected:
     }
     void use_stick(const stick_kind& kind) {
         stick_ = kind;
-        standin::devices[0].buttons = static_cast<UINT>(kind.buttons);
-        standin::devices[0].report_hats = kind.reports ? kind.hats : 0;
+        standin::state.devices[0].buttons = static_cast<UINT>(kind.buttons);
+        standin::state.devices[0].report_hats = kind.reports ? kind.hats : 0;
         // Read from its reports, every change ends the wait: at rest it
         // waits longer than the interval.
-        standin::devices[0].rings = kind.reports;
+        standin::state.devices[0].rings = kind.reports;
     }
     std::mt19937 rng;
     int pick(int n) { return static_cast<int>(rng() % static_cast<unsigned>(n)); }
@@ -224,7 +224,7 @@ protected:
     bool flags_matched_ = true;
     std::string pressed_twice_;  // a key that went down while it was down
     void take_events() {
-        for (const standin::key_sent& e : standin::sent) {
+        for (const standin::key_sent& e : standin::state.sent) {
             if (e.down) {
                 if (held_.count(e.key) && pressed_twice_.empty()) pressed_twice_ = e.key->name;
                 held_[e.key] = e.form;
@@ -236,7 +236,7 @@ protected:
                 held_.erase(it);
             }
         }
-        standin::sent.clear();
+        standin::state.sent.clear();
     }
     static std::map<const key_name*, key_form> keys_of(int mask, const std::vector<const key_name*>& names) {
         std::map<const key_name*, key_form> keys;
@@ -293,8 +293,8 @@ protected:
                 int n = pick(stick_.hats);
                 DWORD& hat = hats_[n];
                 hat = pick(4) == 0 ? JOY_POVCENTERED : static_cast<DWORD>(pick(36000));
-                standin::pov = hats_[0];
-                standin::devices[0].report.hat[n] = hat;
+                standin::state.pov = hats_[0];
+                standin::state.devices[0].report.hat[n] = hat;
                 what = "hat " + std::to_string(n + 1) + " " + std::to_string(hat);
                 out = loop_passes(0);
             } else if (kind < 10) {
@@ -302,22 +302,22 @@ protected:
                 // buttons among them), now one of all of them.
                 int n = pick(2) ? pick(stick_.reports ? 8 : 4) : pick(stick_.buttons);
                 buttons_.flip(static_cast<std::size_t>(n));
-                standin::button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
-                standin::devices[0].report.buttons = buttons_;
+                standin::state.button_word = static_cast<UINT>(buttons_.to_ulong() & 0xFFFFFFFFu);
+                standin::state.devices[0].report.buttons = buttons_;
                 what = "button " + std::to_string(n + 1) + (buttons_[static_cast<std::size_t>(n)] ? " down" : " up");
                 out = loop_passes(0);
             } else if (kind < 14) {
                 focus_ = focus_names[pick(4)];
-                standin::focus = focus_info{};
+                standin::state.focus = focus_info{};
                 if (!focus_.empty()) {
-                    standin::focus.known = true;
-                    standin::focus.shown = focus_;
-                    standin::focus.names = {focus_};
+                    standin::state.focus.known = true;
+                    standin::state.focus.shown = focus_;
+                    standin::state.focus.names = {focus_};
                 }
                 // Where the focus may wait, half the changes come unannounced,
                 // as under Wine or with an exclusive-fullscreen game.
-                bool told = !standin::focus_may_wait || pick(2);
-                if (told) standin::early_wakes.push_back({1, wake_cause::focus_changed});
+                bool told = !standin::state.focus_may_wait || pick(2);
+                if (told) standin::state.early_wakes.push_back({1, wake_cause::focus_changed});
                 what = "focus " + focus_ + (told ? "" : ", untold");
                 out = loop_passes(0);
             } else if (kind < 17) {
@@ -331,7 +331,7 @@ protected:
                 } else {
                     p = saved;
                 }
-                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                standin::state.early_wakes.push_back({2, wake_cause::files_changed});
                 what = "good save of " + on_disk(p.file);
                 out = loop_passes(300);
             } else if (kind < 19) {
@@ -345,7 +345,7 @@ protected:
                 int bad_kinds = stick_.reports ? 10 : 12;
                 std::ofstream(on_disk(file), std::ios::binary) << bad[pick(bad_kinds)];
                 saved_away_.erase(file);
-                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                standin::state.early_wakes.push_back({2, wake_cause::files_changed});
                 what = "bad save of " + on_disk(file);
                 // The profile in force stays: the model keeps it as it was.
                 out = loop_passes(300);
@@ -359,12 +359,12 @@ protected:
                         if (saved_away_.count(p.file)) p = saved_away_[p.file];
                     saved_away_.clear();
                 }
-                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                standin::state.early_wakes.push_back({2, wake_cause::files_changed});
                 what = away_ ? "folder away" : "folder back";
                 out = loop_passes(300);
             } else {
                 unplugged_ = !unplugged_;
-                standin::devices[0].read_result = unplugged_ ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
+                standin::state.devices[0].read_result = unplugged_ ? JOYERR_UNPLUGGED : JOYERR_NOERROR;
                 what = unplugged_ ? "unplug" : "replug";
                 out = loop_passes(unplugged_ ? 1200 : 1300);
             }
@@ -422,7 +422,7 @@ TEST_P(seeds, keys_held_are_always_the_models_with_four_hats_and_48_buttons) {
 // While the stick rests the focus is not asked: asked before the first keys
 // all the same.
 TEST_P(seeds, keys_held_are_always_the_models_where_the_focus_waits_while_the_stick_rests) {
-    standin::focus_may_wait = true;
+    standin::state.focus_may_wait = true;
     play(GetParam(), 2500);
 }
 

@@ -182,56 +182,56 @@ protected:
 const int L = 1, F = 1 << 4, R = 2;
 
 TEST_F(shared_keys, a_key_two_hats_hold_goes_down_once_and_up_with_the_last) {
-    standin::record = true;
+    standin::state.record = true;
     move(hold_a, a, F);
     move(hold_b, b, F | R);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down F", "down R"}));
-    standin::sent.clear();
+    standin::state.sent.clear();
     // The first hat lets go: F stays down for the other, with no counter-tap
     // and no re-press; its centre tap (Home) is its own.
     move(hold_a, a, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down Home", "up Home"}));
-    standin::sent.clear();
+    standin::state.sent.clear();
     // The other hat, F's only holder now, moves from F+R to F as a profile
     // of one hat does: its letters up, the wanted one down again, the right
     // axis counter-tapped.
     move(hold_b, b, F);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up R", "up F", "down F", "down L", "up L"}));
-    standin::sent.clear();
+    standin::state.sent.clear();
     move(hold_b, b, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F", "down B", "up B", "down Home", "up Home"}));
 }
 
 TEST_F(shared_keys, a_held_key_is_never_tapped_for_another_hat) {
-    standin::record = true;
+    standin::state.record = true;
     a.centre = centre_tap::keys;
     a.centre_keys = chord("KeyH");
     move(hold_b, b, L);  // holds the Left arrow
     move(hold_a, a, R);
-    standin::sent.clear();
+    standin::state.sent.clear();
     // The first hat leaves Right: its counter-tap would be the Left arrow,
     // which the other hat holds: none.
     move(hold_a, a, 0, key_chord());
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up R", "down KeyH", "up KeyH"}));
-    standin::sent.clear();
+    standin::state.sent.clear();
     // A named key that another hat holds, in a centre tap: left down.
     move(hold_b, b, 0, chord("KeyH"));
-    standin::sent.clear();
+    standin::state.sent.clear();
     move(hold_a, a, R);
     move(hold_a, a, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down R", "up R", "down L", "up L"}));
 }
 
 TEST_F(shared_keys, chords_share_their_modifiers) {
-    standin::record = true;
+    standin::state.record = true;
     a.centre = b.centre = centre_tap::none;  // as the reader settles it for key names
     move(hold_a, a, 0, chord("ControlLeft+F1"));
     move(hold_b, b, 0, chord("ControlLeft+F2"));
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down ControlLeft", "down F1", "down F2"}));
-    standin::sent.clear();
+    standin::state.sent.clear();
     move(hold_a, a, 0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F1"}));
-    standin::sent.clear();
+    standin::state.sent.clear();
     release_keys(run);  // the run's own holds are empty: nothing of these goes
     let_go({hold_b.state, hold_b.held_names}, run.holders, test_profile());
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up F2", "up ControlLeft"}));
@@ -247,7 +247,7 @@ protected:
     void SetUp() override {
         scratch_folder_test::SetUp();
         stick_and_throttle();
-        standin::record = true;
+        standin::state.record = true;
     }
 };
 
@@ -256,16 +256,16 @@ TEST_F(sections_run, each_hat_reads_its_own_stick_and_an_unplugged_one_lets_its_
     captured c;
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 8 buttons and POV\nFound joystick 1 Throttle with 40 buttons and POV\n");
-    standin::devices[0].report.buttons.set(0);  // the stick's button 1: no hat of buttons there
-    standin::devices[1].report.hat[0] = 0;      // the throttle's hat 1: no hat of the profile
+    standin::state.devices[0].report.buttons.set(0);  // the stick's button 1: no hat of buttons there
+    standin::state.devices[1].report.hat[0] = 0;      // the throttle's hat 1: no hat of the profile
     loop_passes(0);
-    EXPECT_TRUE(standin::sent.empty());
-    standin::devices[0].report.hat[0] = 0;
-    standin::devices[1].report.buttons.set(0);
+    EXPECT_TRUE(standin::state.sent.empty());
+    standin::state.devices[0].report.hat[0] = 0;
+    standin::state.devices[1].report.buttons.set(0);
     loop_passes(0);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"down F", "down KeyA"}));
-    standin::sent.clear();
-    standin::devices[1].read_result = JOYERR_UNPLUGGED;
+    standin::state.sent.clear();
+    standin::state.devices[1].read_result = JOYERR_UNPLUGGED;
     c = loop_passes(1200);
     EXPECT_EQ(sent_events(), (std::vector<std::string>{"up KeyA"}));
     EXPECT_EQ(c.err, "Lost joystick 1 Throttle, looking for it again\n");
@@ -277,13 +277,13 @@ TEST_F(sections_run, a_saved_section_of_a_joystick_the_run_does_not_follow_sends
     captured c;
     ASSERT_EQ(run_with_args(start_up, {"hatkeys", "p.ini"}, c), 1) << c.err;
     write("p.ini", "joystick Stick\nfwd F\n[Pedals]\njoystick Pedals\nhat buttons 1 2 3 4\nfwd KeyB\n");
-    standin::early_wakes.push_back({2, wake_cause::files_changed});
+    standin::state.early_wakes.push_back({2, wake_cause::files_changed});
     c = loop_passes(300);
     EXPECT_EQ(c.err, "joystick Pedals takes effect at the next start; until then its hats send nothing\n");
-    standin::devices[0].report.buttons.set(0);
-    standin::devices[1].report.buttons.set(0);
+    standin::state.devices[0].report.buttons.set(0);
+    standin::state.devices[1].report.buttons.set(0);
     loop_passes(0);
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 }  // namespace
@@ -297,7 +297,7 @@ TEST_F(sections_run, two_rules_that_name_one_stick_stop_the_start) {
     EXPECT_EQ(c.out, "Found joystick 1 Throttle with 40 buttons and POV\n");
     EXPECT_EQ(c.err, "16 16\n16 16\njoystick Throttle and joystick 0001:0002 both name joystick 1 Throttle: write one "
                      "of them in every hat of that stick\n");
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
 }
 
 // In two profiles, each value after its file.

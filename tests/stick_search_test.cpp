@@ -26,7 +26,7 @@ protected:
         captured c = capture([&] { id = search_sticks(run, 0, way, info, passed); });
         EXPECT_EQ(c.out, "");
         if (id >= 0) {
-            EXPECT_EQ(info.name, standin::devices[static_cast<std::size_t>(id)].name);
+            EXPECT_EQ(info.name, standin::state.devices[static_cast<std::size_t>(id)].name);
         }
         return id;
     }
@@ -82,8 +82,8 @@ TEST_F(stick_search, the_choice_at_start_and_the_search_after_an_unplug) {
     for (const auto& c : cases) {
         reset_program();
         ask(c.rule, c.hat, c.hat_button, c.up_button);
-        standin::num_devs = static_cast<UINT>(c.devices.size());
-        standin::devices = c.devices;
+        standin::state.num_devs = static_cast<UINT>(c.devices.size());
+        standin::state.devices = c.devices;
         passed_over_sticks at_start, after;
         EXPECT_EQ(search(quiet_choice, at_start), c.at_start) << c.what;
         EXPECT_EQ(at_start.short_of_buttons, c.short_at_start) << c.what;
@@ -97,12 +97,12 @@ TEST_F(stick_search, the_choice_at_start_and_the_search_after_an_unplug) {
 // down, so that Wine's joystick service reads its list of devices again.
 TEST_F(stick_search, a_search_that_takes_nothing_asks_every_id) {
     ask("", 1, 0, 10);
-    standin::num_devs = 4;
-    standin::devices = {pov(8, "Small"), pov(12, "Big")};
+    standin::state.num_devs = 4;
+    standin::state.devices = {pov(8, "Small"), pov(12, "Big")};
     passed_over_sticks passed;
     ASSERT_EQ(search(after_unplug, passed), -1);
     std::vector<UINT> asked;
-    for (const auto& call : standin::joy_calls)
+    for (const auto& call : standin::state.joy_calls)
         if (call.function == "joyGetDevCapsA") asked.push_back(call.id);
     EXPECT_EQ(asked, (std::vector<UINT>{0, 1, 2, 3}));
 }
@@ -110,8 +110,8 @@ TEST_F(stick_search, a_search_that_takes_nothing_asks_every_id) {
 TEST_F(stick_search, what_it_passed_over_besides_the_buttons) {
     // Hat 2 of a stick the joystick service alone reads cannot be seen.
     ask("", 2, 0, 0);
-    standin::num_devs = 2;
-    standin::devices = {pov(4, "Stick"), reported(2, 4, "Other")};
+    standin::state.num_devs = 2;
+    standin::state.devices = {pov(4, "Stick"), reported(2, 4, "Other")};
     passed_over_sticks unseen;
     EXPECT_EQ(search(quiet_choice, unseen), 1);
     EXPECT_EQ(unseen.hat_unseen_id, 0);
@@ -121,8 +121,8 @@ TEST_F(stick_search, what_it_passed_over_besides_the_buttons) {
     // there, and is free once it is lost.
     reset_program();
     ask("", 1, 0, 0);
-    standin::num_devs = 2;
-    standin::devices = {pov(4, "Stick"), pov(4, "Throttle")};
+    standin::state.num_devs = 2;
+    standin::state.devices = {pov(4, "Stick"), pov(4, "Throttle")};
     run.followed_count = 2;
     run.sticks[1].joyid = 0;
     passed_over_sticks taken;
@@ -139,8 +139,8 @@ TEST_F(stick_search, what_it_passed_over_besides_the_buttons) {
     // The stick the rule names, without a POV that a hat on it reads.
     reset_program();
     ask("Pedals", 1, 0, 0);
-    standin::num_devs = 2;
-    standin::devices = {pov(4, "Stick"), stick(0, 4, "Pedals")};
+    standin::state.num_devs = 2;
+    standin::state.devices = {pov(4, "Stick"), stick(0, 4, "Pedals")};
     passed_over_sticks no_pov;
     EXPECT_EQ(search(quiet_choice, no_pov), -1);
     EXPECT_EQ(no_pov.no_pov_id, 1);
@@ -150,8 +150,8 @@ TEST_F(stick_search, what_it_passed_over_besides_the_buttons) {
 // A loud search shows the capability line of each device it describes.
 TEST_F(stick_search, a_loud_search_shows_each_device_it_describes) {
     ask("", 1, 0, 0);
-    standin::num_devs = 3;
-    standin::devices = {stick(0x0F, 4, "Pedals"), pov(4, "Stick"), pov(4, "Other")};
+    standin::state.num_devs = 3;
+    standin::state.devices = {stick(0x0F, 4, "Pedals"), pov(4, "Stick"), pov(4, "Other")};
     for (bool loud : {false, true}) {
         search_way way = quiet_choice;
         way.loud = loud;

@@ -86,12 +86,12 @@ inline void getstatus(DWORD& hat, int& but) {
 // Passes and waits as the loop makes them (a save read in the wait), for
 // `ms` of the stand-in's clock (at least one pass); what they wrote.
 inline captured loop_passes(DWORD ms) {
-    DWORD until = standin::now_ms + ms;
+    DWORD until = standin::state.now_ms + ms;
     return capture([&] {
         do {
             poll_pass(run);
             wait_between_passes(run);
-        } while (static_cast<LONG>(standin::now_ms - until) < 0);
+        } while (static_cast<LONG>(standin::state.now_ms - until) < 0);
         poll_pass(run);
     });
 }
@@ -127,21 +127,21 @@ inline standin::device stick(UINT caps, UINT buttons, std::string name) {
 // The stand-in's joystick service with one stick, "Stick": a hat and
 // `buttons` buttons.
 inline void one_stick(UINT buttons = 4) {
-    standin::num_devs = 1;
+    standin::state.num_devs = 1;
     standin::device d;
     d.caps = JOYCAPS_HASPOV;
     d.buttons = buttons;
     d.name = "Stick";
-    standin::devices = {d};
+    standin::state.devices = {d};
 }
 
 // The stand-in's joystick service with a stick of 8 buttons and a throttle
 // of 40, each with two hats read from its own reports.
 inline void stick_and_throttle() {
-    standin::num_devs = 2;
-    standin::devices = {stick(JOYCAPS_HASPOV, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")};
-    for (standin::device& d : standin::devices) d.report_hats = 2;
-    standin::devices[1].pid = 2;
+    standin::state.num_devs = 2;
+    standin::state.devices = {stick(JOYCAPS_HASPOV, 8, "Stick"), stick(JOYCAPS_HASPOV, 40, "Throttle")};
+    for (standin::device& d : standin::state.devices) d.report_hats = 2;
+    standin::state.devices[1].pid = 2;
 }
 
 // A test whose current folder is a scratch folder of its own while it runs,
@@ -183,7 +183,7 @@ inline std::vector<std::string> sent_events() {
     } keys[] = {{VK_LEFT, "L"}, {VK_RIGHT, "R"}, {VK_PRIOR, "U"}, {VK_NEXT, "D"},
                 {VK_UP, "F"},   {VK_DOWN, "B"},  {VK_HOME, "Home"}};
     std::vector<std::string> events;
-    for (const standin::key_sent& e : standin::sent) {
+    for (const standin::key_sent& e : standin::state.sent) {
         std::string name = e.key->name;
         if (e.form != key_form::named) {
             name = "?";

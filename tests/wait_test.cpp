@@ -38,9 +38,9 @@ protected:
     }
     // Runs passes, as the loop does, for `ms` of the stand-in's clock.
     static captured run_for(DWORD ms) {
-        DWORD until = standin::now_ms + ms;
+        DWORD until = standin::state.now_ms + ms;
         return capture([&] {
-            while (standin::now_ms < until) {
+            while (standin::state.now_ms < until) {
                 poll_pass(run);
                 wait_for_joystick(run);
             }
@@ -50,25 +50,25 @@ protected:
 };
 
 TEST_F(wait_at_start_test, says_so_once_and_takes_the_stick_when_it_comes) {
-    standin::num_devs = 16;
+    standin::state.num_devs = 16;
     captured c;
     EXPECT_EQ(start("fwd F\n", {"--wait"}, c), 1);
     EXPECT_EQ(c.err, "No joystick with POV yet: waiting for one\n");
     EXPECT_EQ(c.out, "");
     EXPECT_EQ(run.sticks[0].lost, 1);
-    standin::pov = 0;  // what a query would give, were the stick asked
+    standin::state.pov = 0;  // what a query would give, were the stick asked
     c = run_for(2500);
     EXPECT_EQ(c.err, "");
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
     // Nothing but searches, about once a second, while there is none.
     int searches = 0;
-    for (const auto& call : standin::joy_calls) {
+    for (const auto& call : standin::state.joy_calls) {
         EXPECT_TRUE(call.function != "joyGetPosEx" && call.function != "joyGetPos") << call.function;
         searches += call.function == "joyConfigChanged";
     }
     EXPECT_EQ(searches, 2);
 
-    standin::devices = {stick("Stick", 4)};
+    standin::state.devices = {stick("Stick", 4)};
     c = run_for(1100);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(c.err, "");  // the search is quiet: no capability lines
@@ -78,11 +78,11 @@ TEST_F(wait_at_start_test, says_so_once_and_takes_the_stick_when_it_comes) {
 }
 
 TEST_F(wait_at_start_test, an_arrival_is_looked_at_at_once) {
-    standin::num_devs = 16;
+    standin::state.num_devs = 16;
     captured c;
     EXPECT_EQ(start("fwd F\n", {"--wait"}, c), 1);
-    standin::devices = {stick("Stick", 4)};
-    standin::early_wakes.push_back({5, wake_cause::devices_changed});
+    standin::state.devices = {stick("Stick", 4)};
+    standin::state.early_wakes.push_back({5, wake_cause::devices_changed});
     c = capture([] {
         poll_pass(run);
         wait_for_joystick(run);
@@ -92,39 +92,39 @@ TEST_F(wait_at_start_test, an_arrival_is_looked_at_at_once) {
 }
 
 TEST_F(wait_at_start_test, follows_the_profile_rule_and_its_up_button) {
-    standin::num_devs = 16;
-    standin::devices = {stick("Stick", 4)};
+    standin::state.num_devs = 16;
+    standin::state.devices = {stick("Stick", 4)};
     captured c;
     EXPECT_EQ(start("joystick Throttle\nbutton 6\n", {"--wait"}, c), 1);
     EXPECT_EQ(c.err, "31 16\nNo joystick Throttle with POV yet: waiting for it\n");
     // A throttle with too few buttons for the up button is passed over, as
     // after an unplug; the one that fits is taken.
-    standin::devices = {stick("Stick", 4), stick("Throttle", 4)};
+    standin::state.devices = {stick("Stick", 4), stick("Throttle", 4)};
     c = run_for(1100);
     EXPECT_EQ(c.out, "");
-    standin::devices = {stick("Stick", 4), stick("Throttle", 4), stick("Throttle", 8)};
+    standin::state.devices = {stick("Stick", 4), stick("Throttle", 4), stick("Throttle", 8)};
     c = run_for(1100);
     EXPECT_EQ(c.out, "");  // "Throttle" is the first of its kind: still the 4-button one
     EXPECT_EQ(run.sticks[0].lost, 1);
 }
 
 TEST_F(wait_at_start_test, a_stick_there_at_start_is_checked_as_without_it) {
-    standin::num_devs = 1;
-    standin::devices = {stick("Stick", 4)};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick("Stick", 4)};
     captured c;
     EXPECT_EQ(start("button 5\n", {"--wait"}, c), 0);
     EXPECT_EQ(c.err, "31 16\nInvalud number of up button 5\nJoystick 0 Stick has 4 buttons: the up button of the first hat is one "
                      "of 1 to 4 (--watch shows their numbers)\n");
     reset_program();
-    standin::num_devs = 1;
-    standin::devices = {stick("Stick", 4)};
+    standin::state.num_devs = 1;
+    standin::state.devices = {stick("Stick", 4)};
     EXPECT_EQ(start("button 4\n", {"--wait"}, c), 1);
     EXPECT_EQ(c.out, "Found joystick 0 Stick with 4 buttons and POV\n");
     EXPECT_EQ(run.sticks[0].lost, 0);
 }
 
 TEST_F(wait_at_start_test, without_the_option_nothing_changes) {
-    standin::num_devs = 16;
+    standin::state.num_devs = 16;
     captured c;
     EXPECT_EQ(start("fwd F\n", {}, c), 0);
     EXPECT_EQ(c.err, "Can't find joysticks with POV!\n\n");

@@ -112,7 +112,7 @@ class watch : public program_test {
 protected:
     void SetUp() override {
         program_test::SetUp();
-        standin::num_devs = 3;
+        standin::state.num_devs = 3;
         standin::device pedals;  // no hat
         pedals.name = "Pedals";
         pedals.buttons = 4;
@@ -123,7 +123,7 @@ protected:
         standin::device throttle = stick;
         throttle.name = "Throttle";
         throttle.buttons = 8;
-        standin::devices = {pedals, stick, throttle};
+        standin::state.devices = {pedals, stick, throttle};
     }
     // --watch on a profile file in /tmp that holds `text`, until the
     // stand-in's sleeps run out. Each of `saves` is written at the wait of
@@ -136,12 +136,12 @@ protected:
         close(fd);
         std::ofstream(path) << text;
         int waits = 0;
-        standin::on_wait = [&] {
+        standin::state.on_wait = [&] {
             ++waits;
             for (const auto& save : saves) {
                 if (save.first != waits) continue;
                 std::ofstream(path) << save.second;
-                standin::early_wakes.push_back({2, wake_cause::files_changed});
+                standin::state.early_wakes.push_back({2, wake_cause::files_changed});
             }
         };
         command_line command;
@@ -149,7 +149,7 @@ protected:
         command.profile_given = true;
         command.profiles = {path};
         run(command, c);
-        standin::on_wait = nullptr;
+        standin::state.on_wait = nullptr;
         std::remove(path);
         return path;
     }
@@ -168,9 +168,9 @@ protected:
 // Without a profile: every stick, the pedals without a hat too, each after
 // its name on the one line.
 TEST_F(watch, shows_every_stick_and_writes_a_line_only_when_it_changes) {
-    standin::pov = 9000;
-    standin::button_word = 0x9;
-    standin::sleeps_before_stop = 3;
+    standin::state.pov = 9000;
+    standin::state.button_word = 0x9;
+    standin::state.sleeps_before_stop = 3;
     captured c;
     command_line command;
     command.mode = program_mode::watch;
@@ -181,15 +181,15 @@ TEST_F(watch, shows_every_stick_and_writes_a_line_only_when_it_changes) {
                      "\rPedals: buttons held: 1 4 | Stick: hat right (a90), buttons held: 1 4 | "
                      "Throttle: hat right (a90), buttons held: 1 4");
     EXPECT_EQ(c.err, "");
-    EXPECT_TRUE(standin::sent.empty());
+    EXPECT_TRUE(standin::state.sent.empty());
     // Every pass reads the sticks and waits for all as the loop does.
-    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{
+    EXPECT_EQ(standin::state.waits, (std::vector<standin::wait_call>{
                                   {{0, 1, 2}, false, 100}, {{0, 1, 2}, false, 100}, {{0, 1, 2}, false, 100}}));
-    EXPECT_EQ(standin::ctrl_handlers.size(), 1u);
+    EXPECT_EQ(standin::state.ctrl_handlers.size(), 1u);
 }
 
 TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
-    standin::sleeps_before_stop = 1;
+    standin::state.sleeps_before_stop = 1;
     captured c;
     watch_profile("joystick Throttle\nbutton 9\npoll 10\n", {}, c);
     // The followed stick first, then the others, which the wait waits for
@@ -199,18 +199,18 @@ TEST_F(watch, follows_the_profile_rule_and_needs_no_fitting_up_button) {
                      "Watching joystick 1 Stick with 4 buttons, which no profile follows; Ctrl+C stops\n"
                      "\rThrottle: hat centre, buttons held: none | Pedals: buttons held: none | "
                      "Stick: hat centre, buttons held: none");
-    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{2, 0, 1}, false, 10}}));
-    EXPECT_EQ(standin::timer_periods, std::vector<int>{1});
+    EXPECT_EQ(standin::state.waits, (std::vector<standin::wait_call>{{{2, 0, 1}, false, 10}}));
+    EXPECT_EQ(standin::state.timer_periods, std::vector<int>{1});
 }
 
 // A profile of sections on two sticks: each stick after its name, the
 // sections' hats after theirs.
 TEST_F(watch, shows_every_stick_of_the_profile_and_each_sections_hat_by_its_name) {
-    standin::devices[2].report_hats = 2;
-    standin::devices[2].report.hat[1] = 4500;
-    standin::devices[2].report.buttons.set(4);
-    standin::devices[2].report.buttons.set(5);
-    standin::sleeps_before_stop = 1;
+    standin::state.devices[2].report_hats = 2;
+    standin::state.devices[2].report.hat[1] = 4500;
+    standin::state.devices[2].report.buttons.set(4);
+    standin::state.devices[2].report.buttons.set(5);
+    standin::state.sleeps_before_stop = 1;
     captured c;
     watch_profile("joystick Stick\nfwd F\n[Coolie]\njoystick Throttle\nhat 2\nfwd U\n"
                   "[Castle]\njoystick Throttle\nhat buttons 5 6 7 8\n",
@@ -221,13 +221,13 @@ TEST_F(watch, shows_every_stick_of_the_profile_and_each_sections_hat_by_its_name
                      "Watching joystick 0 Pedals with 4 buttons and no POV, which no profile follows; Ctrl+C stops\n"
                      "\rStick: hat centre, buttons held: none | Throttle: hat 2 [Coolie] fwd-right (a45), "
                      "hat buttons 5 6 7 8 [Castle] fwd-right (a45), buttons held: 5 6 | Pedals: buttons held: none");
-    EXPECT_EQ(standin::waits, (std::vector<standin::wait_call>{{{1, 2, 0}, false, 100}}));
+    EXPECT_EQ(standin::state.waits, (std::vector<standin::wait_call>{{{1, 2, 0}, false, 100}}));
 }
 
 // --watch follows a saved profile too: its messages on lines of their own,
 // then the line again; a joystick changed in it waits for the next start.
 TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_start) {
-    standin::sleeps_before_stop = 5;
+    standin::state.sleeps_before_stop = 5;
     captured c;
     std::string path = watch_profile("joystick Throttle\n", {{1, "joystick Stick\nfwd F\n"}}, c);
     const std::string line = "\rThrottle: hat centre, buttons held: none | Pedals: buttons held: none | "
@@ -237,17 +237,17 @@ TEST_F(watch, a_saved_profile_is_read_again_and_its_joystick_waits_for_the_next_
                      "Watching joystick 1 Stick with 4 buttons, which no profile follows; Ctrl+C stops\n" +
                          line + "\nReloaded profile " + path + "\n" + line);
     EXPECT_EQ(c.err, "joystick Stick takes effect at the next start; until then it stays Throttle\n");
-    ASSERT_EQ(standin::watched_folders.size(), 1u);
-    EXPECT_EQ(standin::watched_folders[0], std::vector<std::string>{"/tmp"});
+    ASSERT_EQ(standin::state.watched_folders.size(), 1u);
+    EXPECT_EQ(standin::state.watched_folders[0], std::vector<std::string>{"/tmp"});
     EXPECT_EQ(::run.sticks[0].joyid, 2);
-    EXPECT_TRUE(standin::sent.empty());
-    EXPECT_EQ(standin::focus_watch_starts, 0);
+    EXPECT_TRUE(standin::state.sent.empty());
+    EXPECT_EQ(standin::state.focus_watch_starts, 0);
 }
 
 // A saved profile's hat is checked against the watched stick as at start.
 TEST_F(watch, a_saved_hat_the_stick_cannot_give_is_refused_and_a_later_good_save_taken) {
-    standin::pov = 0;
-    standin::sleeps_before_stop = 8;
+    standin::state.pov = 0;
+    standin::state.sleeps_before_stop = 8;
     captured c;
     // Each save takes three waits before the pass that reads it: the one it
     // ends, the rest of that interval, and what is left of its settle time.
@@ -267,10 +267,10 @@ TEST_F(watch, a_saved_hat_the_stick_cannot_give_is_refused_and_a_later_good_save
 // On a stick read from its reports, the line shows the hat that the saved
 // profile follows from then on, and a hat it has not is refused.
 TEST_F(watch, the_hat_shown_is_the_saved_profiles) {
-    standin::devices[1].report_hats = 2;
-    standin::devices[1].report.hat[0] = 0;
-    standin::devices[1].report.hat[1] = 9000;
-    standin::sleeps_before_stop = 8;
+    standin::state.devices[1].report_hats = 2;
+    standin::state.devices[1].report.hat[0] = 0;
+    standin::state.devices[1].report.hat[1] = 9000;
+    standin::state.sleeps_before_stop = 8;
     captured c;
     std::string path = watch_profile("fwd F\n", {{1, "hat 3\n"}, {4, "hat 2\n"}}, c);
     EXPECT_EQ(c.err, path + ": Joystick 1 Stick has no hat 3; the profile stays as it was\n");
@@ -287,8 +287,8 @@ TEST_F(watch, the_hat_shown_is_the_saved_profiles) {
 // A throttle without a POV whose hat is four of its buttons: the hat of
 // buttons by its section, and every other stick beside it.
 TEST_F(watch, a_hat_of_buttons_on_a_stick_without_a_pov) {
-    standin::button_word = 0x6;  // buttons 2 and 3: right and back
-    standin::sleeps_before_stop = 1;
+    standin::state.button_word = 0x6;  // buttons 2 and 3: right and back
+    standin::state.sleeps_before_stop = 1;
     captured c;
     watch_profile("joystick Stick\nfwd F\n[Castle]\njoystick Pedals\nhat buttons 1 2 3 4\nfwd U\n", {}, c);
     EXPECT_EQ(c.err, "");
@@ -312,9 +312,9 @@ TEST_F(watch, a_pov_of_a_stick_without_one_is_told_once) {
 
 // The platform follows max_sticks sticks at once: those past them are named.
 TEST_F(watch, names_the_sticks_past_the_most_it_watches) {
-    standin::num_devs = 10;
-    standin::devices.resize(10, standin::devices[1]);
-    standin::sleeps_before_stop = 1;
+    standin::state.num_devs = 10;
+    standin::state.devices.resize(10, standin::state.devices[1]);
+    standin::state.sleeps_before_stop = 1;
     captured c;
     command_line command;
     command.mode = program_mode::watch;
@@ -324,7 +324,7 @@ TEST_F(watch, names_the_sticks_past_the_most_it_watches) {
                          "Not watching joystick 9 Stick: --watch shows 8 joysticks at once\n\r"),
               std::string::npos)
         << c.out;
-    EXPECT_EQ(standin::followed.size(), 8u);
+    EXPECT_EQ(standin::state.followed.size(), 8u);
 }
 
 TEST_F(watch, ends_with_a_message_when_there_is_no_profile_or_no_stick) {
@@ -336,7 +336,7 @@ TEST_F(watch, ends_with_a_message_when_there_is_no_profile_or_no_stick) {
     EXPECT_EQ(run(command, c), 1);
     EXPECT_EQ(c.err, "Failed to read file /nonexistent/p.ini\n");
     // Without a profile any joystick will do, one without a hat too.
-    standin::devices.clear();
+    standin::state.devices.clear();
     command.profile_given = false;
     command.profiles.clear();
     EXPECT_EQ(run(command, c), 1);

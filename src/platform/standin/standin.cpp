@@ -16,8 +16,8 @@ void reset() { state = {}; }
 
 namespace {
 void log_joy_call(const char* function, UINT id, UINT size, DWORD flags) {
-    ++joy_call_count;
-    if (record) joy_calls.push_back({function, id, size, flags});
+    ++state.joy_call_count;
+    if (state.record) state.joy_calls.push_back({function, id, size, flags});
 }
 }  // namespace
 
@@ -26,20 +26,20 @@ void log_joy_call(const char* function, UINT id, UINT size, DWORD flags) {
 using namespace standin;
 
 bool send_key_event(const key_name& key, bool down, key_form form, DWORD& error) {
-    ++send_call_count;
-    if (record) sent.push_back({&key, down, form, standin::now_ms});
-    error = last_error;
-    return send_result != 0;
+    ++state.send_call_count;
+    if (state.record) state.sent.push_back({&key, down, form, state.now_ms});
+    error = state.last_error;
+    return state.send_result != 0;
 }
 
 void sleep_ms(DWORD ms) {
-    if (record) sleeps.push_back(ms);
-    standin::now_ms += ms;
-    if (on_sleep) on_sleep(ms);
-    if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+    if (state.record) state.sleeps.push_back(ms);
+    state.now_ms += ms;
+    if (state.on_sleep) state.on_sleep(ms);
+    if (state.sleeps_before_stop > 0 && --state.sleeps_before_stop == 0) throw stop_loop();
 }
 
-DWORD now_ms() { return standin::now_ms; }
+DWORD now_ms() { return state.now_ms; }
 
 std::ostream& standin::operator<<(std::ostream& out, const wait_call& w) {
     out << "{";
@@ -48,31 +48,33 @@ std::ostream& standin::operator<<(std::ostream& out, const wait_call& w) {
 }
 
 wake_cause wait_for_input(const waited_sticks& sticks, DWORD max_ms) {
-    if (record) waits.push_back({std::vector<int>(sticks.ids, sticks.ids + sticks.count), sticks.lost_one, max_ms});
-    if (on_wait) on_wait();
-    if (!reports_at.empty() && static_cast<LONG>(reports_at.front() - standin::now_ms) <= static_cast<LONG>(max_ms)) {
-        DWORD at = reports_at.front();
-        reports_at.pop_front();
-        if (static_cast<LONG>(at - standin::now_ms) > 0) standin::now_ms = at;
-        if (on_report) on_report();
-        if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+    if (state.record)
+        state.waits.push_back({std::vector<int>(sticks.ids, sticks.ids + sticks.count), sticks.lost_one, max_ms});
+    if (state.on_wait) state.on_wait();
+    if (!state.reports_at.empty() &&
+        static_cast<LONG>(state.reports_at.front() - state.now_ms) <= static_cast<LONG>(max_ms)) {
+        DWORD at = state.reports_at.front();
+        state.reports_at.pop_front();
+        if (static_cast<LONG>(at - state.now_ms) > 0) state.now_ms = at;
+        if (state.on_report) state.on_report();
+        if (state.sleeps_before_stop > 0 && --state.sleeps_before_stop == 0) throw stop_loop();
         return wake_cause::joystick_input;
     }
-    if (early_wakes.empty()) {
+    if (state.early_wakes.empty()) {
         sleep_ms(max_ms);
         return wake_cause::timeout;
     }
-    early_wake wake = early_wakes.front();
-    early_wakes.pop_front();
-    standin::now_ms += wake.after_ms;
-    if (sleeps_before_stop > 0 && --sleeps_before_stop == 0) throw stop_loop();
+    early_wake wake = state.early_wakes.front();
+    state.early_wakes.pop_front();
+    state.now_ms += wake.after_ms;
+    if (state.sleeps_before_stop > 0 && --state.sleeps_before_stop == 0) throw stop_loop();
     return wake.cause;
 }
 
 // The fine timer is the platform's timer at its period of 1 ms.
-void begin_fine_timer() { timer_periods.push_back(1); }
+void begin_fine_timer() { state.timer_periods.push_back(1); }
 
-void end_fine_timer() { timer_periods.push_back(-1); }
+void end_fine_timer() { state.timer_periods.push_back(-1); }
 
 MMRESULT WINAPI joyConfigChanged(DWORD dwFlags) {
     log_joy_call("joyConfigChanged", 0, 0, dwFlags);
@@ -81,13 +83,13 @@ MMRESULT WINAPI joyConfigChanged(DWORD dwFlags) {
 
 UINT WINAPI joyGetNumDevs() {
     log_joy_call("joyGetNumDevs", 0, 0, 0);
-    return num_devs;
+    return state.num_devs;
 }
 
 MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
     log_joy_call("joyGetDevCapsA", static_cast<UINT>(uJoyID), cbjc, 0);
-    if (uJoyID >= devices.size()) return JOYERR_PARMS;
-    const device& d = devices[uJoyID];
+    if (uJoyID >= state.devices.size()) return JOYERR_PARMS;
+    const device& d = state.devices[uJoyID];
     if (d.caps_result != JOYERR_NOERROR) return d.caps_result;
     pjc->wMid = d.mid;
     pjc->wPid = d.pid;
@@ -99,58 +101,60 @@ MMRESULT WINAPI joyGetDevCapsA(UINT_PTR uJoyID, JOYCAPSA* pjc, UINT cbjc) {
 
 MMRESULT WINAPI joyGetPosEx(UINT uJoyID, JOYINFOEX* pji) {
     log_joy_call("joyGetPosEx", uJoyID, pji->dwSize, pji->dwFlags);
-    if (uJoyID < devices.size() && devices[uJoyID].read_result != JOYERR_NOERROR)
-        return devices[uJoyID].read_result;
-    if (pos_ex_result != JOYERR_NOERROR) return pos_ex_result;
-    pji->dwPOV = pov;
-    pji->dwButtons = button_word;
+    if (uJoyID < state.devices.size() && state.devices[uJoyID].read_result != JOYERR_NOERROR)
+        return state.devices[uJoyID].read_result;
+    if (state.pos_ex_result != JOYERR_NOERROR) return state.pos_ex_result;
+    pji->dwPOV = state.pov;
+    pji->dwButtons = state.button_word;
     return JOYERR_NOERROR;
 }
 
 MMRESULT WINAPI joyGetPos(UINT uJoyID, JOYINFO* pji) {
     log_joy_call("joyGetPos", uJoyID, sizeof *pji, 0);
-    if (uJoyID < devices.size() && devices[uJoyID].read_result != JOYERR_NOERROR)
-        return devices[uJoyID].read_result;
-    if (pos_result != JOYERR_NOERROR) return pos_result;
-    pji->wButtons = button_word;
+    if (uJoyID < state.devices.size() && state.devices[uJoyID].read_result != JOYERR_NOERROR)
+        return state.devices[uJoyID].read_result;
+    if (state.pos_result != JOYERR_NOERROR) return state.pos_result;
+    pji->wButtons = state.button_word;
     return JOYERR_NOERROR;
 }
 
 bool call_on_stop(stop_handler handler) {
-    ctrl_handlers.push_back(handler);
+    state.ctrl_handlers.push_back(handler);
     return true;
 }
 
 std::string joystick_other_name(UINT id, const JOYCAPSA&) {
-    return id < devices.size() ? devices[id].other_name : "";
+    return id < state.devices.size() ? state.devices[id].other_name : "";
 }
 
-std::string joystick_path(UINT id) { return id < devices.size() ? devices[id].path : ""; }
+std::string joystick_path(UINT id) { return id < state.devices.size() ? state.devices[id].path : ""; }
 
 bool open_keyboard() {
-    ++keyboard_opens;
-    return keyboard_result;
+    ++state.keyboard_opens;
+    return state.keyboard_result;
 }
 
 const char* const readme_place = "README.md";
 
-std::vector<std::string> other_profile_places() { return profile_places; }
+std::vector<std::string> other_profile_places() { return state.profile_places; }
 
-bool console_of_its_own() { return own_console; }
+bool console_of_its_own() { return state.own_console; }
 
 void wait_for_any_key() {
-    ++key_waits;
-    console_events.push_back("key wait");
+    ++state.key_waits;
+    state.console_events.push_back("key wait");
 }
 
-console_window_look look_at_console_window() { return console_look; }
-void restore_console_window() { console_events.push_back("restore"); }
-void flash_console_window(bool until_seen) { console_events.push_back(until_seen ? "flash until seen" : "flash once"); }
+console_window_look look_at_console_window() { return state.console_look; }
+void restore_console_window() { state.console_events.push_back("restore"); }
+void flash_console_window(bool until_seen) {
+    state.console_events.push_back(until_seen ? "flash until seen" : "flash once");
+}
 
 run_claim claim_session(const std::string& key) {
-    ++session_claims;
-    claimed_keys.push_back(key);
-    return session_claim;
+    ++state.session_claims;
+    state.claimed_keys.push_back(key);
+    return state.session_claim;
 }
 
 std::string how_to_stop_hatkeys(unsigned long pid) { return "stop process " + std::to_string(pid); }
@@ -160,25 +164,25 @@ const char* const poll_help = "  poll MS       milliseconds between two readings
 const char* const profile_places_help = "(without PROFILE: default.ini, else the other places)\n";
 
 std::string start_focus_watch() {
-    ++focus_watch_starts;
-    return focus_watch_reason;
+    ++state.focus_watch_starts;
+    return state.focus_watch_reason;
 }
 
 const focus_info& current_focus() {
-    ++focus_asks;
-    return focus;
+    ++state.focus_asks;
+    return state.focus;
 }
 
-bool focus_check_may_wait() { return focus_may_wait; }
+bool focus_check_may_wait() { return state.focus_may_wait; }
 
 void watch_folders(const std::vector<watched_folder>& folders) {
-    if (!record) return;
-    watched_folders.emplace_back();
-    for (const watched_folder& f : folders) watched_folders.back().push_back(f.path);
+    if (!state.record) return;
+    state.watched_folders.emplace_back();
+    for (const watched_folder& f : folders) state.watched_folders.back().push_back(f.path);
 }
 
 void wake_within(DWORD ms) {
-    if (record) wake_withins.push_back(ms);
+    if (state.record) state.wake_withins.push_back(ms);
 }
 
 std::string folded_name(std::string name) { return ascii_lowered(std::move(name)); }

@@ -200,48 +200,4 @@ extern platform_state state;
 // Back to a fresh state (state = {}).
 void reset();
 
-// Each part of the state by its own name, as the tests script it.
-inline bool& record = state.record;
-inline unsigned long& joy_call_count = state.joy_call_count;
-inline unsigned long& send_call_count = state.send_call_count;
-inline UINT& num_devs = state.num_devs;
-inline std::vector<device>& devices = state.devices;
-inline DWORD& pov = state.pov;
-inline UINT& button_word = state.button_word;
-inline MMRESULT& pos_ex_result = state.pos_ex_result;
-inline MMRESULT& pos_result = state.pos_result;
-inline std::vector<joy_call>& joy_calls = state.joy_calls;
-inline std::vector<key_sent>& sent = state.sent;
-inline UINT& send_result = state.send_result;
-inline DWORD& last_error = state.last_error;
-inline std::vector<DWORD>& sleeps = state.sleeps;
-inline DWORD& now_ms = state.now_ms;
-inline std::vector<int>& timer_periods = state.timer_periods;
-inline bool& keyboard_result = state.keyboard_result;
-inline int& keyboard_opens = state.keyboard_opens;
-inline std::deque<early_wake>& early_wakes = state.early_wakes;
-inline std::function<void()>& on_wait = state.on_wait;
-inline std::function<void(DWORD)>& on_sleep = state.on_sleep;
-inline std::vector<wait_call>& waits = state.waits;
-inline std::vector<int>& followed = state.followed;
-inline int& sleeps_before_stop = state.sleeps_before_stop;
-inline std::vector<stop_handler>& ctrl_handlers = state.ctrl_handlers;
-inline std::vector<std::string>& profile_places = state.profile_places;
-inline bool& own_console = state.own_console;
-inline int& key_waits = state.key_waits;
-inline console_window_look& console_look = state.console_look;
-inline std::vector<std::string>& console_events = state.console_events;
-inline run_claim& session_claim = state.session_claim;
-inline int& session_claims = state.session_claims;
-inline std::vector<std::string>& claimed_keys = state.claimed_keys;
-inline focus_info& focus = state.focus;
-inline std::string& focus_watch_reason = state.focus_watch_reason;
-inline int& focus_watch_starts = state.focus_watch_starts;
-inline int& focus_asks = state.focus_asks;
-inline bool& focus_may_wait = state.focus_may_wait;
-inline std::vector<std::vector<std::string>>& watched_folders = state.watched_folders;
-inline std::vector<DWORD>& wake_withins = state.wake_withins;
-inline std::deque<DWORD>& reports_at = state.reports_at;
-inline std::function<void()>& on_report = state.on_report;
-
 }  // namespace standin

@@ -10,8 +10,8 @@
 namespace {
 
 const standin::device* with_reports(int id) {
-    if (id < 0 || static_cast<std::size_t>(id) >= standin::devices.size()) return nullptr;
-    const standin::device& d = standin::devices[static_cast<std::size_t>(id)];
+    if (id < 0 || static_cast<std::size_t>(id) >= standin::state.devices.size()) return nullptr;
+    const standin::device& d = standin::state.devices[static_cast<std::size_t>(id)];
     return d.report_hats > 0 ? &d : nullptr;
 }
 
@@ -30,11 +30,11 @@ bool stick_describe(int id, stick_info& info, bool with_other_name) {
 
 void stick_rescan() {
     stick_service::rescan();
-    standin::followed.clear();
+    standin::state.followed.clear();
 }
 
 void stick_open(int id) {
-    std::vector<int>& followed = standin::followed;
+    std::vector<int>& followed = standin::state.followed;
     if (static_cast<int>(followed.size()) < max_sticks && std::find(followed.begin(), followed.end(), id) == followed.end())
         followed.push_back(id);
 }
@@ -53,8 +53,8 @@ bool stick_read(int id, stick_reading& reading) {
 }
 
 bool stick_rings(int id) {
-    return id >= 0 && static_cast<std::size_t>(id) < standin::devices.size() &&
-           standin::devices[static_cast<std::size_t>(id)].rings;
+    return id >= 0 && static_cast<std::size_t>(id) < standin::state.devices.size() &&
+           standin::state.devices[static_cast<std::size_t>(id)].rings;
 }
 
 bool stick_answers(int id) { return stick_service::answers(id); }
