@@ -49,7 +49,7 @@ std::string needs(const hat_settings& p, const stick_to_use* sticks) {
 // and description; -1 when none is plugged in. A stick the rule names at
 // which a start would stop (its hats past the first the joystick service
 // alone cannot show, or it has too few buttons for a hat of buttons) is
-// the one, so that stick_lacks says so of each profile that asks for what
+// the one, so that hat_lacks says so of each profile that asks for what
 // it lacks.
 int stick_to_check(const run_state& run, int k, stick_info& info) {
     passed_over_sticks passed;
@@ -67,12 +67,10 @@ profile_check check_profile(const loaded_profile& profile, bool several, const s
     profile_check check;
     for (const hat_settings& hat : hats_of(p)) {
         const stick_to_use& stick = sticks[hat.stick];
-        std::string lacks = stick.id >= 0 ? stick_lacks(stick.id, stick.info, hat, true) : "";
         const stick_to_use& button_stick = sticks[hat.button_stick];
-        if (lacks.empty() && button_on_another_stick(hat) && button_stick.id >= 0)
-            lacks = up_button_lacks(button_stick.id, button_stick.info, hat);
+        std::string lacks = hat_lacks(hat, {stick.id, &stick.info}, {button_stick.id, &button_stick.info});
         if (!lacks.empty()) {
-            check.line = profile.path + ": " + (hat.name.empty() ? "" : hat_label(hat) + ": ") + lacks;
+            check.line = profile.path + ": " + lacks;
             return check;
         }
     }
@@ -98,15 +96,13 @@ int check_profiles(run_state& run, const command_line& command) {
     // each rule's stick as a start would choose it, the named ones first.
     take_profile_set(run, std::move(set));
     stick_to_use sticks[max_sticks];
-    int order[max_sticks];
-    int count = choosing_order(run, order);
-    for (int i = 0; i < count; ++i) {
-        int k = order[i];
+    choose_each_stick(run, [&](int k, bool) {
         sticks[k].id = stick_to_check(run, k, sticks[k].info);
         // Taken, so that the next rule passes over it as a start would.
         run.sticks[k].joyid = sticks[k].id;
         if (sticks[k].id < 0) sticks[k].why_not = no_stick_to_check(run, k);
-    }
+        return true;
+    });
     bool several = run.profiles.size() > 1;
     for (const loaded_profile& profile : run.profiles) {
         profile_check check = check_profile(profile, several, sticks);

@@ -179,17 +179,13 @@ std::vector<std::string> add_other_sticks(const run_state& run, int followed, st
 // chooses them (the rules that name a stick first); false when one cannot
 // be had, after the message.
 bool follow_sticks_by_rule(run_state& run) {
-    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
-    int order[max_sticks];
-    int count = choosing_order(run, order);
-    for (int i = 0; i < count; ++i) {
-        int k = order[i];
+    return choose_each_stick(run, [&](int k, bool) {
         stick_info info;
         int id = joystick_by_rule(run, k, info);
         if (id < 0) return false;
         follow_stick(run, k, id, info);
-    }
-    return true;
+        return true;
+    });
 }
 
 // The run's followed sticks as watched ones, in their order.

@@ -64,6 +64,21 @@ void say_hat_unseen(const run_state& run, int k, const passed_over_sticks& passe
                                   passed.hat_unseen_name));
 }
 
+// The stick the rule names is there but cannot serve the hats on it, and
+// waiting would not change that: the joystick service alone shows it and
+// not the hat, or it has too few buttons for them (unless
+// `another_may_come`, a rule that takes the first that has them). true
+// after saying so.
+bool said_stick_cannot_serve(const run_state& run, int k, const passed_over_sticks& passed, bool another_may_come) {
+    if (passed.hat_unseen_id >= 0) {
+        say_hat_unseen(run, k, passed);
+        return true;
+    }
+    if (passed.short_of_buttons.empty() || another_may_come) return false;
+    say(passed.short_of_buttons);
+    return true;
+}
+
 // --wait with no joystick yet: the state of a lost one, looked for by the
 // same rule from now on.
 void wait_for_first_joystick(run_state& run, int k) {
@@ -91,18 +106,10 @@ bool prepare_stick(run_state& run, int k, bool loud) {
         return false;
     }
     if (id < 0) {
-        // The stick is there: waiting would not show it better.
-        if (passed.hat_unseen_id >= 0) {
-            say_hat_unseen(run, k, passed);
-            return false;
-        }
-        // The stick the rule names has too few buttons: waiting would not
-        // give it more. By the first that has them, another may still come.
+        // With --wait a rule that takes the first with the buttons may yet
+        // find another.
         bool another_may_come = run.wait_at_start && stick.rule.value.empty();
-        if (!passed.short_of_buttons.empty() && !another_may_come) {
-            say(passed.short_of_buttons);
-            return false;
-        }
+        if (said_stick_cannot_serve(run, k, passed, another_may_come)) return false;
         if (run.wait_at_start) {
             wait_for_first_joystick(run, k);
             say_no_pov_hint(run, k, passed);
@@ -126,26 +133,14 @@ int choosing_order(const run_state& run, int (&order)[max_sticks]) {
 }
 
 int prepare_joystick(run_state& run) {
-    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
-    int order[max_sticks];
-    int count = choosing_order(run, order);
-    for (int i = 0; i < count; ++i)
-        if (!prepare_stick(run, order[i], i == 0)) return 0;
-    return 1;
+    return choose_each_stick(run, [&](int k, bool first) { return prepare_stick(run, k, first); }) ? 1 : 0;
 }
 
 int joystick_by_rule(const run_state& run, int k, stick_info& info) {
     passed_over_sticks passed;
     int id = search_sticks(run, k, quiet_choice, info, passed);
     if (id >= 0) return id;
-    if (passed.hat_unseen_id >= 0) {
-        say_hat_unseen(run, k, passed);
-        return -2;
-    }
-    if (!passed.short_of_buttons.empty()) {
-        say(passed.short_of_buttons);
-        return -2;
-    }
+    if (said_stick_cannot_serve(run, k, passed, false)) return -2;
     say_none_fits(run, k, false, passed);
     return -1;
 }

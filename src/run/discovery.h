@@ -15,6 +15,20 @@
 // each in the order of the run. Returns how many, into `order`.
 int choosing_order(const run_state& run, int (&order)[max_sticks]);
 
+// Chooses the followed sticks in choosing_order, none chosen before:
+// choose(k, first) chooses stick `k` (`first`: the first of them) and says
+// whether it could. false at the first that it could not, after which no
+// other is chosen.
+template <typename Choose>
+bool choose_each_stick(run_state& run, Choose choose) {
+    for (int k = 0; k < run.followed_count; ++k) run.sticks[k].joyid = -1;
+    int order[max_sticks];
+    int count = choosing_order(run, order);
+    for (int i = 0; i < count; ++i)
+        if (!choose(order[i], i == 0)) return false;
+    return true;
+}
+
 // Chooses each followed stick by its rule (by default the first that
 // reports a hat; only sticks with its hats' hat count; a device serves one
 // rule, and the rules that name a stick choose first) and checks the up

@@ -24,19 +24,34 @@ std::string up_button_lacks(int id, const stick_info& stick, const hat_settings&
     return "";
 }
 
+std::string hat_lacks(const hat_settings& hat, const checked_stick& stick, const checked_stick& button_stick) {
+    std::string lacks = stick.id >= 0 ? stick_lacks(stick.id, *stick.info, hat, stick.up_buttons_checked) : "";
+    if (lacks.empty() && button_on_another_stick(hat) && button_stick.id >= 0 && button_stick.up_buttons_checked)
+        lacks = up_button_lacks(button_stick.id, *button_stick.info, hat);
+    if (lacks.empty() || hat.name.empty()) return lacks;
+    return hat_label(hat) + ": " + lacks;
+}
+
+namespace {
+
+// A followed stick as a saved profile is checked against it: its up
+// buttons only where start-up checked them (--watch shows every button and
+// needs none); none for -1, a stick the run does not follow yet.
+checked_stick followed_as_checked(const run_state& run, int k) {
+    if (k < 0) return checked_stick();
+    const followed_stick& stick = run.sticks[k];
+    return {stick.joyid, &stick.info, stick.up_button_checked};
+}
+
+}  // namespace
+
 std::string what_the_stick_lacks(const run_state& run, const profile_settings& p) {
     for (const hat_settings& hat : hats_of(p)) {
         if (hat.stick < 0) continue;  // its joystick waits for the next start
-        const followed_stick& stick = run.sticks[hat.stick];
-        if (stick.joyid < 0) continue;  // none followed yet
-        // The up button only where it was checked at start: --watch shows
-        // every button and needs none.
-        std::string lacks = stick_lacks(stick.joyid, stick.info, hat, stick.up_button_checked);
-        const followed_stick* button_stick = hat.button_stick >= 0 ? &run.sticks[hat.button_stick] : nullptr;
-        if (lacks.empty() && button_on_another_stick(hat) && button_stick && button_stick->joyid >= 0 &&
-            button_stick->up_button_checked)
-            lacks = up_button_lacks(button_stick->joyid, button_stick->info, hat);
-        if (!lacks.empty()) return hat.name.empty() ? lacks : hat_label(hat) + ": " + lacks;
+        if (run.sticks[hat.stick].joyid < 0) continue;  // none followed yet
+        std::string lacks =
+            hat_lacks(hat, followed_as_checked(run, hat.stick), followed_as_checked(run, hat.button_stick));
+        if (!lacks.empty()) return lacks;
     }
     return "";
 }

@@ -17,6 +17,20 @@ std::string stick_lacks(int id, const stick_info& stick, const hat_settings& p, 
 // What stick `id` lacks for hat `p`'s up button: the message, or "".
 std::string up_button_lacks(int id, const stick_info& stick, const hat_settings& p);
 
+// A stick a hat is checked against: its id (-1: none, of which nothing is
+// asked), what it is, and whether its up buttons are checked.
+struct checked_stick {
+    int id = -1;
+    const stick_info* info = nullptr;
+    bool up_buttons_checked = true;
+};
+
+// What hat `hat` lacks of the stick it reads (stick_lacks) and of the stick
+// its up button is on where that is another (up_button_lacks): the message
+// without its line end, a section's after its label ("[Throttle]: "), or
+// "" when they have all.
+std::string hat_lacks(const hat_settings& hat, const checked_stick& stick, const checked_stick& button_stick);
+
 // Why a followed stick cannot serve a hat of a profile read while the
 // program runs (a section's message after its label, "[Throttle]: "):
 // stick_lacks of the hat's stick, and up_button_lacks of its up button's
