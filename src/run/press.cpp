@@ -210,8 +210,8 @@ void move_hat(run_state& run, int i, int cell) {
             centre_tap_of(run.holders, hat, *run.applying);
     }
     if (worded) {
-        // A plain value's keys held before go as they always do, without
-        // the centre tap: the hat is not centred.
+        // A plain value's keys held before go up as move_keys lets them
+        // go, without the centre tap: the hat is not centred.
         update_keys(run, i, 0, key_chord(), false);
         enter(run, i, cell);
     } else {

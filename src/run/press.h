@@ -11,8 +11,8 @@
 // sector, up_cell, or -1 for a centred hat without the up button): it
 // leaves the cell of a mode word it stood in (a hold let go, a repeat
 // stopped, a long press's short press sent when it came too soon), moves
-// the keys of a plain value as they have always moved (move_keys), and
-// enters the new cell of a mode word (a hold, a tap, a repeat, a toggle
+// the keys of a plain value (move_keys: counter-taps, modifiers, the
+// centre tap), and enters the new cell of a mode word (a hold, a tap, a repeat, a toggle
 // flipped, or the wait for its long press). Moving within one cell does
 // nothing. Leaving a mode word's cell for a cell without keys taps the
 // hat's centre.
